@@ -1,0 +1,135 @@
+#pragma once
+// The slot machine's math: the authored machine, strip draws and payout evaluation.
+// Pure code with no scene objects; the slot scene presents these results and
+// zorvella-sim calls the very same functions.
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/core/random.h"
+
+namespace dudur {
+
+constexpr int kNumReels = 3;
+constexpr int kFacePositions = 9;  // 3 × reel + row
+constexpr int kNoHighlight = 4;    // winningIconIDs entry for "no highlight on this reel"
+
+enum class IconType { Normal = 0, Bonus = 1, Scatter = 2, Wild = 3 };
+enum class Frequency { MostCommon = 0, Common = 1, LessCommon = 2, Rare = 3 };
+enum class Row { Top = 0, Middle = 1, Bottom = 2 };
+enum class PayoutOrder { fromLeft = 0, fromRight = 1 };
+
+// Fixed roles by index in the symbol table.
+namespace role {
+constexpr int cherry = 0;
+constexpr int wild = 6;
+constexpr int wild50 = 7;
+constexpr int wild50Stand_in = 8;  // replaces every draw of 7 on reels 0 and 1
+}  // namespace role
+
+struct SymbolSpec {
+    std::string name;
+    IconType iconType = IconType::Normal;
+    Frequency frequency = Frequency::MostCommon;
+    std::string sprite;                   // art file, relative to assets/art
+    std::vector<std::string> animation;   // win animation frames, may be empty
+    float animatedFramesPerSecond = 0.1f; // seconds each frame stays on screen
+    float xTwo = 0, xThree = 0, xFour = 0, xFive = 0;  // authored, read by no rule
+};
+
+struct PaylineSpec {
+    std::array<Row, kNumReels> rows{};       // firstReel, secondReel, thirdReel
+    std::array<float, 4> color{1, 1, 1, 1};  // r, g, b, a in 0..1
+    std::array<float, 3> lineBoxPosition{};  // world position of the label box
+    // Face positions of the line on reels 0, 1, 2: row, row + 3, row + 6.
+    std::array<int, kNumReels> faceIndices() const;
+};
+
+// The authored machine as the scene and the simulator both load it.
+struct MachineDefinition {
+    std::vector<SymbolSpec> symbols;
+    std::vector<PaylineSpec> paylines;
+    int iconsPerReel = 3;
+    int iconsPerReelDifference = 0;
+    float iconSize = 1;
+    int reboundAmount = 0;
+    int reboundSpeed = 1;
+    int maxBet = 3;
+    int tempScatter = 0;
+    PayoutOrder payoutOrder = PayoutOrder::fromLeft;
+
+    int stripLength(int reel) const { return iconsPerReel + reel * iconsPerReelDifference; }
+    // Index of the first entry of type Bonus; 0 when there is none.
+    int bonusIconId() const;
+};
+
+// Parses the "machine" object of a scene file. On failure returns nothing and sets
+// error to a line naming the file and the field ("ZuruduRoz.json: machine.symbols[3].frequency: ...").
+std::optional<MachineDefinition> parseMachine(const std::string& jsonText, const std::string& fileName,
+                                              std::string& error);
+std::optional<MachineDefinition> loadMachineFile(const std::string& path, std::string& error);
+
+// Draws symbols by the table's frequencies as they are at construction time.
+class SymbolDrawer {
+public:
+    explicit SymbolDrawer(std::span<const Frequency> frequencies);
+    bool empty() const { return acceptance_.size() < 2; }
+    // Rejection draw over entries 0 .. size − 2, then the 7 → 8 swap on reels 0 and 1.
+    int draw(platform::Random& random, int reel) const;
+
+private:
+    std::vector<float> acceptance_;  // 1 / (frequency + 1) per entry
+};
+
+// Blank roll of one reel: 0.5 (blank stop) when a draw from [0, 9.99] exceeds 5, else 0.
+float blankRoll(platform::Random& random);
+
+// One reel's strip exactly as a spin builds it: one draw for every position, in order;
+// once iconsSet, positions 0..2 show the previous Bottom, Middle, Top faces of this reel.
+// The blank roll comes first and is returned.
+float drawReel(platform::Random& random, const SymbolDrawer& drawer, int reel, int length, bool iconsSet,
+               std::span<const int, kFacePositions> previousFaces, std::vector<int>& ids);
+
+struct PayContext {
+    float betPerLine = 1;
+    bool doubleWinPayout = false;
+    bool tripleWinPayout = false;
+    int bonusIconId = 0;
+};
+
+// Symbol values of one line: face index plus the reel's blank offset.
+using LineValues = std::array<float, kNumReels>;
+
+int numOfSymbols(const LineValues& v, int symbol);
+int strictNumOfSymbols(const LineValues& v, int symbol);
+bool checkLongSpin(const LineValues& v, int symbol);
+int anyCherry(const LineValues& v);
+int anyBar(const LineValues& v);
+int any7(const LineValues& v);
+
+struct LineResult {
+    float winningValue = 0;
+    bool winner = false;
+    std::array<int, kNumReels> winningIconIDs{kNoHighlight, kNoHighlight, kNoHighlight};
+    float basePrize = 0;  // the prize table row that paid, before multipliers
+};
+
+struct PayoutSummary {
+    int tempBonusState = 0;  // bonus symbols on the last active line, 0 when fewer than 3
+    bool longSpin = false;   // bonus symbols on reels 0 and 1 of the last active line
+    float total = 0;         // sum of the line wins
+};
+
+// Evaluates one line; rows are the line's authored rows (for the highlights).
+LineResult evaluateLine(const LineValues& v, const std::array<Row, kNumReels>& rows,
+                        const std::array<float, kNumReels>& blankReel, const PayContext& context);
+
+// Evaluates active lines 0 .. lineCount − 1; results is resized to lines.size() and the
+// inactive entries are cleared.
+PayoutSummary calculatePayout(std::span<const int, kFacePositions> faceIcons,
+                              const std::array<float, kNumReels>& blankReel, std::span<const PaylineSpec> lines,
+                              int lineCount, const PayContext& context, std::vector<LineResult>& results);
+
+}  // namespace dudur
