@@ -15,6 +15,7 @@ namespace dudur {
 constexpr int kNumReels = 3;
 constexpr int kFacePositions = 9;  // 3 × reel + row
 constexpr int kNoHighlight = 4;    // winningIconIDs entry for "no highlight on this reel"
+constexpr int kNoSymbol = -1;      // strip position of a table too small to draw from
 
 enum class IconType { Normal = 0, Bonus = 1, Scatter = 2, Wild = 3 };
 enum class Frequency { MostCommon = 0, Common = 1, LessCommon = 2, Rare = 3 };
@@ -65,10 +66,11 @@ struct MachineDefinition {
     int bonusIconId() const;
 };
 
-// Parses the "machine" object of a scene file. On failure returns nothing and sets
-// error to a line naming the file and the field ("ZuruduRoz.json: machine.symbols[3].frequency: ...").
+// Parses an authored machine file (assets/machines/*.json). On failure returns nothing and
+// sets error to a line naming the file and the field ("ZuruduRoz.json: symbols[3].frequency: ...").
 std::optional<MachineDefinition> parseMachine(const std::string& jsonText, const std::string& fileName,
                                               std::string& error);
+// Reads the file and parses it; failures are also written to the log.
 std::optional<MachineDefinition> loadMachineFile(const std::string& path, std::string& error);
 
 // Draws symbols by the table's frequencies as they are at construction time.
@@ -77,7 +79,16 @@ public:
     explicit SymbolDrawer(std::span<const Frequency> frequencies);
     bool empty() const { return acceptance_.size() < 2; }
     // Rejection draw over entries 0 .. size − 2, then the 7 → 8 swap on reels 0 and 1.
-    int draw(platform::Random& random, int reel) const;
+    // Inline: a faithful spin makes over a hundred of these.
+    int draw(platform::Random& random, int reel) const {
+        if (empty()) return kNoSymbol;
+        const int last = static_cast<int>(acceptance_.size()) - 2;
+        int g = 0;
+        do {
+            g = random.rangeInt(0, last);
+        } while (!(random.value01() < acceptance_[static_cast<size_t>(g)]));
+        return g == role::wild50 && reel < 2 ? role::wild50Stand_in : g;
+    }
 
 private:
     std::vector<float> acceptance_;  // 1 / (frequency + 1) per entry
@@ -92,6 +103,9 @@ float blankRoll(platform::Random& random);
 float drawReel(platform::Random& random, const SymbolDrawer& drawer, int reel, int length, bool iconsSet,
                std::span<const int, kFacePositions> previousFaces, std::vector<int>& ids);
 
+// Face symbols of one reel from its strip: Top is the last position, Bottom the third-last.
+void copyFaceIcons(int reel, const std::vector<int>& ids, std::span<int, kFacePositions> faceIcons);
+
 struct PayContext {
     float betPerLine = 1;
     bool doubleWinPayout = false;
@@ -102,6 +116,7 @@ struct PayContext {
 // Symbol values of one line: face index plus the reel's blank offset.
 using LineValues = std::array<float, kNumReels>;
 
+// As in the prize table, symbol is the table index + 1.
 int numOfSymbols(const LineValues& v, int symbol);
 int strictNumOfSymbols(const LineValues& v, int symbol);
 bool checkLongSpin(const LineValues& v, int symbol);
@@ -121,6 +136,12 @@ struct PayoutSummary {
     bool longSpin = false;   // bonus symbols on reels 0 and 1 of the last active line
     float total = 0;         // sum of the line wins
 };
+
+struct LineBonus {
+    int count = 0;          // bonus symbols on the line, 0 when fewer than 3
+    bool longSpin = false;  // bonus symbols on reels 0 and 1
+};
+LineBonus lineBonus(const LineValues& v, int bonusIconId);
 
 // Evaluates one line; rows are the line's authored rows (for the highlights).
 LineResult evaluateLine(const LineValues& v, const std::array<Row, kNumReels>& rows,

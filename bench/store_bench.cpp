@@ -1,0 +1,80 @@
+// What one saved value costs: every set is its own committed, synced transaction.
+// Runs on a real file in a temporary folder (ZORVELLA_BENCH_DIR picks the disk), then prints
+// the median and 99th percentile of the single writes it timed.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/store/store.h"
+
+namespace {
+
+std::string benchDir;
+std::vector<double> writeMicros;
+
+void BM_CommittedSetFloat(benchmark::State& state) {
+    auto store = platform::openSqliteStore(benchDir);
+    float coins = 500.0f;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        store->setFloat("Coins", coins);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        writeMicros.push_back(took.count() * 1e6);
+        coins += 1.0f;
+    }
+}
+BENCHMARK(BM_CommittedSetFloat)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_GetFloat(benchmark::State& state) {
+    auto store = platform::openSqliteStore(benchDir);
+    store->setFloat("Coins", 500.0f);
+    for (auto _ : state) benchmark::DoNotOptimize(store->getFloat("Coins"));
+}
+BENCHMARK(BM_GetFloat)->Unit(benchmark::kMicrosecond);
+
+double percentile(std::vector<double> samples, double fraction) {
+    std::sort(samples.begin(), samples.end());
+    const auto index = static_cast<size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
+    return samples[index];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    const char* base = std::getenv("ZORVELLA_BENCH_DIR");
+    std::string pattern =
+        ((base != nullptr ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
+         "zv-bench-XXXXXX")
+            .string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "bench_store: cannot make a folder from %s\n", pattern.c_str());
+        return 1;
+    }
+    benchDir = pattern;
+    platform::log::setEcho(false);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (!writeMicros.empty()) {
+        std::printf("committed setFloat on %s: %zu writes, median %.1f us, p99 %.1f us, max %.1f us\n",
+                    benchDir.c_str(), writeMicros.size(), percentile(writeMicros, 0.5),
+                    percentile(writeMicros, 0.99), percentile(writeMicros, 1.0));
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(benchDir, ec);
+    return 0;
+}

@@ -1,0 +1,183 @@
+#include "dudur/machine/machine.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/core/log.h"
+
+namespace dudur {
+
+std::array<int, kNumReels> PaylineSpec::faceIndices() const {
+    std::array<int, kNumReels> faces{};
+    for (int j = 0; j < kNumReels; ++j) {
+        // A row outside the enum would index past the nine faces.
+        const int row = std::clamp(static_cast<int>(rows[static_cast<size_t>(j)]), 0, 2);
+        faces[static_cast<size_t>(j)] = 3 * j + row;
+    }
+    return faces;
+}
+
+int MachineDefinition::bonusIconId() const {
+    for (size_t i = 0; i < symbols.size(); ++i)
+        if (symbols[i].iconType == IconType::Bonus) return static_cast<int>(i);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Strips
+
+SymbolDrawer::SymbolDrawer(std::span<const Frequency> frequencies) {
+    acceptance_.reserve(frequencies.size());
+    for (Frequency f : frequencies) {
+        const int level = std::clamp(static_cast<int>(f), 0, 3);
+        acceptance_.push_back(1.0f / static_cast<float>(level + 1));
+    }
+}
+
+float blankRoll(platform::Random& random) { return random.rangeFloat(0.0f, 9.99f) > 5.0f ? 0.5f : 0.0f; }
+
+float drawReel(platform::Random& random, const SymbolDrawer& drawer, int reel, int length, bool iconsSet,
+               std::span<const int, kFacePositions> previousFaces, std::vector<int>& ids) {
+    if (reel < 0 || reel >= kNumReels) {
+        platform::log::line("drawReel: reel " + std::to_string(reel) + " out of range 0..2, strip left empty");
+        ids.clear();
+        return 0;
+    }
+    const float blank = blankRoll(random);
+    ids.resize(static_cast<size_t>(std::max(length, 0)));
+    for (int i = 0; i < length; ++i) {
+        // The draw is made even where the previous face is kept, so the stream stays aligned.
+        const int g = drawer.draw(random, reel);
+        const bool keepsPrevious = iconsSet && i < 3 && !drawer.empty();
+        ids[static_cast<size_t>(i)] = keepsPrevious ? previousFaces[static_cast<size_t>(3 * reel + 2 - i)] : g;
+    }
+    return blank;
+}
+
+void copyFaceIcons(int reel, const std::vector<int>& ids, std::span<int, kFacePositions> faceIcons) {
+    if (reel < 0 || reel >= kNumReels) return;
+    const auto length = ids.size();
+    for (size_t k = 0; k < 3; ++k)
+        faceIcons[static_cast<size_t>(3 * reel) + k] = length > k ? ids[length - 1 - k] : kNoSymbol;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Counting rules
+
+namespace {
+
+bool is(float value, int symbol) { return value == static_cast<float>(symbol); }
+bool isWild(float value) { return is(value, role::wild) || is(value, role::wild50); }
+
+}  // namespace
+
+int numOfSymbols(const LineValues& v, int symbol) {
+    int n = 0;
+    for (float x : v) n += (isWild(x) || is(x, symbol - 1)) ? 1 : 0;
+    return n;
+}
+
+int strictNumOfSymbols(const LineValues& v, int symbol) {
+    int n = 0;
+    for (float x : v) n += is(x, symbol - 1) ? 1 : 0;
+    return n;
+}
+
+bool checkLongSpin(const LineValues& v, int symbol) { return is(v[0], symbol - 1) && is(v[1], symbol - 1); }
+
+int anyCherry(const LineValues& v) {
+    int n = 0;
+    for (float x : v) n += (is(x, role::cherry) || isWild(x)) ? 1 : 0;
+    return n;
+}
+
+int anyBar(const LineValues& v) {
+    int n = 0;
+    for (float x : v) n += (is(x, 1) || is(x, 2) || is(x, 3) || isWild(x)) ? 1 : 0;
+    return n;
+}
+
+int any7(const LineValues& v) {
+    int n = 0;
+    for (float x : v) n += (is(x, 4) || is(x, 5) || isWild(x)) ? 1 : 0;
+    return n;
+}
+
+LineBonus lineBonus(const LineValues& v, int bonusIconId) {
+    LineBonus bonus;
+    bonus.count = strictNumOfSymbols(v, bonusIconId + 1);
+    if (bonus.count < 3) bonus.count = 0;
+    bonus.longSpin = checkLongSpin(v, bonusIconId + 1);
+    return bonus;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Payout
+
+LineResult evaluateLine(const LineValues& v, const std::array<Row, kNumReels>& rows,
+                        const std::array<float, kNumReels>& blankReel, const PayContext& context) {
+    LineResult result;
+    const int fiftyWilds = strictNumOfSymbols(v, role::wild50 + 1);
+
+    float prize = 0;
+    bool cherryHighlight = false;
+    if (numOfSymbols(v, 7) == 3) prize = 80;
+    else if (numOfSymbols(v, 6) == 3) prize = 60;
+    else if (numOfSymbols(v, 5) == 3) prize = 50;
+    else if (any7(v) == 3) prize = 40;
+    else if (numOfSymbols(v, 4) == 3) prize = 30;
+    else if (numOfSymbols(v, 3) == 3) prize = 20;
+    else if (numOfSymbols(v, 2) == 3) prize = 10;
+    else if (anyBar(v) == 3) prize = 5;
+    else if (numOfSymbols(v, 1) == 3) prize = 10;
+    else if (const int cherries = anyCherry(v); cherries == 2 || cherries == 1) {
+        prize = cherries == 2 ? 5 : 2;
+        cherryHighlight = true;
+    }
+    if (prize == 0) return result;
+
+    result.basePrize = prize;
+    if (fiftyWilds > 0) prize *= 50;
+    prize *= context.betPerLine;
+    result.winner = true;
+    for (size_t j = 0; j < kNumReels; ++j) {
+        const bool plainCherry = is(v[j], role::cherry) || isWild(v[j]);
+        const bool unmarked = blankReel[j] != 0 || (cherryHighlight && !plainCherry);
+        result.winningIconIDs[j] = unmarked ? kNoHighlight : static_cast<int>(rows[j]);
+    }
+    if (prize == 12000) prize = 12500;
+    if (context.doubleWinPayout) prize *= 2;
+    if (context.tripleWinPayout) prize *= 3;
+    result.winningValue = prize;
+    return result;
+}
+
+PayoutSummary calculatePayout(std::span<const int, kFacePositions> faceIcons,
+                              const std::array<float, kNumReels>& blankReel, std::span<const PaylineSpec> lines,
+                              int lineCount, const PayContext& context, std::vector<LineResult>& results) {
+    results.assign(lines.size(), LineResult{});
+    PayoutSummary summary;
+    const int available = static_cast<int>(lines.size());
+    if (lineCount < 0 || lineCount > available) {
+        platform::log::line("calculatePayout: lineCount " + std::to_string(lineCount) + " outside 0.." +
+                            std::to_string(available) + ", clamped");
+        lineCount = std::clamp(lineCount, 0, available);
+    }
+    for (int i = 0; i < lineCount; ++i) {
+        const PaylineSpec& line = lines[static_cast<size_t>(i)];
+        const auto faces = line.faceIndices();
+        LineValues v{};
+        for (size_t j = 0; j < kNumReels; ++j)
+            v[j] = static_cast<float>(faceIcons[static_cast<size_t>(faces[j])]) + blankReel[j];
+        // Each line overwrites the bonus state: the last active line decides.
+        const LineBonus bonus = lineBonus(v, context.bonusIconId);
+        summary.tempBonusState = bonus.count;
+        summary.longSpin = bonus.longSpin;
+        LineResult& result = results[static_cast<size_t>(i)];
+        result = evaluateLine(v, line.rows, blankReel, context);
+        summary.total += result.winningValue;
+    }
+    return summary;
+}
+
+}  // namespace dudur

@@ -1,0 +1,245 @@
+#pragma once
+// The slot machine controller of "ZuruduRoz", on the "SlotCamera" object: reels, spins,
+// paylines, buttons and displays, and the win presentation. The outcome math lives in
+// machine/; this class presents it.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "dudur/machine/machine.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/world.h"
+#include "platform/render/components.h"
+
+namespace profile {
+class UserData;
+}
+
+namespace dudur {
+
+struct IconInfo {
+    std::string Name;
+    platform::Sprite sprite;
+    std::vector<platform::Sprite> spriteAnimation;
+    float animatedFramesPerSecond = 0.1f;
+    IconType iconType = IconType::Normal;
+    Frequency frequency = Frequency::MostCommon;
+    float xTwo = 0, xThree = 0, xFour = 0, xFive = 0;
+};
+
+struct SlotInfo {
+    int ID = 0;
+    platform::NodeRef sprite;
+    glm::vec2 size{0.0f};
+    bool canAnimate = false;
+    bool animating = false, collided = false;
+};
+
+struct ReelInfo {
+    platform::NodeRef reel;
+    std::vector<SlotInfo> slotOrder;
+    bool spinning = false;
+    float targetPosition = 0;
+};
+
+struct LineNumbersInfo {
+    Row firstReel = Row::Middle, secondReel = Row::Middle, thirdReel = Row::Middle;
+    Row forthReel = Row::Middle, fifthReel = Row::Middle;
+};
+
+struct LineInfo {
+    LineNumbersInfo LineNumbers;
+    glm::vec3 lineBoxPosition{0.0f};
+    platform::NodeRef lineParent;
+    platform::Color thisColor;
+    float winningValue = 0;
+    bool winner = false;
+    std::vector<int> lineNumbers;
+    std::array<int, kNumReels> winningIconIDs{kNoHighlight, kNoHighlight, kNoHighlight};
+};
+
+struct LinesInfo {
+    float lineWidth = 0.08f;
+    std::vector<LineInfo> lineInfo;
+};
+
+struct ButtonInfo {
+    enum class FunctionType {
+        Spin = 0, DecreaseLines, IncreaseLines, DecreaseBet, IncreaseBet, PayTable,
+        MaxBet, Settings, Lobby, Boost, CollectBonus
+    };
+    platform::NodeRef sprite;
+    platform::Sprite buttonUp;
+    platform::Sprite buttonDown;
+    FunctionType functionType = FunctionType::Spin;
+};
+const char* functionName(ButtonInfo::FunctionType type);
+
+struct DisplayInfo {
+    enum class FunctionType { LineCount = 0, BetAmount, TotalBet, TotalWin };
+    platform::NodeRef textObject;
+    FunctionType functionType = FunctionType::LineCount;
+};
+
+struct AudioInfo {
+    std::string clipName;
+    float audioVolume = 1;
+    platform::AudioClip audioClip;
+};
+
+// The paytable's reference table and backdrop.
+class Paytable : public platform::Behaviour {
+public:
+    void started() override;
+    void Show();
+    void Hide();
+    void SetScore();
+    float totalBet = 0;
+    platform::NodeRef paytableBack;
+    std::array<int, 11> win{};
+};
+
+class VegasDudur : public platform::Behaviour {
+public:
+    VegasDudur();
+
+    // [SECTION] scene-authored
+    platform::Template prefabUserData;
+    platform::NodeRef coinShower;
+    platform::NodeRef specialAudio;
+    platform::NodeRef BonusSpinPanel;
+    platform::NodeRef bonusSymbolAudio;
+    platform::NodeRef scatterObject;
+    PayoutOrder payoutOrder = PayoutOrder::fromLeft;
+    int iconsPerReel = 3;
+    int iconsPerReelDifference = 0;
+    float iconSize = 1;
+    int reboundAmount = 0;
+    int reboundSpeed = 1;
+    int maxBet = 3;
+    std::vector<float> betAmounts;
+    std::vector<IconInfo> iconInfo;
+    std::vector<AudioInfo> audioInfo;
+    LinesInfo linesInfo;
+    std::vector<ButtonInfo> buttonInfo;
+    std::vector<DisplayInfo> displayInfo;
+    int tempScatter = 0;
+    platform::NodeRef bigWin, bigWinText;
+    platform::NodeRef animacijaBonusSpin;
+    platform::NodeRef doubleWinIdicator, tripleWinIdicator, bonusTimerObject;
+    platform::NodeRef QuitPanel, NoInternetPanel, RateUsPanel, isOutofMoney, DoubleWinPanel, boostPanel, MenuPanel,
+        InfoPanel, TriplePayoutPanel, ButtonsMenu;
+    platform::NodeRef OnOffText, ONOFF;
+    std::array<platform::Sprite, 2> OnOff;
+    platform::Sprite winBetButtonUpLight, winBetButtonUp, winBetButtonDown, collectBonusButtonUpLight;
+    std::vector<platform::AudioClip> spinsAudio;
+
+    // [SECTION] run time
+    std::vector<ReelInfo> reelInfo;
+    platform::NodeRef lines;
+    int tempBonusState = 0;
+    bool spinning = false;
+    profile::UserData* userData = nullptr;
+    std::array<glm::vec3, 15> linePositions{};
+    bool displayWinningEffects = false;
+    bool generatingLine = false;
+    bool iconsSet = false;
+    int prevIconCount = 0;
+    float bonusWinnings = 0;
+    int lineCount = 1;
+    std::vector<int> prevFaceIcons, faceIcons, faceSprites;
+    float curSpinSpeed = 0;
+    float scatterTimer = 0;
+    float effectsTimer = 0;
+    float totalPayout = 0;
+    float fadeValue = 1;
+    int picks = 0;
+    bool touching = false;
+    bool mouseButtonDown = false;
+    int numOfReels = 3;
+    float reelOffsetY = -1.15f;
+    float reelOffset = 0.15f;
+    float reelSpace = 0.4f;
+    int blankOffset = 1;
+    std::array<float, kNumReels> blankReel{};
+    float native_width = 480, native_height = 800;
+    bool doubleWin = false;
+    platform::Sprite tempButtonUp, tempButtonDown;
+    bool winBetButtonLight = true;
+    bool collectBonusButtonLight = true;
+    int spinsAudioCounter = 0;
+    platform::NodeRef slotCamera;
+    bool longSpin = false, slowSpeed = false;
+    int tempBonusCounter = 0;
+    Paytable* paytable = nullptr;
+    int bonusIconID = 0;
+
+    void created() override;
+    void started() override;
+    void perFrame() override;
+
+    // [SECTION] reels
+    void GenerateNewReels();
+    void StorePreviousFaceIcons();
+    void RemovePreviousReels();
+    void UpdateAmountOfReels();
+    void UpdateIconsPerReel();
+    void PopulateFaceIcons();
+    void RepositionReel(int ID, float yPos);
+
+    // [SECTION] spin cycle and payout
+    platform::Routine Spin(float Deduction);
+    void StopReel(int key);
+    platform::Routine HideAnimacijaBonusSpin();
+    void CalculatePayout();
+    float betPerLine() const;
+
+    // [SECTION] paylines
+    void GenerateLineInfo();
+    void LineVisuals(int ID);
+    void ReverseLineVisuals(int ID);
+    void SetVisuals();
+    void CreateLine() { generatingLine = true; }
+    void GenerateNewLine();
+
+    // [SECTION] controls and displays
+    void Click(glm::vec2 screen);
+    void ButtonsUp();
+    void DarkenButtons();
+    void LightenButtons();
+    void IncreaseLines();
+    void DecreaseLines();
+    void IncreaseBet();
+    void DecreaseBet();
+    void MaxBet();
+    float GetTotalBet() const { return betPerLine(); }
+    void UpdateText();
+    void Mute();
+    void setDefaultButtonLeaderBoard();
+    void BonusSpinWin();
+
+    // [SECTION] win presentation
+    void AddCoins(float amount, bool increment);
+    void AddExperience(float amount);
+    platform::Routine ShowBigWin(float payout);
+    platform::Routine BlinkWinBet();
+    platform::Routine CheckForAnimatedIcons(int r, int s);
+
+    bool inputOpen() const;
+    static void show(const platform::NodeRef& node, bool shown);
+    static bool shown(const platform::NodeRef& node);
+
+private:
+    void handlePointer();
+    void handleBackKey();
+    void moveReels();
+    void showWinningEffects();
+    void laterIssue(const std::string& operation);
+    platform::AudioSource* ownAudio() const;
+    int stripLength(int reel) const;
+    platform::Node* lineSegment(int line, int reel) const;
+};
+
+}  // namespace dudur

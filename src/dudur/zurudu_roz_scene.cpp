@@ -1,0 +1,444 @@
+#include "dudur/zurudu_roz_scene.h"
+
+#include <nlohmann/json.hpp>
+
+#include "dudur/vegas_dudur.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/assets.h"
+#include "platform/core/log.h"
+#include "platform/core/services.h"
+#include "platform/core/world.h"
+#include "platform/physics/collider.h"
+#include "platform/ui/button.h"
+#include "profile/user_data.h"
+
+namespace dudur {
+namespace {
+
+using nlohmann::json;
+using platform::Color;
+using platform::Node;
+using platform::Sprite;
+using platform::World;
+
+// [SECTION] layout: the cabinet art is 469 × 800 reference pixels, 57.14 pixels a world unit.
+constexpr float kPixelsPerUnit = 800.0f / 14.0f;
+constexpr glm::vec3 kCameraCentre{-0.05f, -0.6f, -10.0f};
+constexpr float kCameraHalfHeight = 7.0f;
+constexpr float kCameraAspect = 0.5859375f;
+const float kLeftEdge = kCameraCentre.x - kCameraHalfHeight * kCameraAspect;
+const float kTopEdge = kCameraCentre.y + kCameraHalfHeight;
+
+glm::vec2 worldSize(float w, float h) { return {w / kPixelsPerUnit, h / kPixelsPerUnit}; }
+glm::vec3 worldCentre(const std::array<float, 4>& r) {
+    return {kLeftEdge + (r[0] + r[2] * 0.5f) / kPixelsPerUnit, kTopEdge - (r[1] + r[3] * 0.5f) / kPixelsPerUnit, 0.0f};
+}
+
+enum Order { Back = 0, Strip = 1, Symbols = 2, Front = 3, Glow = 4, Lines = 5, LineBoxes = 6, Deck = 7, Labels = 8,
+             Banner = 20, BannerText = 21, Coins = 22, Overlay = 30, Panel = 31, PanelItems = 32, PanelText = 33 };
+
+const Color kGold = Color::rgb(0xffd45a);
+const Color kCream = Color::rgb(0xfff1a8);
+const Color kOutline = Color::rgb(0x1a0b2a);
+
+Node& sprite(World& world, const std::string& name, const std::string& art, const std::array<float, 4>& rect, int order,
+             Node* parent = nullptr) {
+    Node& node = world.create(name, parent);
+    node.setPosition(worldCentre(rect));
+    node.add<platform::SpriteRenderer>(Sprite{art, worldSize(rect[2], rect[3])}, order);
+    return node;
+}
+
+Node& text(World& world, const std::string& name, const std::string& value, glm::vec3 position, float height, Color color,
+           int order, Node* parent = nullptr, platform::TextAlign align = platform::TextAlign::Center) {
+    Node& node = world.create(name, parent);
+    node.setPosition(position);
+    auto& mesh = node.add<platform::TextMesh>();
+    mesh.text = value;
+    mesh.characterSize = height;
+    mesh.color = color;
+    mesh.sortingOrder = order;
+    mesh.align = align;
+    mesh.outline = Color{kOutline.r, kOutline.g, kOutline.b, 0.9f};
+    return node;
+}
+
+// [SECTION] data
+
+template <class Enum>
+bool enumFrom(const json& value, std::initializer_list<const char*> names, Enum& out) {
+    if (!value.is_string()) return false;
+    int index = 0;
+    for (const char* name : names) {
+        if (value.get<std::string>() == name) {
+            out = static_cast<Enum>(index);
+            return true;
+        }
+        ++index;
+    }
+    return false;
+}
+
+bool rectFrom(const json& value, std::array<float, 4>& out) {
+    if (!value.is_array() || value.size() != 4) return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!value[i].is_number()) return false;
+        out[i] = value[i].get<float>();
+    }
+    return out[2] > 0 && out[3] > 0;
+}
+
+}  // namespace
+
+std::optional<SceneData> parseSceneData(const std::string& jsonText, const std::string& fileName,
+                                        const platform::Assets& assets, std::string& error) {
+    const json root = json::parse(jsonText, nullptr, false);
+    auto fail = [&](const std::string& field, const std::string& why) {
+        error = fileName + ": " + field + ": " + why;
+        return std::nullopt;
+    };
+    if (root.is_discarded() || !root.is_object()) return fail("(file)", "not a JSON object");
+    SceneData data;
+    if (!root.contains("machine") || !root["machine"].is_string()) return fail("machine", "expected the machine file's name");
+    auto machine = loadMachineFile(assets.path(root["machine"].get<std::string>()), error);
+    if (!machine) return std::nullopt;
+    data.machine = std::move(*machine);
+
+    const json& sounds = root.value("sounds", json());
+    if (!sounds.is_array() || sounds.size() < 3) return fail("sounds", "expected at least 3 sound slots");
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        const json& s = sounds[i];
+        const std::string field = "sounds[" + std::to_string(i) + "]";
+        if (!s.is_object() || !s.value("file", json()).is_string()) return fail(field + ".file", "expected a file name");
+        SoundSpec spec{s.value("clipName", std::string()), s["file"].get<std::string>(), s.value("volume", 1.0f)};
+        if (!(spec.volume >= 0 && spec.volume <= 1)) return fail(field + ".volume", "expected 0 to 1");
+        data.sounds.push_back(spec);
+    }
+    const json& spins = root.value("spinSounds", json());
+    if (!spins.is_array() || spins.empty()) return fail("spinSounds", "expected at least one spin sound");
+    for (std::size_t i = 0; i < spins.size(); ++i) {
+        if (!spins[i].is_string()) return fail("spinSounds[" + std::to_string(i) + "]", "expected a file name");
+        data.spinSounds.push_back(spins[i].get<std::string>());
+    }
+    data.bonusSymbolSound = root.value("bonusSymbolSound", std::string());
+
+    const json& buttons = root.value("buttons", json());
+    if (!buttons.is_array() || buttons.size() < 9) return fail("buttons", "expected at least 9 buttons");
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const json& b = buttons[i];
+        const std::string field = "buttons[" + std::to_string(i) + "]";
+        ButtonSpec spec;
+        ButtonInfo::FunctionType type{};
+        if (!b.is_object() || !enumFrom(b.value("function", json()),
+                                        {"Spin", "DecreaseLines", "IncreaseLines", "DecreaseBet", "IncreaseBet", "PayTable",
+                                         "MaxBet", "Settings", "Lobby", "Boost", "CollectBonus"},
+                                        type))
+            return fail(field + ".function", "expected a button function such as Spin or MaxBet");
+        spec.functionType = static_cast<int>(type);
+        if (!b.value("up", json()).is_string() || !b.value("down", json()).is_string())
+            return fail(field + ".up", "expected the up and down images");
+        spec.up = b["up"].get<std::string>();
+        spec.down = b["down"].get<std::string>();
+        if (!rectFrom(b.value("rect", json()), spec.rect)) return fail(field + ".rect", "expected [x, y, width, height]");
+        spec.label = b.value("label", std::string());
+        spec.hidden = b.value("hidden", false);
+        data.buttons.push_back(spec);
+    }
+    if (data.buttons[5].functionType != static_cast<int>(ButtonInfo::FunctionType::PayTable))
+        return fail("buttons[5].function", "entry 5 must be the PayTable button");
+    if (data.buttons[8].functionType != static_cast<int>(ButtonInfo::FunctionType::CollectBonus))
+        return fail("buttons[8].function", "entry 8 must be the CollectBonus button");
+
+    const json& displays = root.value("displays", json());
+    if (!displays.is_array()) return fail("displays", "expected a list of displays");
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        const json& d = displays[i];
+        const std::string field = "displays[" + std::to_string(i) + "]";
+        DisplaySpec spec;
+        DisplayInfo::FunctionType type{};
+        if (!d.is_object() || !enumFrom(d.value("function", json()), {"LineCount", "BetAmount", "TotalBet", "TotalWin"}, type))
+            return fail(field + ".function", "expected LineCount, BetAmount, TotalBet or TotalWin");
+        spec.functionType = static_cast<int>(type);
+        if (!rectFrom(d.value("rect", json()), spec.rect)) return fail(field + ".rect", "expected [x, y, width, height]");
+        spec.caption = d.value("caption", std::string());
+        data.displays.push_back(spec);
+    }
+    return data;
+}
+
+std::optional<SceneData> loadSceneData(const platform::Assets& assets, std::string& error) {
+    const std::string path = assets.path("scenes/ZuruduRoz.json");
+    std::string text;
+    if (!platform::readTextFile(path, text, error)) return std::nullopt;
+    return parseSceneData(text, "ZuruduRoz.json", assets, error);
+}
+
+namespace {
+
+struct PanelButton {
+    std::string label;
+    std::function<void()> action;
+};
+
+// A modal panel: a dimmed screen, the panel plate, a title, a few lines and its buttons.
+Node& makePanel(World& world, const std::string& name, const std::string& title, const std::vector<std::string>& body,
+                const std::vector<PanelButton>& buttons) {
+    Node& panel = world.create(name);
+    panel.setPosition({kCameraCentre.x, kCameraCentre.y, 0});
+    Node& dim = world.create(name + " Dim", &panel);
+    dim.add<platform::RectRenderer>(glm::vec2(10, 16), Color{0.02f, 0.0f, 0.06f, 0.7f}, Overlay);
+    dim.add<platform::BoxCollider>(glm::vec3(10, 16, 0.1f));
+    dim.add<platform::UiButton>();  // swallows presses around the panel
+    Node& plate = world.create(name + " Plate", &panel);
+    plate.add<platform::SpriteRenderer>(Sprite{"ui/panel.svg", worldSize(400, 300)}, Panel);
+    const float top = kCameraCentre.y + worldSize(0, 300).y * 0.5f;
+    text(world, name + " Title", title, {kCameraCentre.x, top - 0.48f, 0}, 0.42f, kGold, PanelText, &panel);
+    for (std::size_t i = 0; i < body.size(); ++i)
+        text(world, name + " Line " + std::to_string(i), body[i],
+             {kCameraCentre.x, top - 1.35f - 0.45f * static_cast<float>(i), 0}, 0.3f, Color::white(), PanelText, &panel);
+    const float spacing = 2.9f;
+    const float first = kCameraCentre.x - spacing * 0.5f * static_cast<float>(buttons.size() - 1);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        Node& button = world.create(name + " " + buttons[i].label, &panel);
+        button.setPosition({first + spacing * static_cast<float>(i), top - 4.35f, 0});
+        const glm::vec2 size = worldSize(150, 52);
+        button.add<platform::SpriteRenderer>(Sprite{"ui/button_plate_up.svg", size}, PanelItems);
+        button.add<platform::BoxCollider>(glm::vec3(size, 0.1f));
+        auto& ui = button.add<platform::UiButton>();
+        ui.onClick = buttons[i].action;
+        ui.up = Sprite{"ui/button_plate_up.svg", size};
+        ui.down = Sprite{"ui/button_plate_down.svg", size};
+        text(world, name + " " + buttons[i].label + " Label", buttons[i].label, button.position(), 0.3f, Color::white(),
+             PanelText, &button);
+    }
+    panel.setActive(false);
+    return panel;
+}
+
+void buildErrorScene(World& world, const std::string& error) {
+    platform::log::line("ZuruduRoz: scene data refused: " + error);
+    Node& camera = world.create("SlotCamera");
+    camera.localPosition = kCameraCentre;
+    auto& cam = camera.add<platform::Camera>();
+    cam.orthographicSize = kCameraHalfHeight;
+    cam.background = Color::rgb(0x140a24);
+    text(world, "Error Title", "The machine cannot start", {kCameraCentre.x, 1.0f, 0}, 0.4f, kGold, Labels);
+    text(world, "Error Text", error, {kCameraCentre.x, 0.2f, 0}, 0.18f, Color::white(), Labels);
+}
+
+}  // namespace
+
+void buildZuruduRoz(World& world) {
+    const platform::Services& services = world.services();
+    std::string error;
+    auto loaded = loadSceneData(*services.assets, error);
+    if (!loaded) {
+        buildErrorScene(world, error);
+        return;
+    }
+    const SceneData& data = *loaded;
+    const MachineDefinition& machine = data.machine;
+    platform::AudioDevice* audio = services.audio;
+    auto clip = [&](const std::string& file) { return audio->load(services.assets->sound(file)); };
+
+    Node& cameraNode = world.create("SlotCamera");
+    cameraNode.localPosition = kCameraCentre;
+    auto& camera = cameraNode.add<platform::Camera>();
+    camera.orthographicSize = kCameraHalfHeight;
+    camera.aspect = kCameraAspect;
+    camera.background = Color::rgb(0x0b1030);
+    cameraNode.add<platform::AudioSource>();
+
+    // The cabinet: back layer, reel strips, and the face drawn over the scrolling symbols.
+    const std::array<float, 4> screen{0, 0, 469, 800};
+    sprite(world, "Cabinet Back", "cabinet/background.svg", screen, Back);
+    const float reelX[3] = {-2.45f, -0.05f, 2.35f};
+    for (int r = 0; r < 3; ++r) {
+        Node& strip = world.create("Reel Strip " + std::to_string(r));
+        strip.setPosition({reelX[r], -1.15f, 0});
+        strip.add<platform::SpriteRenderer>(Sprite{"reels/strip.svg", {2.0f, 6.0f}}, Strip);
+    }
+    sprite(world, "Cabinet Front", "cabinet/front.svg", screen, Front);
+    Node& marquee = sprite(world, "Marquee", "cabinet/marquee.svg", {60, 118, 350, 110}, Deck);
+    text(world, "Title", "ZORVELLA", marquee.position() + glm::vec3(0, 0.05f, 0), 0.95f, kGold, Labels);
+
+    // The profile's panels.
+    Node& coinInfo = sprite(world, "CoinInfo", "ui/coin_panel.svg", {8, 8, 176, 44}, Deck);
+    text(world, "CoinText", "0", worldCentre({52, 8, 126, 44}), 0.36f, kCream, Labels, &coinInfo);
+    Node& expInfo = sprite(world, "ExpInfo", "ui/exp_panel.svg", {190, 8, 164, 44}, Deck);
+    Node& expBar = world.create("ExpBar", &expInfo);
+    expBar.setPosition({kLeftEdge + 224.0f / kPixelsPerUnit, kTopEdge - 30.0f / kPixelsPerUnit, 0});
+    auto& bar = expBar.add<platform::SpriteRenderer>(
+        Sprite{"ui/exp_fill.svg", glm::vec2(122.0f / kPixelsPerUnit / profile::UserData::kExpBarFullScale, 14.0f / kPixelsPerUnit)},
+        Labels);
+    bar.pivot = {0.0f, 0.5f};
+    expBar.localScale.x = 0;
+    text(world, "ExpText", "0 / 1000", worldCentre({224, 4, 122, 22}), 0.2f, Color::white(), Labels + 1, &expInfo);
+    Node& levelInfo = sprite(world, "LevelInfo", "ui/level_panel.svg", {360, 8, 100, 44}, Deck);
+    text(world, "LevelText", "1", worldCentre({398, 8, 56, 44}), 0.38f, kCream, Labels, &levelInfo);
+
+    auto& controller = cameraNode.add<VegasDudur>();
+    cameraNode.add<Paytable>();
+    controller.prefabUserData = profile::makeUserData;
+    controller.payoutOrder = machine.payoutOrder;
+    controller.iconsPerReel = machine.iconsPerReel;
+    controller.iconsPerReelDifference = machine.iconsPerReelDifference;
+    controller.iconSize = machine.iconSize;
+    controller.reboundAmount = machine.reboundAmount;
+    controller.reboundSpeed = machine.reboundSpeed;
+    controller.maxBet = machine.maxBet;
+    controller.tempScatter = machine.tempScatter;
+    for (const SymbolSpec& symbol : machine.symbols) {
+        IconInfo icon;
+        icon.Name = symbol.name;
+        icon.sprite = Sprite{symbol.sprite, {2.0f, 2.0f}};
+        for (const auto& frame : symbol.animation) icon.spriteAnimation.push_back(Sprite{frame, {2.0f, 2.0f}});
+        icon.animatedFramesPerSecond = symbol.animatedFramesPerSecond;
+        icon.iconType = symbol.iconType;
+        icon.frequency = symbol.frequency;
+        icon.xTwo = symbol.xTwo;
+        icon.xThree = symbol.xThree;
+        icon.xFour = symbol.xFour;
+        icon.xFive = symbol.xFive;
+        controller.iconInfo.push_back(icon);
+    }
+    for (const SoundSpec& sound : data.sounds) controller.audioInfo.push_back({sound.clipName, sound.volume, clip(sound.file)});
+    for (const auto& file : data.spinSounds) controller.spinsAudio.push_back(clip(file));
+
+    // Paylines: a connector and one segment per reel, with numbered label boxes at the sides.
+    for (std::size_t i = 0; i < machine.paylines.size(); ++i) {
+        const PaylineSpec& spec = machine.paylines[i];
+        LineInfo line;
+        line.LineNumbers.firstReel = spec.rows[0];
+        line.LineNumbers.secondReel = spec.rows[1];
+        line.LineNumbers.thirdReel = spec.rows[2];
+        line.lineBoxPosition = {spec.lineBoxPosition[0], spec.lineBoxPosition[1], spec.lineBoxPosition[2]};
+        line.thisColor = Color{spec.color[0], spec.color[1], spec.color[2], spec.color[3]};
+        Node& parent = world.create("Line " + std::to_string(i + 1));
+        parent.add<platform::LineRenderer>().sortingOrder = Lines;
+        for (int r = 0; r < 3; ++r) world.create("Segment " + std::to_string(r), &parent).add<platform::LineRenderer>().sortingOrder = Lines;
+        line.lineParent = &parent;
+        Node& box = world.create("Line Box " + std::to_string(i + 1));
+        box.setPosition(line.lineBoxPosition);
+        box.add<platform::SpriteRenderer>(Sprite{"ui/line_box.svg", worldSize(28, 40)}, LineBoxes).color = line.thisColor;
+        text(world, "Line Number " + std::to_string(i + 1), std::to_string(i + 1), line.lineBoxPosition, 0.3f,
+             Color::white(), LineBoxes + 1, &box);
+        controller.linesInfo.lineInfo.push_back(line);
+    }
+
+    // The machine's buttons and displays.
+    Node& buttonsMenu = world.create("ButtonsMenu");
+    for (std::size_t i = 0; i < data.buttons.size(); ++i) {
+        const ButtonSpec& spec = data.buttons[i];
+        const auto type = static_cast<ButtonInfo::FunctionType>(spec.functionType);
+        Node& node = sprite(world, std::string("Button ") + functionName(type), spec.up, spec.rect, Deck);
+        if (type == ButtonInfo::FunctionType::Settings || type == ButtonInfo::FunctionType::Lobby) node.setParent(&buttonsMenu);
+        node.add<platform::BoxCollider>(glm::vec3(worldSize(spec.rect[2], spec.rect[3]), 0.2f));
+        if (!spec.label.empty()) text(world, node.name + " Label", spec.label, node.position() + glm::vec3(0, -0.02f, 0), 0.34f, Color::white(), Labels, &node);
+        if (spec.hidden) node.setActive(false);
+        ButtonInfo info;
+        info.sprite = &node;
+        info.buttonUp = Sprite{spec.up, worldSize(spec.rect[2], spec.rect[3])};
+        info.buttonDown = Sprite{spec.down, worldSize(spec.rect[2], spec.rect[3])};
+        info.functionType = type;
+        controller.buttonInfo.push_back(info);
+    }
+    const std::array<float, 4> leaderboardRect = data.buttons[5].rect;
+    const glm::vec2 leaderboardSize = worldSize(leaderboardRect[2], leaderboardRect[3]);
+    controller.winBetButtonUpLight = Sprite{"ui/doubleup_light.svg", leaderboardSize};
+    controller.winBetButtonUp = Sprite{"ui/doubleup_up.svg", leaderboardSize};
+    controller.winBetButtonDown = Sprite{"ui/doubleup_down.svg", leaderboardSize};
+    controller.collectBonusButtonUpLight = Sprite{"ui/collect_light.svg", worldSize(data.buttons[8].rect[2], data.buttons[8].rect[3])};
+    for (std::size_t i = 0; i < data.displays.size(); ++i) {
+        const DisplaySpec& spec = data.displays[i];
+        Node& plate = sprite(world, "Display " + std::to_string(i), "ui/display_plate.svg", spec.rect, Deck);
+        text(world, plate.name + " Caption", spec.caption, plate.position() + glm::vec3(0, 0.24f, 0), 0.17f, kGold, Labels, &plate);
+        Node& value = text(world, plate.name + " Value", "", plate.position() + glm::vec3(0, -0.1f, 0), 0.36f, Color::white(), Labels, &plate);
+        controller.displayInfo.push_back({&value, static_cast<DisplayInfo::FunctionType>(spec.functionType)});
+    }
+    controller.ButtonsMenu = &buttonsMenu;
+
+    // Win presentation: anticipation glow, banner, coin shower.
+    Node& anticipation = world.create("animacijaBonusSpin");
+    anticipation.setPosition({reelX[2], -1.15f, 0});
+    anticipation.add<platform::SpriteRenderer>(Sprite{"reels/anticipation.svg", worldSize(140, 370)}, Glow);
+    anticipation.setActive(false);
+    controller.animacijaBonusSpin = &anticipation;
+    Node& banner = world.create("BigWin");
+    banner.setPosition({kCameraCentre.x, -1.15f, 0});
+    banner.add<platform::SpriteRenderer>(Sprite{"fx/bigwin.svg", worldSize(420, 220)}, Banner);
+    text(world, "BigWin Words", "BIG WIN", banner.position() + glm::vec3(0, 0.95f, 0), 0.62f, kGold, BannerText, &banner);
+    controller.bigWinText = &text(world, "BigWinText", "0", banner.position() + glm::vec3(0, -0.55f, 0), 0.7f,
+                                  Color::white(), BannerText, &banner);
+    banner.setActive(false);
+    controller.bigWin = &banner;
+    Node& shower = world.create("CoinShower");
+    shower.setPosition({kCameraCentre.x, kTopEdge + 0.5f, 0});
+    auto& emitter = shower.add<platform::ParticleEmitter>();
+    emitter.sprite = Sprite{"fx/coin.svg", {0.6f, 0.6f}};
+    emitter.sortingOrder = Coins;
+    emitter.emitBox = {8.5f, 0.2f};
+    emitter.startVelocityMin = {-1.0f, -3.0f};
+    emitter.startVelocityMax = {1.0f, 0.0f};
+    emitter.gravity = -5.0f;
+    emitter.lifetime = 3.2f;
+    emitter.ratePerSecond = 45;
+    controller.coinShower = &shower;
+
+    Node& special = world.create("SpecialAudio");
+    special.add<platform::AudioSource>();
+    controller.specialAudio = &special;
+    Node& bonusSymbol = world.create("BonusSymbolAudio");
+    bonusSymbol.add<platform::AudioSource>().clip = clip(data.bonusSymbolSound);
+    controller.bonusSymbolAudio = &bonusSymbol;
+
+    // Indicators shown by the boosts and the free spins.
+    Node& scatter = sprite(world, "ScatterIndicator", "ui/scatter_badge.svg", {175, 232, 120, 26}, Labels);
+    controller.scatterObject = &scatter;
+    controller.doubleWinIdicator = &sprite(world, "DoubleWinIndicator", "ui/x2_badge.svg", {68, 200, 70, 40}, Labels);
+    controller.doubleWinIdicator->setActive(false);
+    controller.tripleWinIdicator = &sprite(world, "TripleWinIndicator", "ui/x3_badge.svg", {331, 200, 70, 40}, Labels);
+    controller.tripleWinIdicator->setActive(false);
+    controller.bonusTimerObject = &sprite(world, "BonusTimer", "ui/timer_plate.svg", {190, 232, 90, 26}, Labels);
+    controller.bonusTimerObject->setActive(false);
+
+    // Panels. Offers' own buttons arrive with their features; each panel opens and closes.
+    auto hide = [&world](const std::string& name) {
+        return [&world, name] {
+            if (Node* panel = world.find(name)) panel->setActive(false);
+        };
+    };
+    auto op = [&controller](const std::string& name) { return [&controller, name] { controller.call(name); }; };
+    controller.MenuPanel = &makePanel(world, "MenuPanel", "MENU", {"Sound and information"},
+                                      {{"INFO", op("InfoOn")}, {"SOUND", op("Mute")}, {"CLOSE", op("MenuQuit")}});
+    Node* soundButton = world.find("MenuPanel SOUND");
+    controller.OnOff = {Sprite{"ui/sound_on.svg", worldSize(40, 40)}, Sprite{"ui/sound_off.svg", worldSize(40, 40)}};
+    Node& onOff = world.create("ONOFF", controller.MenuPanel.get());
+    onOff.setPosition(soundButton->position() + glm::vec3(0, 1.0f, 0));
+    onOff.add<platform::SpriteRenderer>(controller.OnOff[0], PanelText);
+    controller.ONOFF = &onOff;
+    controller.OnOffText = &text(world, "OnOffText", "ON", soundButton->position() + glm::vec3(0, 0.55f, 0), 0.26f, kGold,
+                                 PanelText, controller.MenuPanel.get());
+    controller.InfoPanel = &makePanel(world, "InfoPanel", "HOW TO PLAY",
+                                      {"Pick your lines and bet, then SPIN.", "Three of a kind on a line pays;",
+                                       "WILD stars stand in for any symbol,", "the golden x50 wild multiplies by 50.",
+                                       "Coins have no cash value."},
+                                      {{"CLOSE", op("InfoQuit")}});
+    controller.QuitPanel = &makePanel(world, "QuitPanel", "LEAVE?", {"Your coins are saved."},
+                                      {{"YES", op("YesQuit")}, {"NO", op("NoQuit")}});
+    controller.NoInternetPanel = &makePanel(world, "NoInternetPanel", "NO CONNECTION",
+                                            {"Videos need a network connection."}, {{"CLOSE", op("CloseInternetPanel")}});
+    controller.isOutofMoney = &makePanel(world, "OutOfMoneyPanel", "OUT OF COINS", {"Running low on coins?"},
+                                         {{"GET COINS", op("GetCoin")}, {"CLOSE", hide("OutOfMoneyPanel")}});
+    controller.BonusSpinPanel = &makePanel(world, "BonusSpinPanel", "BONUS SPIN", {"Your bonus game is ready!"},
+                                           {{"PLAY", op("BonusSpinWin")}});
+    controller.DoubleWinPanel = &makePanel(world, "DoubleWinPanel", "DOUBLE WINS", {"Double every win for 5 minutes?"},
+                                           {{"WATCH", op("watchnow")}, {"NOT NOW", hide("DoubleWinPanel")}});
+    controller.boostPanel = &makePanel(world, "BoostPanel", "BOOSTS", {"Boost your wins."}, {{"CLOSE", hide("BoostPanel")}});
+    controller.RateUsPanel = &makePanel(world, "RateUsPanel", "ENJOYING ZORVELLA?", {"Tell us what you think."},
+                                        {{"RATE", op("rateuson")}, {"NO THANKS", hide("RateUsPanel")}});
+    controller.TriplePayoutPanel = &makePanel(world, "TriplePayoutPanel", "TRIPLE WINS", {"Triple every win for 60 s."},
+                                              {{"CLOSE", hide("TriplePayoutPanel")}});
+}
+
+}  // namespace dudur

@@ -1,0 +1,58 @@
+#pragma once
+// The slot machine scene "ZuruduRoz": its authored data (assets/scenes/ZuruduRoz.json and
+// the machine file it names) and the builder that lays it out.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dudur/machine/machine.h"
+
+namespace platform {
+class Assets;
+class World;
+}  // namespace platform
+
+namespace dudur {
+
+struct ButtonSpec {
+    int functionType = 0;
+    std::string up, down;
+    std::array<float, 4> rect{};  // reference pixels of the cabinet art: x, y, width, height
+    std::string label;
+    bool hidden = false;
+};
+
+struct DisplaySpec {
+    int functionType = 0;
+    std::array<float, 4> rect{};
+    std::string caption;
+};
+
+struct SoundSpec {
+    std::string clipName;
+    std::string file;
+    float volume = 1;
+};
+
+struct SceneData {
+    MachineDefinition machine;
+    std::vector<SoundSpec> sounds;
+    std::vector<std::string> spinSounds;
+    std::string bonusSymbolSound;
+    std::vector<ButtonSpec> buttons;
+    std::vector<DisplaySpec> displays;
+};
+
+inline constexpr const char* kSceneName = "ZuruduRoz";
+
+// Reads and checks the scene's data; a broken invariant is refused with a line naming
+// the file and the field.
+std::optional<SceneData> loadSceneData(const platform::Assets& assets, std::string& error);
+std::optional<SceneData> parseSceneData(const std::string& jsonText, const std::string& fileName,
+                                        const platform::Assets& assets, std::string& error);
+
+// Builds the scene into the world (registered under kSceneName). Refused data leaves a
+// scene that shows the error instead of the machine.
+void buildZuruduRoz(platform::World& world);
+
+}  // namespace dudur

@@ -1,0 +1,40 @@
+#pragma once
+// Sound: clips loaded from WAV files and voices that play them. The desktop device mixes
+// with SDL_mixer; without an audio device (headless, or none found) the silent device keeps
+// the same bookkeeping on game time so "is it playing" answers the same way.
+#include <memory>
+#include <string>
+
+namespace platform {
+
+struct AudioClip {
+    int id = -1;
+    float lengthSeconds = 0;
+    std::string name;
+    explicit operator bool() const { return id >= 0; }
+    bool operator==(const AudioClip& other) const { return id == other.id; }
+};
+
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    // A missing or unreadable file logs once and gives an invalid clip.
+    virtual AudioClip load(const std::string& path) = 0;
+    // Returns a voice id (or −1 when the clip is invalid).
+    virtual int play(const AudioClip& clip, float volume, bool loop) = 0;
+    virtual void stop(int voice) = 0;
+    virtual bool isPlaying(int voice) const = 0;
+    virtual void setVolume(int voice, float volume) = 0;
+    virtual void setLooping(int voice, bool loop) = 0;
+    // The global pause: every voice holds still and keeps counting as playing.
+    virtual void setPaused(bool paused) = 0;
+    virtual bool paused() const = 0;
+    // Advances the silent device's voices; the mixing device ignores it.
+    virtual void update(float deltaSeconds) = 0;
+};
+
+// Opens SDL_mixer; on failure logs and returns the silent device.
+std::unique_ptr<AudioDevice> openMixerAudio();
+std::unique_ptr<AudioDevice> makeSilentAudio();
+
+}  // namespace platform

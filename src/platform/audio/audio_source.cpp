@@ -1,0 +1,55 @@
+#include "platform/audio/audio_source.h"
+
+#include "platform/core/services.h"
+#include "platform/core/world.h"
+
+namespace platform {
+
+AudioSource::~AudioSource() = default;
+
+AudioDevice* AudioSource::device() const { return node().world().services().audio; }
+
+void AudioSource::play() {
+    AudioDevice* audio = device();
+    if (audio == nullptr) return;
+    if (voice_ >= 0) audio->stop(voice_);
+    voice_ = audio->play(clip, volume, loop);
+}
+
+void AudioSource::playOneShot(const AudioClip& oneShot, float oneShotVolume) {
+    AudioDevice* audio = device();
+    if (audio == nullptr) return;
+    std::erase_if(oneShots_, [audio](int v) { return !audio->isPlaying(v); });
+    const int v = audio->play(oneShot, oneShotVolume * volume, false);
+    if (v >= 0) oneShots_.push_back(v);
+}
+
+void AudioSource::stop() {
+    AudioDevice* audio = device();
+    if (audio == nullptr) return;
+    if (voice_ >= 0) audio->stop(voice_);
+    for (int v : oneShots_) audio->stop(v);
+    voice_ = -1;
+    oneShots_.clear();
+}
+
+bool AudioSource::isPlaying() const {
+    const AudioDevice* audio = device();
+    if (audio == nullptr) return false;
+    if (voice_ >= 0 && audio->isPlaying(voice_)) return true;
+    for (int v : oneShots_)
+        if (audio->isPlaying(v)) return true;
+    return false;
+}
+
+void AudioSource::setLooping(bool looping) {
+    loop = looping;
+    if (AudioDevice* audio = device(); audio != nullptr && voice_ >= 0) audio->setLooping(voice_, looping);
+}
+
+void AudioSource::setVolume(float v) {
+    volume = v;
+    if (AudioDevice* audio = device(); audio != nullptr && voice_ >= 0) audio->setVolume(voice_, v);
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+// A sound player attached to a scene object.
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/core/object.h"
+
+namespace platform {
+
+class AudioSource : public Component {
+public:
+    ~AudioSource() override;
+    AudioClip clip;
+    float volume = 1.0f;
+    bool loop = false;
+
+    void play();  // restarts the source's own voice with clip, volume and loop
+    void playOneShot(const AudioClip& oneShot, float oneShotVolume = 1.0f);
+    void stop();  // stops everything the source plays, one-shots included
+    bool isPlaying() const;  // the source's clip or any of its one-shots
+    void setLooping(bool looping);
+    void setVolume(float v);
+
+private:
+    AudioDevice* device() const;
+    int voice_ = -1;
+    std::vector<int> oneShots_;
+};
+
+}  // namespace platform

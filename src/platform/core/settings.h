@@ -1,0 +1,24 @@
+#pragma once
+// The build's settings (config/settings.json): service addresses, identifiers, links,
+// the product name. Secrets among them are never logged.
+#include <map>
+#include <string>
+
+namespace platform {
+
+class Settings {
+public:
+    // Reads a flat JSON object of strings; a missing or malformed file logs one line and
+    // leaves the built-in defaults.
+    static Settings load(const std::string& path);
+    std::string get(const std::string& key, const std::string& fallback = {}) const;
+    void set(const std::string& key, std::string value) { values_[key] = std::move(value); }
+    // "key=value" pairs for the log, with secrets shown as ***.
+    std::string describe() const;
+    static bool isSecret(const std::string& key);
+
+private:
+    std::map<std::string, std::string> values_;
+};
+
+}  // namespace platform

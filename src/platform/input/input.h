@@ -1,0 +1,37 @@
+#pragma once
+// Pointer and keys as the game reads them during one frame. Backends feed it; touches
+// arrive as pointer presses. Positions are output pixels from the top left.
+#include <glm/glm.hpp>
+#include <set>
+
+namespace platform {
+
+enum class Key { Back, Space, Mute, FullScreen };
+
+class Input {
+public:
+    // Clears the "this frame" flags; the backend then feeds the frame's events.
+    void beginFrame();
+    void pointerDown(glm::vec2 position);
+    void pointerUp(glm::vec2 position);
+    void pointerMove(glm::vec2 position) { position_ = position; }
+    void keyDown(Key key) { keys_.insert(key); }
+
+    bool pointerPressed() const { return pressed_; }
+    // A UI button took this frame's press; the game below it does not see it.
+    void consumePress() { pressed_ = false; }
+    bool pointerReleased() const { return released_; }
+    bool pointerHeld() const { return held_; }
+    glm::vec2 pointerPosition() const { return position_; }
+    bool keyPressed(Key key) const { return keys_.count(key) > 0; }
+
+    // Touch events act as pointer events (on by default, as phones need).
+    bool touchesAsPointer = true;
+
+private:
+    bool pressed_ = false, released_ = false, held_ = false;
+    glm::vec2 position_{0.0f};
+    std::set<Key> keys_;
+};
+
+}  // namespace platform

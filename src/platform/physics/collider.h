@@ -1,0 +1,29 @@
+#pragma once
+// Box colliders that pointer rays hit.
+#include <optional>
+
+#include "platform/core/object.h"
+#include "platform/render/components.h"
+
+namespace platform {
+
+class World;
+
+class BoxCollider : public Component {
+public:
+    BoxCollider() = default;
+    explicit BoxCollider(glm::vec3 boxSize) : size(boxSize) {}
+    bool enabled = true;
+    glm::vec3 center{0.0f};
+    glm::vec3 size{1.0f, 1.0f, 0.2f};  // local units, before the object's scale
+};
+
+struct RayHit {
+    Node* node = nullptr;
+    float distance = 0;
+};
+
+// The nearest enabled collider of an active object along the ray, within maxDistance.
+std::optional<RayHit> raycast(const World& world, const Ray& ray, float maxDistance);
+
+}  // namespace platform

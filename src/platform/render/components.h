@@ -1,0 +1,176 @@
+#pragma once
+// What can be attached to a scene object to be seen: sprites, lines, text, particles,
+// frame animations, and the cameras that look at them.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/render/canvas.h"
+
+namespace platform {
+
+class Random;
+class Display;
+
+// An image of our art at a size in world units (at scale 1).
+struct Sprite {
+    std::string art;  // path relative to the art folder
+    glm::vec2 size{1.0f, 1.0f};
+    explicit operator bool() const { return !art.empty(); }
+    bool operator==(const Sprite&) const = default;
+};
+
+struct Bounds {
+    glm::vec3 center{0.0f};
+    glm::vec3 extents{0.0f};
+    glm::vec3 size() const { return extents * 2.0f; }
+};
+
+class Camera;
+
+// What a renderer needs to draw itself through one camera.
+struct DrawContext {
+    Canvas& canvas;
+    const Camera& camera;
+    const Display& display;
+    std::string artRoot;
+    glm::vec2 toScreen(const glm::vec3& world) const;
+    float pixelsPerUnit() const;
+    std::string artPath(const std::string& art) const { return artRoot + "/" + art; }
+};
+
+class Renderer : public Component {
+public:
+    Renderer* asRenderer() override { return this; }
+    virtual void draw(DrawContext& context) = 0;
+    bool enabled = true;
+    int sortingOrder = 0;
+    Color color = Color::white();
+};
+
+class SpriteRenderer : public Renderer {
+public:
+    SpriteRenderer() = default;
+    explicit SpriteRenderer(Sprite s, int order = 0) : sprite(std::move(s)) { sortingOrder = order; }
+    void draw(DrawContext& context) override;
+    // The world box of the shown sprite (axis aligned, rotation ignored).
+    Bounds bounds() const;
+    Sprite sprite;
+    glm::vec2 pivot{0.5f, 0.5f};  // 0,0 bottom left; 1,1 top right
+};
+
+// A plain rectangle of colour, centred on its object (dims the screen behind panels).
+class RectRenderer : public Renderer {
+public:
+    RectRenderer() = default;
+    RectRenderer(glm::vec2 rectSize, Color fill, int order) : size(rectSize) {
+        color = fill;
+        sortingOrder = order;
+    }
+    void draw(DrawContext& context) override;
+    glm::vec2 size{1.0f, 1.0f};
+};
+
+// A colour shared by the line renderers that take the same material.
+struct Material {
+    Color color = Color::white();
+};
+
+class LineRenderer : public Renderer {
+public:
+    void draw(DrawContext& context) override;
+    std::vector<glm::vec3> points;
+    float startWidth = 0.1f;
+    float endWidth = 0.1f;
+    std::shared_ptr<Material> material = std::make_shared<Material>();
+};
+
+enum class TextAlign { Left, Center, Right };
+
+// Text in the world. Rich text understands <color=#rrggbb>…</color> and <size=P>…</size>,
+// P in percent of characterSize.
+class TextMesh : public Renderer {
+public:
+    void draw(DrawContext& context) override;
+    std::string text;
+    float characterSize = 0.5f;  // world height of a line
+    TextAlign align = TextAlign::Center;
+    bool bold = true;
+    bool richText = false;
+    Color outline{0, 0, 0, 0};  // drawn around the letters when its alpha is above 0
+};
+
+class ParticleEmitter : public Renderer {
+public:
+    void draw(DrawContext& context) override;
+    void update(float deltaSeconds, Random& random);
+    std::size_t liveParticles() const { return particles_.size(); }
+
+    bool emitting = false;
+    Sprite sprite;
+    float ratePerSecond = 40;
+    float lifetime = 2.5f;
+    glm::vec2 emitBox{4.0f, 0.0f};  // particles start anywhere in this box around the object
+    glm::vec2 startVelocityMin{-1.5f, 2.0f};
+    glm::vec2 startVelocityMax{1.5f, 6.0f};
+    float gravity = -9.0f;
+    float spinDegreesPerSecond = 360;
+    std::size_t maxParticles = 300;
+
+private:
+    struct Particle {
+        glm::vec3 position;
+        glm::vec2 velocity;
+        float age, life, angle, spin, scale;
+    };
+    std::vector<Particle> particles_;
+    float emitDebt_ = 0;
+};
+
+// Sprite frames played by name on the object's sprite renderer.
+class FrameAnimation : public Component {
+public:
+    struct Clip {
+        std::vector<Sprite> frames;
+        float secondsPerFrame = 0.1f;
+        bool loop = true;
+    };
+    void play(const std::string& clip);
+    void stop();
+    bool hasClip(const std::string& clip) const { return clips.count(clip) > 0; }
+    bool isPlaying() const { return !current_.empty(); }
+    void update(float deltaSeconds);
+    std::map<std::string, Clip> clips;
+
+private:
+    std::string current_;
+    float time_ = 0;
+};
+
+struct Ray {
+    glm::vec3 origin;
+    glm::vec3 direction;
+};
+
+// Looks along +z. Orthographic size is half the visible height in world units. A fixed
+// aspect keeps the view's shape and letterboxes it inside the reference screen.
+class Camera : public Component {
+public:
+    bool enabled = true;
+    bool orthographic = true;
+    float orthographicSize = 5.0f;
+    float aspect = 0.0f;  // width / height; 0 follows the screen
+    float fieldOfViewDegrees = 60.0f;
+    int depth = 0;
+    bool clearBackground = true;
+    Color background = Color::rgb(0x000000);
+
+    PixelRect viewport(const Display& display) const;
+    float viewAspect(const Display& display) const;
+    glm::vec2 worldToScreen(const glm::vec3& world, const Display& display) const;
+    Ray screenPointToRay(glm::vec2 screen, const Display& display) const;
+};
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+// The output surface and the portrait reference screen (480 × 800) letterboxed into it.
+// Scripts and layouts speak reference pixels; drawing and input speak output pixels.
+#include <glm/glm.hpp>
+
+namespace platform {
+
+class Display {
+public:
+    static constexpr glm::vec2 kReference{480.0f, 800.0f};
+
+    void setOutputSize(glm::ivec2 size) { output_ = size; }
+    glm::ivec2 outputSize() const { return output_; }
+    float referenceScale() const;
+    glm::vec2 referenceOrigin() const;
+    glm::vec2 fromReference(glm::vec2 reference) const { return referenceOrigin() + reference * referenceScale(); }
+    glm::vec2 toReference(glm::vec2 output) const { return (output - referenceOrigin()) / referenceScale(); }
+
+    // Keep the screen from dimming while the game runs.
+    bool keepScreenOn = false;
+
+private:
+    glm::ivec2 output_{480, 800};
+};
+
+}  // namespace platform

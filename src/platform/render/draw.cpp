@@ -1,0 +1,53 @@
+#include "platform/render/draw.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/core/world.h"
+#include "platform/render/components.h"
+#include "platform/render/display.h"
+
+namespace platform {
+
+void drawWorld(const World& world, Canvas& canvas, const Display& display, const std::string& artRoot) {
+    std::vector<Camera*> cameras;
+    std::vector<Renderer*> renderers;
+    world.forEachNode([&](Node& node) {
+        if (!node.activeInHierarchy()) return;
+        for (const auto& component : node.components()) {
+            if (Renderer* renderer = component->asRenderer()) {
+                if (renderer->enabled) renderers.push_back(renderer);
+            } else if (auto* camera = dynamic_cast<Camera*>(component.get()); camera != nullptr && camera->enabled) {
+                cameras.push_back(camera);
+            }
+        }
+    });
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(renderers.begin(), renderers.end(),
+                     [](const Renderer* a, const Renderer* b) { return a->sortingOrder < b->sortingOrder; });
+    canvas.setClip(std::nullopt);
+    canvas.clear(Color::rgb(0x05040c));
+    for (const Camera* camera : cameras) {
+        const PixelRect vp = camera->viewport(display);
+        canvas.setClip(vp);
+        if (camera->clearBackground) {
+            const glm::vec2 q[4] = {{vp.x, vp.y}, {vp.x + vp.w, vp.y}, {vp.x + vp.w, vp.y + vp.h}, {vp.x, vp.y + vp.h}};
+            canvas.drawQuad(Texture{}, q, camera->background);
+        }
+        DrawContext context{canvas, *camera, display, artRoot};
+        for (Renderer* renderer : renderers) renderer->draw(context);
+    }
+    canvas.setClip(std::nullopt);
+}
+
+void updateEffects(const World& world, float deltaSeconds, Random& random) {
+    world.forEachNode([&](Node& node) {
+        if (!node.activeInHierarchy()) return;
+        for (const auto& component : node.components()) {
+            if (auto* emitter = dynamic_cast<ParticleEmitter*>(component.get())) emitter->update(deltaSeconds, random);
+            else if (auto* animation = dynamic_cast<FrameAnimation*>(component.get())) animation->update(deltaSeconds);
+        }
+    });
+}
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+#pragma once
+// The running game: the services, the world and the frame loop, on the desktop backend
+// (window, mixer, real time) or the headless one (no window, silent audio, manual clock,
+// software-drawn screenshots, scripted input). Scenario tests drive it in-process.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/application.h"
+#include "platform/core/assets.h"
+#include "platform/core/clock.h"
+#include "platform/core/random.h"
+#include "platform/core/services.h"
+#include "platform/core/settings.h"
+#include "platform/core/world.h"
+#include "platform/headless/script.h"
+#include "platform/input/input.h"
+#include "platform/render/display.h"
+#include "platform/run/options.h"
+
+namespace platform {
+
+class Canvas;
+class DesktopWindow;
+
+class Engine final : public Application {
+public:
+    explicit Engine(const EngineOptions& options);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine() override;
+
+    World& world() { return *world_; }
+    Services& services() { return services_; }
+    const Settings& settings() const { return settings_; }
+    const Assets& assets() const { return assets_; }
+    Input& input() { return input_; }
+    Display& display() { return display_; }
+    const std::string& dataDir() const { return dataDir_; }
+
+    // Loads the first scene and runs until quit, the frame or time limit, or the end of
+    // the script; then runs the quit handlers. Returns the process exit code.
+    int run(const std::string& firstScene);
+
+    // One frame of the fixed (headless) or measured (desktop) length.
+    void step();
+    void stepSeconds(double seconds);
+    // Scripted input, in reference-screen pixels; it reaches the game on the next frame.
+    void click(glm::vec2 reference);
+    void press(glm::vec2 reference);
+    void release();
+    void pressKey(Key key);
+    // The application losing or regaining the foreground.
+    void setPaused(bool paused);
+    void advanceWallClock(double hours);
+    // Draws the current state and writes it as a PNG.
+    bool screenshot(const std::string& path);
+    // Runs the quit handlers once (also done by run()).
+    void shutdown();
+
+    void requestQuit() override { quitRequested_ = true; }
+    bool quitRequested() const override { return quitRequested_; }
+    void toggleFullScreen() override;
+
+private:
+    void frame(float deltaSeconds);
+    bool runScriptUntilFramesNeeded();
+    void draw();
+
+    EngineOptions options_;
+    Settings settings_;
+    Assets assets_;
+    std::string dataDir_;
+    Random random_;
+    Random machineRandom_;
+    std::unique_ptr<WallClock> wallClock_;
+    ManualWallClock* manualClock_ = nullptr;
+    Input input_;
+    Display display_;
+    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<KeyValueStore> store_;
+    std::unique_ptr<Notifications> notifications_;
+    std::unique_ptr<DesktopWindow> window_;
+    std::unique_ptr<Canvas> canvas_;
+    Services services_;
+    std::unique_ptr<World> world_;
+    std::vector<std::function<void()>> pendingInput_;
+    std::vector<ScriptCommand> script_;
+    std::size_t scriptCursor_ = 0;
+    double scriptWaitSeconds_ = 0;
+    long long scriptWaitFrames_ = 0;
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+    bool paused_ = false;
+    long long frames_ = 0;
+    double elapsed_ = 0;
+};
+
+}  // namespace platform

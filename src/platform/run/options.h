@@ -1,0 +1,33 @@
+#pragma once
+// Command-line options shared by the desktop and headless runs.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/clock.h"
+
+namespace platform {
+
+struct EngineOptions {
+    bool headless = false;
+    std::string dataDir;       // empty: the platform's per-user folder
+    std::string settingsFile;  // empty: ZORVELLA_SETTINGS or config/settings.json
+    std::optional<std::uint64_t> seed;
+    std::optional<TimePoint> now;  // wall-clock start (headless runs use a manual clock)
+    int fps = 60;
+    std::optional<long long> frames;
+    std::optional<double> seconds;
+    std::string screenshot;
+    std::string script;
+    std::string scene;
+    int width = 480, height = 800;  // headless output size
+};
+
+// Parses argv; on failure returns nothing and sets error. "--help" sets error to the usage.
+std::optional<EngineOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
+std::string usage();
+// "YYYY-MM-DD HH:MM:SS" in local time.
+std::optional<TimePoint> parseLocalTime(const std::string& text);
+
+}  // namespace platform

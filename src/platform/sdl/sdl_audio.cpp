@@ -1,0 +1,236 @@
+// The mixing device. A voice id is a mixer channel plus that channel's generation, so an
+// id kept after its sound ended never touches a newer sound on the same channel.
+//
+// Looping changed while a voice plays: turning it off lets the current pass play out (the
+// channel is set to expire where that pass ends); turning it on for a one-shot restarts
+// the sound from its beginning, looping, since a playing sound's loop count is fixed.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+
+namespace platform {
+namespace {
+
+constexpr int kChannels = 32;
+constexpr int kChannelBits = 6;  // 1 << kChannelBits must exceed kChannels
+constexpr int kGenerationMask = (1 << 24) - 1;
+static_assert((1 << kChannelBits) > kChannels);
+
+int mixerVolume(float volume) {
+    if (!(volume > 0.0f)) return 0;  // also NaN
+    return static_cast<int>(std::lround(std::min(volume, 1.0f) * MIX_MAX_VOLUME));
+}
+
+class MixerAudio : public AudioDevice {
+public:
+    MixerAudio() {
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        if (Mix_QuerySpec(&frequency, &format, &channels) != 0)
+            bytesPerSecond_ = static_cast<double>(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    }
+
+    ~MixerAudio() override {
+        Mix_HaltChannel(-1);
+        for (Mix_Chunk* chunk : chunks_) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    MixerAudio(const MixerAudio&) = delete;
+    MixerAudio& operator=(const MixerAudio&) = delete;
+
+    AudioClip load(const std::string& path) override {
+        if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
+        if (failed_.contains(path)) return {};
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (chunk == nullptr) {
+            failed_.insert(path);
+            log::line("audio: cannot load " + path + ": " + Mix_GetError());
+            return {};
+        }
+        const float seconds = bytesPerSecond_ > 0 ? static_cast<float>(chunk->alen / bytesPerSecond_) : 0.0f;
+        AudioClip clip{static_cast<int>(chunks_.size()), seconds, std::filesystem::path(path).stem().string()};
+        chunks_.push_back(chunk);
+        lengths_.push_back(seconds);
+        byPath_.emplace(path, clip);
+        return clip;
+    }
+
+    int play(const AudioClip& clip, float volume, bool loop) override {
+        if (!clip || clip.id >= static_cast<int>(chunks_.size())) return -1;
+        const int ch = freeChannel();
+        if (ch < 0) {
+            warnOnce("audio: all " + std::to_string(kChannels) + " voices are busy; a sound is dropped");
+            return -1;
+        }
+        Channel& c = channels_[static_cast<std::size_t>(ch)];
+        c.generation = (c.generation + 1) & kGenerationMask;
+        c.clip = clip.id;
+        c.loop = loop;
+        Mix_Volume(ch, mixerVolume(volume));
+        // Started while paused, it waits for the resume rather than sounding for a moment.
+        if (paused_) c.pending = true;
+        else if (!start(ch)) return -1;
+        return (c.generation << kChannelBits) | ch;
+    }
+
+    void stop(int voice) override {
+        Channel* c = find(voice);
+        if (c == nullptr) return;
+        if (c->pending) c->pending = false;
+        else Mix_HaltChannel(channelOf(voice));
+    }
+
+    bool isPlaying(int voice) const override {
+        const Channel* c = find(voice);
+        return c != nullptr && (c->pending || Mix_Playing(channelOf(voice)) != 0);
+    }
+
+    void setVolume(int voice, float volume) override {
+        if (find(voice) != nullptr) Mix_Volume(channelOf(voice), mixerVolume(volume));
+    }
+
+    void setLooping(int voice, bool loop) override {
+        Channel* c = find(voice);
+        if (c == nullptr || c->loop == loop) return;
+        const int ch = channelOf(voice);
+        c->loop = loop;
+        if (c->pending || Mix_Playing(ch) == 0) return;
+        if (!loop) {
+            const Uint64 lengthMs = static_cast<Uint64>(lengths_[static_cast<std::size_t>(c->clip)] * 1000.0f);
+            const Uint64 played = playedMs(*c);
+            const Uint64 left = lengthMs > 0 ? lengthMs - played % lengthMs : 1;
+            Mix_ExpireChannel(ch, static_cast<int>(std::max<Uint64>(1, left)));
+        } else if (c->mixerLoops) {
+            Mix_ExpireChannel(ch, 0);  // the sound still loops; only the planned end goes
+        } else if (paused_) {
+            Mix_HaltChannel(ch);
+            c->pending = true;
+        } else {
+            start(ch);
+        }
+    }
+
+    void setPaused(bool paused) override {
+        if (paused == paused_) return;
+        paused_ = paused;
+        const Uint64 now = SDL_GetTicks64();
+        if (paused) {
+            pausedSince_ = now;
+            Mix_Pause(-1);
+            return;
+        }
+        Mix_Resume(-1);
+        for (int ch = 0; ch < kChannels; ++ch) {
+            Channel& c = channels_[static_cast<std::size_t>(ch)];
+            if (c.pending) start(ch);
+            else c.pausedMs += now - pausedSince_;
+        }
+    }
+
+    bool paused() const override { return paused_; }
+
+    void update(float) override {}
+
+private:
+    struct Channel {
+        int generation = 0;
+        int clip = -1;
+        bool loop = false;
+        bool mixerLoops = false;  // what the mixer was told when the sound started
+        bool pending = false;     // started while paused
+        Uint64 startedMs = 0;
+        Uint64 pausedMs = 0;  // paused time since it started
+    };
+
+    static int channelOf(int voice) { return voice & ((1 << kChannelBits) - 1); }
+
+    Channel* find(int voice) {
+        return const_cast<Channel*>(static_cast<const MixerAudio*>(this)->find(voice));
+    }
+    const Channel* find(int voice) const {
+        if (voice < 0) return nullptr;
+        const int ch = channelOf(voice);
+        if (ch >= kChannels) return nullptr;
+        const Channel& c = channels_[static_cast<std::size_t>(ch)];
+        return c.generation == (voice >> kChannelBits) && c.clip >= 0 ? &c : nullptr;
+    }
+
+    // Picking the channel ourselves lets its volume be set before the sound starts.
+    int freeChannel() {
+        for (int i = 0; i < kChannels; ++i) {
+            const int ch = (cursor_ + i) % kChannels;
+            if (!channels_[static_cast<std::size_t>(ch)].pending && Mix_Playing(ch) == 0) {
+                cursor_ = (ch + 1) % kChannels;
+                return ch;
+            }
+        }
+        return -1;
+    }
+
+    bool start(int ch) {
+        Channel& c = channels_[static_cast<std::size_t>(ch)];
+        c.pending = false;
+        c.mixerLoops = c.loop;
+        c.startedMs = SDL_GetTicks64();
+        c.pausedMs = 0;
+        if (Mix_PlayChannel(ch, chunks_[static_cast<std::size_t>(c.clip)], c.loop ? -1 : 0) < 0) {
+            warnOnce(std::string("audio: cannot play a sound: ") + Mix_GetError());
+            c.clip = -1;
+            return false;
+        }
+        return true;
+    }
+
+    Uint64 playedMs(const Channel& c) const {
+        const Uint64 now = SDL_GetTicks64();
+        Uint64 held = c.pausedMs + (paused_ ? now - pausedSince_ : 0);
+        const Uint64 since = now - c.startedMs;
+        return since > held ? since - held : 0;
+    }
+
+    void warnOnce(const std::string& message) {
+        if (warned_.insert(message).second) log::line(message);
+    }
+
+    std::vector<Mix_Chunk*> chunks_;
+    std::vector<float> lengths_;
+    std::unordered_map<std::string, AudioClip> byPath_;
+    std::unordered_set<std::string> failed_;
+    std::unordered_set<std::string> warned_;
+    std::array<Channel, kChannels> channels_{};
+    double bytesPerSecond_ = 0;
+    int cursor_ = 0;
+    bool paused_ = false;
+    Uint64 pausedSince_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> openMixerAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log::line(std::string("audio: no audio device (") + SDL_GetError() + "); sounds are silent");
+        return makeSilentAudio();
+    }
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log::line(std::string("audio: cannot open the mixer (") + Mix_GetError() + "); sounds are silent");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return makeSilentAudio();
+    }
+    Mix_AllocateChannels(kChannels);
+    return std::make_unique<MixerAudio>();
+}
+
+}  // namespace platform

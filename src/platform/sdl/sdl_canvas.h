@@ -1,0 +1,37 @@
+#pragma once
+// The canvas on an SDL renderer. The renderer belongs to whoever made it (the window, or
+// the headless software canvas); this only draws with it and owns the textures it made.
+#include <memory>
+#include <string>
+
+#include "platform/render/canvas.h"
+
+struct SDL_Renderer;
+
+namespace platform {
+
+class SdlCanvas : public Canvas {
+public:
+    // fontsList: a text file naming font files, one a line, tried in order.
+    SdlCanvas(SDL_Renderer* renderer, const std::string& fontsList);
+    ~SdlCanvas() override;
+    SdlCanvas(const SdlCanvas&) = delete;
+    SdlCanvas& operator=(const SdlCanvas&) = delete;
+
+    glm::ivec2 size() const override;
+    void clear(Color color) override;
+    void setClip(std::optional<PixelRect> rect) override;
+    Texture art(const std::string& path, glm::ivec2 pixelSize) override;
+    Texture text(const std::string& utf8, int pixelHeight, bool bold) override;
+    void drawTriangles(Texture texture, std::span<const Vertex> vertices, std::span<const int> indices) override;
+    void present() override;
+    bool saveScreenshot(const std::string& path) override;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+std::unique_ptr<Canvas> makeRendererCanvas(SDL_Renderer* renderer, const std::string& fontsList);
+
+}  // namespace platform

@@ -1,0 +1,134 @@
+#pragma once
+// The player profile: balance, experience and level, bet step, boost flags and timers, the
+// counters that pace offers, the free-bonus clock and the reminder notification. One per
+// run, on the persistent object "UserData(Clone)" tagged "Player".
+#include <array>
+#include <string>
+
+#include "platform/audio/audio.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/clock.h"
+#include "platform/render/components.h"
+
+namespace platform {
+class AudioSource;
+class KeyValueStore;
+class Notifications;
+}  // namespace platform
+
+namespace profile {
+
+struct SoundEntry {
+    platform::AudioClip clip;
+    float volume = 1.0f;
+};
+
+class UserData : public platform::Behaviour {
+public:
+    static constexpr const char* kObjectName = "UserData(Clone)";
+    static constexpr const char* kTag = "Player";
+    static constexpr float kExpBarFullScale = 148.5f;
+
+    UserData();
+
+    // Displays (set by the slot machine scene when it starts; may be absent elsewhere).
+    platform::NodeRef coinText, levelText, expText, expBar;
+    std::array<SoundEntry, 2> audioInfo{};  // 0 coin-count loop, 1 count finished
+
+    int TripleXBr = 0;
+    bool BlockAllAds = false;
+    int jokerBr = 0;
+    float coins = 0;
+    float oldCoins = 0;
+    float fluxCoins = 0;
+    int level = 1;
+    float experience = 0;
+    float lastLevelExperience = 0;
+    float experienceToLevel = 1000;
+    int incrementMuliplier = 0;
+    bool doubleWinEnabled = true;
+    bool doubleWinPayout = false;
+    bool tripleWinPayout = false;
+    int nextDoubleWinPopup = 500;
+    int counterDoubleWin = 400;
+    float currentBet = 0;
+    bool dataSaved = false;
+    bool winDoubleBet = false;
+    int counterBonus = 0;
+    int nextBonus = 30;
+    int counterrateUs = 0;
+    int NextrateUs = 8;
+    bool rateusactive = false;
+    bool isDoubleWinScene = false, isWheelScene = false, isMemoryScene = false, isHorceRace = false;
+    int reviewCounter = 1;
+    bool review = false;
+    float fluxInc = 0;
+    float doubleWinPayoutTimer = 0;
+    float tripleWinPayoutTimer = 0;
+    float moreBonusTimer = 0;
+    float intervalTimer = 0;
+    int tempBonusFrequency = 0;
+    bool IsTripleX = false;
+    bool isMoreBonus = false;
+    float moreScatterTimer = 0;
+    int tempScatterFrequency = 0;
+    bool isMoreScatter = false;
+    int scattersLeft = 0;
+    bool scatterSpinning = false;
+    bool freeBonusActive = false;
+    int bonusGame = 4;
+    bool inExternalBonusGame = false;
+    bool inBonusGame = false;
+    int interstitialCounter = 0;
+    int interstitialBonusCounter = 0;
+    platform::TimePoint lastFreeBonusDate{};
+    std::string lastFreeBonus;
+    int freeBonusPeriod = 10800;
+    int notificationPeriod = 172800;
+    platform::NodeRef objCoinInfo, objExpInfo, objLevelInfo;
+
+    void created() override;
+    void started() override;
+    void perFrame() override;
+    void paused() override;
+    void resumed() override;
+    void quitting() override;
+
+    void AddCoins(float amount, bool increment, int speed);
+    void AddExperience(float amount);
+    void UpdateUserInfo();
+    void SetDoubleWinPayout();
+    void ResetDoubleWinPayout();
+    void SetTripleWinPayout();
+    void ResetTripleWinPayout();
+    void setLastFreeBonus();
+    void SetNotification();
+    void SavePrefs();
+    void LoadPrefs();
+    void SetBoolPrefs(const std::string& key, bool value);
+    bool GetBoolPrefs(const std::string& key) const;
+    void SetTimePrefs(const std::string& key, platform::TimePoint value);
+    platform::TimePoint GetTimePrefs(const std::string& key);
+
+    // The sound source of the coin display.
+    platform::AudioSource* sound() const;
+
+private:
+    void setExpBar();
+    void sanitizeLoaded();
+    void sanitizeProgress();
+    platform::KeyValueStore& store() const;
+    platform::TimePoint now() const;
+};
+
+// Builds the profile object (the template both the lobby and the slot machine use).
+platform::Node& makeUserData(platform::World& world);
+
+// Schedules the reminder notification: cancels id 1, then repeats every given seconds.
+class Notification {
+public:
+    static void SetNotification(platform::Notifications& notifications, const std::string& productName, int seconds);
+    static void CancelNotification(platform::Notifications& notifications);
+};
+
+}  // namespace profile

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/services.h"
+#include "platform/core/world.h"
+#include "platform/physics/collider.h"
+
+using namespace platform;
+
+namespace {
+
+struct Recorder : Behaviour {
+    std::vector<std::string>* log;
+    std::string id;
+    Recorder(std::vector<std::string>* l, std::string name) : log(l), id(std::move(name)) {}
+    void created() override { log->push_back(id + ":created"); }
+    void started() override { log->push_back(id + ":started"); }
+    void perFrame() override { log->push_back(id + ":frame"); }
+};
+
+struct Timed : Behaviour {
+    std::vector<std::string> events;
+    Routine waits() {
+        events.push_back("begin");
+        co_await seconds(0.5f);
+        events.push_back("half");
+        co_await nextFrame();
+        events.push_back("next");
+    }
+    Routine tenTenths() {
+        for (int i = 0; i < 10; ++i) co_await seconds(0.1f);
+        events.push_back("second");
+    }
+    Routine stopsItself() {
+        events.push_back("stopping");
+        stopAllRoutines();
+        co_await nextFrame();
+        events.push_back("never");
+    }
+};
+
+void frame(World& world, float dt) {
+    world.beginFrame(dt);
+    world.runBehaviours();
+    world.endFrame();
+}
+
+}  // namespace
+
+TEST(Routines, FirstStepRunsAtOnceAndWaitsMeetTheirDeadlines) {
+    Services services;
+    World world(services);
+    auto& timed = world.create("t").add<Timed>();
+    timed.startRoutine(timed.waits());
+    EXPECT_EQ(timed.events, std::vector<std::string>{"begin"});
+    for (int i = 0; i < 29; ++i) frame(world, 1.0f / 60.0f);  // 0.4833 s: just before
+    EXPECT_EQ(timed.events.size(), 1u);
+    frame(world, 1.0f / 60.0f);  // 0.5 s exactly
+    EXPECT_EQ(timed.events.back(), "half");
+    frame(world, 1.0f / 60.0f);
+    EXPECT_EQ(timed.events.back(), "next");
+    EXPECT_EQ(world.routines().runningCountOf(&timed), 0u);
+}
+
+TEST(Routines, TenTenthsMakeOneSecondAndStoppingEndsThem) {
+    Services services;
+    World world(services);
+    auto& timed = world.create("t").add<Timed>();
+    timed.startRoutine(timed.tenTenths());
+    for (int i = 0; i < 9; ++i) frame(world, 0.1f);
+    EXPECT_TRUE(timed.events.empty()) << "expected nothing before 1 s";
+    frame(world, 0.1f);
+    EXPECT_EQ(timed.events, std::vector<std::string>{"second"});
+
+    timed.events.clear();
+    timed.startRoutine(timed.stopsItself());
+    frame(world, 0.1f);
+    frame(world, 0.1f);
+    EXPECT_EQ(timed.events, std::vector<std::string>{"stopping"});
+
+    timed.startRoutine(timed.tenTenths());
+    Node& node = timed.node();
+    world.destroy(node);
+    for (int i = 0; i < 12; ++i) frame(world, 0.1f);
+    EXPECT_EQ(timed.events, std::vector<std::string>{"stopping"}) << "a destroyed object's routines must end";
+}
+
+TEST(World, CreatedAfterTheBatchStartedBeforeTheFirstFrameAndPersistentObjectsSurvive) {
+    Services services;
+    World world(services);
+    std::vector<std::string> log;
+    world.registerScene("A", [&](World& w) {
+        w.create("a").add<Recorder>(&log, "a");
+        log.push_back("built");
+    });
+    world.registerScene("B", [&](World& w) { w.create("b"); });
+    world.loadScene("A");
+    EXPECT_EQ(log, (std::vector<std::string>{"built", "a:created"}));
+    frame(world, 0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"built", "a:created", "a:started", "a:frame"}));
+
+    Node& keeper = world.instantiate([&](World& w) -> Node& {
+        Node& n = w.create("UserData(Clone)");
+        n.tag = "Player";
+        n.persistent = true;
+        return n;
+    });
+    NodeRef doomed = world.find("a");
+    world.beginFrame(0.016f);
+    world.loadScene("B");
+    EXPECT_TRUE(doomed) << "the scene changes only at the end of the frame";
+    world.endFrame();
+    EXPECT_FALSE(doomed);
+    EXPECT_EQ(world.findWithTag("Player"), &keeper);
+    EXPECT_NE(world.find("b"), nullptr);
+}
+
+TEST(World, DestroyedObjectsDisappearAtOnceAndParentsCarryChildren) {
+    Services services;
+    World world(services);
+    Node& reel = world.create("Reel 0");
+    Node& slot = world.create("Slot 0");
+    slot.setPosition({1, 2, 0});
+    slot.setParent(&reel, true);
+    reel.setPosition({0, -3, 0});
+    EXPECT_FLOAT_EQ(slot.position().y, -1.0f);
+    EXPECT_FLOAT_EQ(slot.position().x, 1.0f);
+    NodeRef ref(&slot);
+    world.beginFrame(0.016f);
+    world.destroy(reel);
+    EXPECT_FALSE(ref) << "children go with their parent";
+    EXPECT_EQ(world.find("Reel 0"), nullptr);
+    Node& fresh = world.create("Reel 0");
+    EXPECT_EQ(world.find("Reel 0"), &fresh);
+    world.endFrame();
+    EXPECT_EQ(world.liveCount(), 1u);
+}
+
+TEST(Raycast, HitsTheNearestEnabledColliderOfAnActiveObject) {
+    Services services;
+    World world(services);
+    Node& front = world.create("front");
+    front.localPosition = {0, 0, -1};
+    front.add<BoxCollider>(glm::vec3(2, 2, 0.2f));
+    Node& back = world.create("back");
+    back.add<BoxCollider>(glm::vec3(4, 4, 0.2f));
+    const Ray ray{{0.5f, 0.5f, -10}, {0, 0, 1}};
+    EXPECT_EQ(raycast(world, ray, 100)->node, &front);
+    front.setActive(false);
+    EXPECT_EQ(raycast(world, ray, 100)->node, &back);
+    EXPECT_FALSE(raycast(world, ray, 5)) << "beyond the ray's reach";
+    EXPECT_FALSE(raycast(world, Ray{{3, 3, -10}, {0, 0, 1}}, 100));
+}

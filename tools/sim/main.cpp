@@ -1,0 +1,242 @@
+// zorvella-sim: plays the machine's spins through the game's own rules and prints a par sheet.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "sim_core.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dudur;
+
+constexpr const char* kUsage =
+    "usage: zorvella-sim [--machine FILE] [--mode faithful|outcome] [--spins N] [--seed S]\n"
+    "                    [--threads T] [--lines L] [--bet-step B] [--boost none|double|triple]\n"
+    "                    [--more-bonus] [--json]\n";
+
+struct CommandLine {
+    sim::Options options;
+    std::string machinePath;
+    bool json = false;
+};
+
+[[noreturn]] void badOption(const std::string& message) {
+    std::fprintf(stderr, "zorvella-sim: %s\n%s", message.c_str(), kUsage);
+    std::exit(2);
+}
+
+std::uint64_t parseCount(const std::string& option, const std::string& text, std::uint64_t min, std::uint64_t max) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        badOption(option + ": expected a whole number, got '" + text + "'");
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value < min || value > max)
+        badOption(option + ": expected " + std::to_string(min) + " to " + std::to_string(max) + ", got " + text);
+    return value;
+}
+
+CommandLine parse(int argc, char** argv) {
+    CommandLine cl;
+    cl.options.spins = 10'000'000;
+    cl.options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        auto next = [&]() -> std::string {
+            if (hasValue) return value;
+            if (i + 1 >= argc) badOption(arg + ": missing value");
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (arg == "--json") {
+            cl.json = true;
+        } else if (arg == "--more-bonus") {
+            cl.options.moreBonus = true;
+        } else if (arg == "--machine") {
+            cl.machinePath = next();
+        } else if (arg == "--mode") {
+            const std::string mode = next();
+            if (mode == "faithful") cl.options.mode = sim::Mode::faithful;
+            else if (mode == "outcome") cl.options.mode = sim::Mode::outcome;
+            else badOption("--mode: expected faithful or outcome, got '" + mode + "'");
+        } else if (arg == "--spins") {
+            cl.options.spins = parseCount(arg, next(), 1, 1'000'000'000'000ULL);
+        } else if (arg == "--seed") {
+            cl.options.seed = parseCount(arg, next(), 0, UINT64_MAX);
+        } else if (arg == "--threads") {
+            cl.options.threads = static_cast<int>(parseCount(arg, next(), 1, 1024));
+        } else if (arg == "--lines") {
+            cl.options.lines = static_cast<int>(parseCount(arg, next(), 1, 1000));
+        } else if (arg == "--bet-step") {
+            cl.options.betStep = static_cast<int>(parseCount(arg, next(), 0, 2));
+        } else if (arg == "--boost") {
+            const std::string boost = next();
+            if (boost == "none") cl.options.boost = sim::Boost::none;
+            else if (boost == "double") cl.options.boost = sim::Boost::doubled;
+            else if (boost == "triple") cl.options.boost = sim::Boost::tripled;
+            else badOption("--boost: expected none, double or triple, got '" + boost + "'");
+        } else {
+            badOption("unknown option '" + arg + "'");
+        }
+    }
+    return cl;
+}
+
+// --machine, then $ZORVELLA_ASSETS, then the assets folder beside the build, then the source tree's.
+std::string findMachine(const CommandLine& cl, const char* argv0) {
+    if (!cl.machinePath.empty()) return cl.machinePath;
+    const fs::path relative = fs::path("machines") / "ZuruduRoz.json";
+    if (const char* assets = std::getenv("ZORVELLA_ASSETS"); assets != nullptr && *assets != '\0')
+        return (fs::path(assets) / relative).string();
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0, ec);
+    for (const fs::path& up : {fs::path(".."), fs::path("..") / ".."}) {
+        const fs::path candidate = exe.parent_path() / up / "assets" / relative;
+        if (fs::exists(candidate, ec)) return candidate.lexically_normal().string();
+    }
+    return (fs::path(ZORVELLA_SOURCE_ASSETS) / relative).string();
+}
+
+const char* frequencyName(Frequency f) {
+    static constexpr const char* names[] = {"MostCommon", "Common", "LessCommon", "Rare"};
+    return names[static_cast<int>(f) & 3];
+}
+
+const char* boostName(sim::Boost b) {
+    return b == sim::Boost::doubled ? "double" : b == sim::Boost::tripled ? "triple" : "none";
+}
+
+double lineShare(const sim::Report& report, std::uint64_t count) {
+    const double lines = static_cast<double>(report.tally.spins) * report.options.lines;
+    return lines > 0 ? static_cast<double>(count) / lines : 0;
+}
+
+void printJson(const MachineDefinition& machine, const sim::Report& report, const sim::Exact& exact, double rngRate) {
+    nlohmann::ordered_json out;
+    const auto& t = report.tally;
+    out["mode"] = report.options.mode == sim::Mode::faithful ? "faithful" : "outcome";
+    out["seed"] = report.options.seed;
+    out["spins"] = t.spins;
+    out["lines"] = report.options.lines;
+    out["bet_per_line"] = report.betPerLine;
+    out["boost"] = boostName(report.options.boost);
+    out["more_bonus"] = report.options.moreBonus;
+    out["staked"] = report.staked();
+    out["won"] = t.won;
+    out["rtp"] = report.rtp();
+    const auto ci = report.rtpCi95();
+    out["rtp_ci95"] = {ci.first, ci.second};
+    out["hit_frequency"] = report.share(t.hits);
+    out["big_win_frequency"] = report.share(t.bigWins);
+    out["bonus_trigger_frequency"] = report.share(t.bonusTriggers);
+    out["long_spin_frequency"] = report.share(t.longSpins);
+    nlohmann::ordered_json prizes = nlohmann::ordered_json::object();
+    for (size_t i = 0; i < report.prizeValues.size(); ++i)
+        prizes[sim::formatNumber(report.prizeValues[i])] = t.prizeCounts[i];
+    out["line_prize_counts"] = prizes;
+    nlohmann::ordered_json symbols = nlohmann::ordered_json::array();
+    const double faces = static_cast<double>(t.spins) * kFacePositions;
+    for (size_t i = 0; i < machine.symbols.size(); ++i)
+        symbols.push_back({{"index", i},
+                           {"name", machine.symbols[i].name},
+                           {"class", frequencyName(machine.symbols[i].frequency)},
+                           {"frequency", faces > 0 ? static_cast<double>(t.symbolCounts[i]) / faces : 0}});
+    out["symbols"] = symbols;
+    out["bonus_symbol"] = report.bonusSymbol;
+    out["strip_lengths"] = report.stripLengths;
+    out["blank_stop_probability"] = report.blankStopProbability();
+    out["exact"] = {{"rtp", exact.rtp},
+                    {"line_hit_probability", exact.lineHit},
+                    {"line_big_win_probability", exact.lineBigWin},
+                    {"bonus_trigger_probability", exact.bonusTrigger},
+                    {"blank_stop_probability", exact.blankStop}};
+    out["seconds"] = report.seconds;
+    out["spins_per_second"] = report.spinsPerSecond();
+    out["threads"] = report.options.threads;
+    out["rng_draws_per_second"] = rngRate;
+    std::puts(out.dump(2).c_str());
+}
+
+std::string oneIn(double p) { return p > 0 ? "1 in " + sim::formatNumber(std::round(1.0 / p)) : "never"; }
+
+void printSheet(const std::string& path, const MachineDefinition& machine, const sim::Report& report,
+                const sim::Exact& exact, double rngRate) {
+    const auto& t = report.tally;
+    const auto ci = report.rtpCi95();
+    std::printf("Par sheet  %s\n", path.c_str());
+    std::printf("  mode %s, %llu spins, seed %llu, %d thread(s)\n",
+                report.options.mode == sim::Mode::faithful ? "faithful" : "outcome",
+                static_cast<unsigned long long>(t.spins), static_cast<unsigned long long>(report.options.seed),
+                report.options.threads);
+    std::printf("  %d line(s) x bet %s per line, boost %s%s; strips %d / %d / %d; bonus symbol %d (%s)\n\n",
+                report.options.lines, sim::formatNumber(report.betPerLine).c_str(), boostName(report.options.boost),
+                report.options.moreBonus ? ", more bonus" : "", report.stripLengths[0], report.stripLengths[1],
+                report.stripLengths[2], report.bonusSymbol,
+                machine.symbols[static_cast<size_t>(report.bonusSymbol)].name.c_str());
+    std::printf("  %-26s %12s   %s\n", "", "simulated", "exact (one line)");
+    std::printf("  %-26s %11.4f%%   %.4f%%   (95%% CI %.4f%% .. %.4f%%)\n", "line-win RTP", 100 * report.rtp(),
+                100 * exact.rtp, 100 * ci.first, 100 * ci.second);
+    std::printf("  %-26s %11.4f%%   %.4f%% per line\n", "hit frequency (spins)", 100 * report.share(t.hits),
+                100 * exact.lineHit);
+    std::printf("  %-26s %12s   %s per line\n", "big win (> 39 x bet)", oneIn(report.share(t.bigWins)).c_str(),
+                oneIn(exact.lineBigWin).c_str());
+    std::printf("  %-26s %12s   %s\n", "bonus trigger", oneIn(report.share(t.bonusTriggers)).c_str(),
+                oneIn(exact.bonusTrigger).c_str());
+    std::printf("  %-26s %12s   %s\n", "long spin", oneIn(report.share(t.longSpins)).c_str(),
+                oneIn(exact.longSpin).c_str());
+    std::printf("  %-26s %12.5f   %.5f\n\n", "blank stop probability", report.blankStopProbability(), exact.blankStop);
+
+    std::printf("  %-5s %-12s %-11s %12s %12s\n", "index", "symbol", "class", "observed", "law");
+    const double faces = static_cast<double>(t.spins) * kFacePositions;
+    for (size_t i = 0; i < machine.symbols.size(); ++i)
+        std::printf("  %-5zu %-12s %-11s %11.4f%% %11.4f%%\n", i, machine.symbols[i].name.c_str(),
+                    frequencyName(machine.symbols[i].frequency),
+                    faces > 0 ? 100.0 * static_cast<double>(t.symbolCounts[i]) / faces : 0,
+                    100 * exact.symbolShare[i]);
+
+    std::printf("\n  %-10s %14s %14s %14s\n", "line prize", "lines", "observed", "exact");
+    for (size_t i = 0; i < report.prizeValues.size(); ++i) {
+        double p = 0;
+        for (const auto& [value, probability] : exact.prizes)
+            if (value == report.prizeValues[i]) p = probability;
+        std::printf("  %-10s %14llu %13.6f%% %13.6f%%\n", sim::formatNumber(report.prizeValues[i]).c_str(),
+                    static_cast<unsigned long long>(t.prizeCounts[i]), 100 * lineShare(report, t.prizeCounts[i]),
+                    100 * p);
+    }
+    std::printf("\n  %.3f s, %.0f spins/s on %d thread(s); platform::Random %.0f draws/s on one thread\n",
+                report.seconds, report.spinsPerSecond(), report.options.threads, rngRate);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine cl = parse(argc, argv);
+    const std::string path = findMachine(cl, argv[0]);
+    std::string error;
+    const auto machine = loadMachineFile(path, error);
+    if (!machine) return 1;  // loadMachineFile has logged why
+
+    const auto report = sim::run(*machine, cl.options, error);
+    if (!report) badOption(error);
+    const sim::Exact exact = sim::exactLine(*machine, report->options);
+    const double rngRate = sim::measureRngDrawsPerSecond();
+    if (cl.json) printJson(*machine, *report, exact, rngRate);
+    else printSheet(path, *machine, *report, exact, rngRate);
+    return 0;
+}
