@@ -12,6 +12,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/display.h"
+#include "platform/store/store.h"
 #include "profile/user_data.h"
 
 namespace dudur {
@@ -337,6 +338,8 @@ platform::Routine VegasDudur::Spin(float Deduction) {
     co_await platform::seconds(0.4f);
 
     user->coins -= Deduction;
+    // Written at once like every other balance change, so a killed run cannot refund a stake.
+    services().store->setFloat("Coins", user->coins);
     user->fluxCoins = user->coins;
     user->UpdateUserInfo();
     AddExperience(betPerLine() * static_cast<float>(lineCount));

@@ -62,11 +62,13 @@ class OutcomeSpinner {
 public:
     OutcomeSpinner(const SymbolDrawer& drawer, std::uint64_t seed) : random_(seed), drawer_(drawer) {}
     void spin(Faces& faces, Blanks& blanks) {
+        platform::Random local = random_;  // in registers for the whole spin
         for (int r = 0; r < kNumReels; ++r) {
-            blanks[static_cast<size_t>(r)] = blankRoll(random_);
+            blanks[static_cast<size_t>(r)] = blankRoll(local);
             // Bottom, Middle, Top: the order in which a strip draws its last three positions.
-            for (int row = 2; row >= 0; --row) faces[static_cast<size_t>(3 * r + row)] = drawer_.draw(random_, r);
+            for (int row = 2; row >= 0; --row) faces[static_cast<size_t>(3 * r + row)] = drawer_.draw(local, r);
         }
+        random_ = local;
     }
 
 private:

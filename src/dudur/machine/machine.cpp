@@ -34,8 +34,6 @@ SymbolDrawer::SymbolDrawer(std::span<const Frequency> frequencies) {
     }
 }
 
-float blankRoll(platform::Random& random) { return random.rangeFloat(0.0f, 9.99f) > 5.0f ? 0.5f : 0.0f; }
-
 float drawReel(platform::Random& random, const SymbolDrawer& drawer, int reel, int length, bool iconsSet,
                std::span<const int, kFacePositions> previousFaces, std::vector<int>& ids) {
     if (reel < 0 || reel >= kNumReels) {
@@ -43,14 +41,17 @@ float drawReel(platform::Random& random, const SymbolDrawer& drawer, int reel, i
         ids.clear();
         return 0;
     }
-    const float blank = blankRoll(random);
+    // A local copy keeps the generator's state in registers for the whole strip; the stream
+    // is the same and is handed back at the end.
+    platform::Random local = random;
+    const float blank = blankRoll(local);
     ids.resize(static_cast<size_t>(std::max(length, 0)));
-    for (int i = 0; i < length; ++i) {
-        // The draw is made even where the previous face is kept, so the stream stays aligned.
-        const int g = drawer.draw(random, reel);
-        const bool keepsPrevious = iconsSet && i < 3 && !drawer.empty();
-        ids[static_cast<size_t>(i)] = keepsPrevious ? previousFaces[static_cast<size_t>(3 * reel + 2 - i)] : g;
-    }
+    int* out = ids.data();
+    for (int i = 0; i < length; ++i) out[i] = drawer.draw(local, reel);
+    // The draws above were made for these positions too, so the stream stays aligned with the game's.
+    if (iconsSet && !drawer.empty())
+        for (int i = 0; i < std::min(length, 3); ++i) out[i] = previousFaces[static_cast<size_t>(3 * reel + 2 - i)];
+    random = local;
     return blank;
 }
 

@@ -95,7 +95,7 @@ private:
 };
 
 // Blank roll of one reel: 0.5 (blank stop) when a draw from [0, 9.99] exceeds 5, else 0.
-float blankRoll(platform::Random& random);
+inline float blankRoll(platform::Random& random) { return random.rangeFloat(0.0f, 9.99f) > 5.0f ? 0.5f : 0.0f; }
 
 // One reel's strip exactly as a spin builds it: one draw for every position, in order;
 // once iconsSet, positions 0..2 show the previous Bottom, Middle, Top faces of this reel.

@@ -21,6 +21,7 @@
 namespace platform {
 
 class Canvas;
+class KeyValueStore;
 class DesktopWindow;
 
 class Engine final : public Application {
@@ -37,6 +38,7 @@ public:
     Input& input() { return input_; }
     Display& display() { return display_; }
     const std::string& dataDir() const { return dataDir_; }
+    KeyValueStore& store() { return *store_; }
 
     // Loads the first scene and runs until quit, the frame or time limit, or the end of
     // the script; then runs the quit handlers. Returns the process exit code.

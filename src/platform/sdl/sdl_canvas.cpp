@@ -321,8 +321,8 @@ void SdlCanvas::setClip(std::optional<PixelRect> rect) {
         SDL_RenderSetClipRect(state_->renderer, nullptr);
         return;
     }
-    // SDL takes an empty rectangle as "no clipping"; an empty clip must hide everything,
-    // so it becomes one pixel outside the output.
+    // SDL takes a rectangle of negative size as "no clipping"; an empty clip must hide
+    // everything, so it becomes one pixel outside the output.
     SDL_Rect r{rect->x, rect->y, rect->w, rect->h};
     if (r.w <= 0 || r.h <= 0) r = SDL_Rect{-2, -2, 1, 1};
     SDL_RenderSetClipRect(state_->renderer, &r);

@@ -1,0 +1,60 @@
+#pragma once
+// Whole-game runs: the real engine, headless, on a data folder of the test's own.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "dudur/vegas_dudur.h"
+#include "dudur/zurudu_roz_scene.h"
+#include "platform/run/engine.h"
+#include "profile/user_data.h"
+
+namespace scenario {
+
+// The cabinet art is 469 px wide inside the 480 px reference screen.
+inline glm::vec2 onCabinet(float x, float y) { return {x + 5.625f, y}; }
+inline const glm::vec2 kSpinButton = onCabinet(387, 734);
+inline const glm::vec2 kBetPlus = onCabinet(83, 761);
+inline const glm::vec2 kLinesMinus = onCabinet(33, 707);
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        char pattern[] = "/tmp/zorvella-scenario-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+inline std::unique_ptr<platform::Engine> startGame(const std::string& dataDir, std::uint64_t seed = 7) {
+    platform::EngineOptions options;
+    options.headless = true;
+    options.dataDir = dataDir;
+    options.seed = seed;
+    options.now = platform::parseLocalTime("2026-12-23 12:00:00");
+    auto engine = std::make_unique<platform::Engine>(options);
+    engine->world().registerScene(dudur::kSceneName, dudur::buildZuruduRoz);
+    engine->world().loadScene(dudur::kSceneName);
+    engine->step();
+    return engine;
+}
+
+inline dudur::VegasDudur& machine(platform::Engine& engine) {
+    return *engine.world().find("SlotCamera")->get<dudur::VegasDudur>();
+}
+
+inline profile::UserData& player(platform::Engine& engine) {
+    return *engine.world().findWithTag("Player")->get<profile::UserData>();
+}
+
+// Clicks Spin and plays until the reels rest; false when the spin did not start.
+inline bool spinOnce(platform::Engine& engine, glm::vec2 button = kSpinButton) {
+    auto& slot = machine(engine);
+    engine.click(button);
+    engine.step();
+    if (!slot.spinning) return false;
+    for (int i = 0; i < 60 * 10 && slot.spinning; ++i) engine.step();
+    return !slot.spinning;
+}
+
+}  // namespace scenario
