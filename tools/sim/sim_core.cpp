@@ -140,17 +140,28 @@ size_t LineTable::prizeIndex(float value) const {
 PayoutSummary LineTable::pay(const Faces& faces, const Blanks& blanks,
                              std::span<const std::array<int, kNumReels>> lineFaces, std::uint64_t* prizeCounts,
                              bool& hit) const {
+    // Each face's class once, pre-multiplied by its reel's stride in the table.
+    const std::array<size_t, kNumReels> stride{classes_[1] * classes_[2], classes_[2], 1};
+    std::array<size_t, kFacePositions> offset{};
+    for (size_t p = 0; p < kFacePositions; ++p)
+        offset[p] = cls(p / 3, faces[p], blanks[p / 3]) * stride[p / 3];
     PayoutSummary summary;
-    hit = false;
+    std::uint64_t paying = 0;
     for (const auto& f : lineFaces) {
-        const Entry& e = line(faces, blanks, f);
+        const Entry& e = entries_[offset[static_cast<size_t>(f[0])] + offset[static_cast<size_t>(f[1])] +
+                                  offset[static_cast<size_t>(f[2])]];
         summary.total += e.value;
-        hit |= e.value != 0;
-        ++prizeCounts[e.prize];
+        // Most lines pay nothing; counting those once per spin keeps the loop off one hot counter.
+        if (e.prize != 0) {
+            ++prizeCounts[e.prize];
+            ++paying;
+        }
         // The last active line decides the bonus, as in calculatePayout.
         summary.tempBonusState = e.bonus;
         summary.longSpin = e.longSpin;
     }
+    prizeCounts[0] += lineFaces.size() - paying;
+    hit = paying > 0;
     return summary;
 }
 

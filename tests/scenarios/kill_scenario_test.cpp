@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "platform/core/log.h"
+#include "platform/store/store.h"
+#include "scenarios/scenario.h"
+
+using namespace scenario;
+
+namespace {
+
+struct Progress {
+    float coins;
+    float experience;
+};
+
+// Plays spin after spin and reports each balance after the game has stored it.
+[[noreturn]] void playUntilKilled(const std::string& dataDir, int reportFd) {
+    platform::log::setEcho(false);
+    auto engine = startGame(dataDir, 11);
+    auto& user = player(*engine);
+    auto& slot = machine(*engine);
+    for (;;) {
+        spinOnce(*engine);
+        if (slot.shown(slot.BonusSpinPanel)) slot.BonusSpinWin();
+        if (slot.shown(slot.DoubleWinPanel)) slot.show(slot.DoubleWinPanel, false);
+        if (slot.shown(slot.isOutofMoney)) slot.show(slot.isOutofMoney, false);
+        const Progress progress{user.coins, user.experience};
+        if (write(reportFd, &progress, sizeof progress) != static_cast<ssize_t>(sizeof progress)) _exit(1);
+    }
+}
+
+}  // namespace
+
+TEST(KillScenario, AStoreKilledMidPlayOpensCleanlyWithEverythingWrittenBeforeTheKill) {
+    std::mt19937 random(2026);
+    for (int round = 0; round < 4; ++round) {
+        TempDir dir;
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            playUntilKilled(dir.path, fds[1]);
+        }
+        close(fds[1]);
+        const int reportsBeforeKill = 3 + static_cast<int>(random() % 6);
+        Progress last{};
+        for (int i = 0; i < reportsBeforeKill; ++i)
+            ASSERT_EQ(read(fds[0], &last, sizeof last), static_cast<ssize_t>(sizeof last)) << "the game stopped playing";
+        usleep(static_cast<useconds_t>(random() % 20000));  // somewhere inside a later spin
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        Progress extra{};
+        while (read(fds[0], &extra, sizeof extra) == static_cast<ssize_t>(sizeof extra)) last = extra;
+        close(fds[0]);
+
+        platform::log::Capture capture;
+        auto store = platform::openSqliteStore(dir.path);
+        EXPECT_FALSE(capture.contains("damaged")) << capture.text();
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos);
+        // Everything reported was stored before it was reported; a spin begun later may have moved on.
+        EXPECT_GE(store->getFloat("Experience"), last.experience) << "round " << round;
+        if (store->getFloat("Experience") == last.experience) {
+            // At most the next spin's stake, which is stored just before its experience.
+            const float coins = store->getFloat("Coins");
+            EXPECT_TRUE(coins == last.coins || coins == last.coins - 9) << "stored " << coins << ", reported " << last.coins;
+        }
+        EXPECT_TRUE(store->hasKey("Level"));
+    }
+}
