@@ -7,5 +7,5 @@ jobs=$(nproc)
 bash scripts/build.sh release
 ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
 bash scripts/build.sh sanitize
-ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$jobs"

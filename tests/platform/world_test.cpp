@@ -21,7 +21,8 @@ struct Recorder : Behaviour {
 };
 
 struct Timed : Behaviour {
-    std::vector<std::string> events;
+    explicit Timed(std::vector<std::string>& log) : events(log) {}
+    std::vector<std::string>& events;
     Routine waits() {
         events.push_back("begin");
         co_await seconds(0.5f);
@@ -52,7 +53,8 @@ void frame(World& world, float dt) {
 TEST(Routines, FirstStepRunsAtOnceAndWaitsMeetTheirDeadlines) {
     Services services;
     World world(services);
-    auto& timed = world.create("t").add<Timed>();
+    std::vector<std::string> events;
+    auto& timed = world.create("t").add<Timed>(events);
     timed.startRoutine(timed.waits());
     EXPECT_EQ(timed.events, std::vector<std::string>{"begin"});
     for (int i = 0; i < 29; ++i) frame(world, 1.0f / 60.0f);  // 0.4833 s: just before
@@ -67,7 +69,8 @@ TEST(Routines, FirstStepRunsAtOnceAndWaitsMeetTheirDeadlines) {
 TEST(Routines, TenTenthsMakeOneSecondAndStoppingEndsThem) {
     Services services;
     World world(services);
-    auto& timed = world.create("t").add<Timed>();
+    std::vector<std::string> events;
+    auto& timed = world.create("t").add<Timed>(events);
     timed.startRoutine(timed.tenTenths());
     for (int i = 0; i < 9; ++i) frame(world, 0.1f);
     EXPECT_TRUE(timed.events.empty()) << "expected nothing before 1 s";
@@ -84,7 +87,7 @@ TEST(Routines, TenTenthsMakeOneSecondAndStoppingEndsThem) {
     Node& node = timed.node();
     world.destroy(node);
     for (int i = 0; i < 12; ++i) frame(world, 0.1f);
-    EXPECT_EQ(timed.events, std::vector<std::string>{"stopping"}) << "a destroyed object's routines must end";
+    EXPECT_EQ(events, std::vector<std::string>{"stopping"}) << "a destroyed object's routines must end";
 }
 
 TEST(World, CreatedAfterTheBatchStartedBeforeTheFirstFrameAndPersistentObjectsSurvive) {

@@ -159,6 +159,30 @@ private:
     std::size_t maxEntries_, maxBytes_, bytes_ = 0;
 };
 
+// The SVG loader keeps the art's shape and fits it in the asked box. To fill the box
+// exactly, rasterise the art to cover it and squeeze the rest; a cover far larger than
+// the box (a very long or tall art) is not worth its memory and is stretched instead.
+SDL_Surface* rasteriseSvg(SDL_RWops* rw, glm::ivec2 size) {
+    const Sint64 start = SDL_RWtell(rw);
+    auto load = [&](int w, int h) {
+        SDL_RWseek(rw, start, RW_SEEK_SET);
+        return IMG_LoadSizedSVG_RW(rw, w, h);
+    };
+    SDL_Surface* surface = load(size.x, 0);
+    if (surface != nullptr && surface->h < size.y && size.y <= 4 * surface->h) {
+        SDL_FreeSurface(surface);
+        surface = load(0, size.y);
+    }
+    if (surface == nullptr || (surface->w == size.x && surface->h == size.y)) return surface;
+    SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, surface->format->format);
+    if (exact == nullptr || SDL_SoftStretchLinear(surface, nullptr, exact, nullptr) != 0) {
+        SDL_FreeSurface(exact);
+        return surface;
+    }
+    SDL_FreeSurface(surface);
+    return exact;
+}
+
 }  // namespace
 
 // [SECTION] state
@@ -321,10 +345,7 @@ void SdlCanvas::setClip(std::optional<PixelRect> rect) {
         SDL_RenderSetClipRect(state_->renderer, nullptr);
         return;
     }
-    // SDL takes a rectangle of negative size as "no clipping"; an empty clip must hide
-    // everything, so it becomes one pixel outside the output.
-    SDL_Rect r{rect->x, rect->y, rect->w, rect->h};
-    if (r.w <= 0 || r.h <= 0) r = SDL_Rect{-2, -2, 1, 1};
+    const SDL_Rect r{rect->x, rect->y, rect->w, rect->h};
     SDL_RenderSetClipRect(state_->renderer, &r);
 }
 
@@ -348,7 +369,7 @@ Texture SdlCanvas::art(const std::string& path, glm::ivec2 pixelSize) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (rw == nullptr) return fail(SDL_GetError());
     const bool svg = hasSvgExtension(path) || IMG_isSVG(rw) != 0;
-    SDL_Surface* surface = svg ? IMG_LoadSizedSVG_RW(rw, pixelSize.x, pixelSize.y) : IMG_Load_RW(rw, 0);
+    SDL_Surface* surface = svg ? rasteriseSvg(rw, pixelSize) : IMG_Load_RW(rw, 0);
     SDL_RWclose(rw);
     if (surface == nullptr) return fail(IMG_GetError());
     std::string error;
