@@ -1,5 +1,7 @@
 // The silent device on game time, and the bookkeeping both devices share. The mixing
 // device runs on SDL's dummy audio driver, so only what holds without waiting is checked.
+#include "platform/audio/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "media/media_test_support.h"
-#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 
 namespace {

@@ -1,9 +1,11 @@
 // The software canvas, read back through its own screenshots.
-#include <gtest/gtest.h>
+#include "platform/render/canvas.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,7 +14,6 @@
 #include "media/media_test_support.h"
 #include "platform/core/log.h"
 #include "platform/headless/software_canvas.h"
-#include "platform/render/canvas.h"
 
 namespace {
 
@@ -69,7 +70,8 @@ protected:
         EXPECT_EQ(picture.h, kHeight);
         for (int y = 0; y < rgba->h; ++y) {
             const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
-            for (int x = 0; x < rgba->w; ++x) picture.pixels.push_back({row[x * 4], row[x * 4 + 1], row[x * 4 + 2]});
+            for (int x = 0; x < rgba->w; ++x)
+                picture.pixels.push_back({row[x * 4], row[x * 4 + 1], row[x * 4 + 2]});
         }
         SDL_FreeSurface(rgba);
         return picture;
@@ -134,8 +136,8 @@ TEST_F(SoftwareCanvasTest, TexturedTrianglesSampleByUvAndTakeTheVertexTint) {
     const Color white{1, 1, 1, 1}, magenta{1, 0, 1, 1};
     // Upper left half of the output untinted, lower right half tinted magenta.
     const Vertex vertices[6] = {
-        {{0, 0}, white, {0, 0}},         {{64, 0}, white, {1, 0}},         {{0, 48}, white, {0, 1}},
-        {{64, 48}, magenta, {1, 1}},     {{0, 48}, magenta, {0, 1}},       {{64, 0}, magenta, {1, 0}},
+        {{0, 0}, white, {0, 0}},     {{64, 0}, white, {1, 0}},   {{0, 48}, white, {0, 1}},
+        {{64, 48}, magenta, {1, 1}}, {{0, 48}, magenta, {0, 1}}, {{64, 0}, magenta, {1, 0}},
     };
     canvas->drawTriangles(art, vertices, {});
     expectProbes(snapshot(), {
@@ -152,19 +154,25 @@ TEST_F(SoftwareCanvasTest, SvgRasterisesAtTheAskedSizeAndIsCachedPerSize) {
               R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
               R"(<rect x="3" y="3" width="4" height="4" fill="#ff8000"/></svg>)");
     const std::string path = dir.file("block.svg");
-    const Texture big = canvas->art(path, {40, 40});
-    const Texture small = canvas->art(path, {12, 12});
-    ASSERT_TRUE(big);
-    ASSERT_TRUE(small);
-    EXPECT_EQ(big.size, glm::ivec2(40, 40));
-    EXPECT_EQ(small.size, glm::ivec2(12, 12));
-    EXPECT_NE(big.id, small.id);
-    EXPECT_EQ(canvas->art(path, {40, 40}).id, big.id);
-    quad(big, 0, 0, 40, 40, Color::white());
-    expectProbes(snapshot(), {
-                                 {20, 20, {255, 128, 0}, "the middle of the art"},
-                                 {3, 3, {0, 0, 0}, "its transparent corner"},
-                             });
+    // Boxes of the art's own shape and of other shapes, which it must fill all the same.
+    const glm::ivec2 sizes[] = {{40, 40}, {13, 13}, {48, 20}, {10, 44}};
+    std::vector<int> ids;
+    for (const glm::ivec2 size : sizes) {
+        const Texture art = canvas->art(path, size);
+        ASSERT_TRUE(art) << size.x << "x" << size.y;
+        EXPECT_EQ(art.size, size);
+        EXPECT_EQ(canvas->art(path, size).id, art.id) << "asked again at " << size.x << "x" << size.y;
+        ids.push_back(art.id);
+        canvas->clear(Color{0, 0, 0, 1});
+        quad(art, 0, 0, static_cast<float>(size.x), static_cast<float>(size.y), Color::white());
+        expectProbes(snapshot(), {
+                                     {size.x / 2, size.y / 2, {255, 128, 0}, "the middle of the art"},
+                                     {1, 1, {0, 0, 0}, "its transparent corner"},
+                                     {size.x - 2, size.y - 2, {0, 0, 0}, "its other corner"},
+                                 });
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "each size is a texture of its own";
 }
 
 TEST_F(SoftwareCanvasTest, ArtThatCannotLoadGivesNothingAndOneLogLinePerPath) {
@@ -188,7 +196,8 @@ TEST_F(SoftwareCanvasTest, TextIsWhiteLineHighAndCached) {
     EXPECT_GT(bold.size.x, 24);
     EXPECT_NE(bold.id, regular.id);
     EXPECT_EQ(canvas->text("1234", 24, true).id, bold.id);
-    quad(bold, 2, 2, 2.0f + static_cast<float>(bold.size.x), 2.0f + static_cast<float>(bold.size.y), Color::white());
+    quad(bold, 2, 2, 2.0f + static_cast<float>(bold.size.x), 2.0f + static_cast<float>(bold.size.y),
+         Color::white());
     const Picture picture = snapshot();
     int white = 0, coloured = 0;
     for (const Rgb& p : picture.pixels) {
@@ -215,10 +224,12 @@ TEST(SoftwareCanvas, WithoutAFontTextIsInvalidAndLoggedOnce) {
     useDummyDrivers();
     platform::log::setEcho(false);
     ScratchDir dir;
-    writeText(dir.file("bad-fonts.txt"), "# none of these exist\n" + dir.file("Nothing-Bold.ttf") + "\nNothing.ttf\n");
+    writeText(dir.file("bad-fonts.txt"),
+              "# none of these exist\n" + dir.file("Nothing-Bold.ttf") + "\nNothing.ttf\n");
     writeText(dir.file("Fake.ttf"), "not a font");
     writeText(dir.file("fake-fonts.txt"), "Fake.ttf\n");
-    for (const std::string& list : {dir.file("no-such-list.txt"), dir.file("bad-fonts.txt"), dir.file("fake-fonts.txt")}) {
+    for (const std::string& list :
+         {dir.file("no-such-list.txt"), dir.file("bad-fonts.txt"), dir.file("fake-fonts.txt")}) {
         platform::log::Capture capture;
         auto canvas = platform::makeSoftwareCanvas(32, 32, list);
         EXPECT_FALSE(canvas->text("7", 20, true)) << list;

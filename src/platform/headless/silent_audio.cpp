@@ -90,7 +90,8 @@ public:
             log::line("audio: cannot load " + path + ": " + error);
             return {};
         }
-        AudioClip clip{static_cast<int>(lengths_.size()), seconds, std::filesystem::path(path).stem().string()};
+        AudioClip clip{static_cast<int>(lengths_.size()), seconds,
+                       std::filesystem::path(path).stem().string()};
         lengths_.push_back(seconds);
         byPath_.emplace(path, clip);
         return clip;

@@ -30,7 +30,8 @@ struct SoftwareTarget {
             return;
         }
         renderer = SDL_CreateSoftwareRenderer(surface);
-        if (renderer == nullptr) log::line(std::string("canvas: cannot make a software renderer: ") + SDL_GetError());
+        if (renderer == nullptr)
+            log::line(std::string("canvas: cannot make a software renderer: ") + SDL_GetError());
     }
     ~SoftwareTarget() {
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);

@@ -61,7 +61,8 @@ public:
             return {};
         }
         const float seconds = bytesPerSecond_ > 0 ? static_cast<float>(chunk->alen / bytesPerSecond_) : 0.0f;
-        AudioClip clip{static_cast<int>(chunks_.size()), seconds, std::filesystem::path(path).stem().string()};
+        AudioClip clip{static_cast<int>(chunks_.size()), seconds,
+                       std::filesystem::path(path).stem().string()};
         chunks_.push_back(chunk);
         lengths_.push_back(seconds);
         byPath_.emplace(path, clip);
@@ -81,16 +82,20 @@ public:
         c.loop = loop;
         Mix_Volume(ch, mixerVolume(volume));
         // Started while paused, it waits for the resume rather than sounding for a moment.
-        if (paused_) c.pending = true;
-        else if (!start(ch)) return -1;
+        if (paused_)
+            c.pending = true;
+        else if (!start(ch))
+            return -1;
         return (c.generation << kChannelBits) | ch;
     }
 
     void stop(int voice) override {
         Channel* c = find(voice);
         if (c == nullptr) return;
-        if (c->pending) c->pending = false;
-        else Mix_HaltChannel(channelOf(voice));
+        if (c->pending)
+            c->pending = false;
+        else
+            Mix_HaltChannel(channelOf(voice));
     }
 
     bool isPlaying(int voice) const override {
@@ -109,7 +114,8 @@ public:
         c->loop = loop;
         if (c->pending || Mix_Playing(ch) == 0) return;
         if (!loop) {
-            const Uint64 lengthMs = static_cast<Uint64>(lengths_[static_cast<std::size_t>(c->clip)] * 1000.0f);
+            const Uint64 lengthMs =
+                static_cast<Uint64>(lengths_[static_cast<std::size_t>(c->clip)] * 1000.0f);
             const Uint64 played = playedMs(*c);
             const Uint64 left = lengthMs > 0 ? lengthMs - played % lengthMs : 1;
             Mix_ExpireChannel(ch, static_cast<int>(std::max<Uint64>(1, left)));
@@ -135,8 +141,10 @@ public:
         Mix_Resume(-1);
         for (int ch = 0; ch < kChannels; ++ch) {
             Channel& c = channels_[static_cast<std::size_t>(ch)];
-            if (c.pending) start(ch);
-            else c.pausedMs += now - pausedSince_;
+            if (c.pending)
+                start(ch);
+            else
+                c.pausedMs += now - pausedSince_;
         }
     }
 

@@ -64,7 +64,8 @@ Uint8 channel(float v) {
 }
 
 std::string lowercase(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -73,9 +74,13 @@ bool hasSvgExtension(const std::string& path) {
     return lower == ".svg";
 }
 
-std::size_t bytesOf(glm::ivec2 size) { return static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4u; }
+std::size_t bytesOf(glm::ivec2 size) {
+    return static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4u;
+}
 
-void hashCombine(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
+void hashCombine(std::size_t& seed, std::size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
 
 struct ArtKey {
     std::string path;
@@ -115,7 +120,8 @@ struct TextKeyHash {
 template <class Key, class Hash>
 class TextureCache {
 public:
-    TextureCache(std::size_t maxEntries, std::size_t maxBytes) : maxEntries_(maxEntries), maxBytes_(maxBytes) {}
+    TextureCache(std::size_t maxEntries, std::size_t maxBytes)
+        : maxEntries_(maxEntries), maxBytes_(maxBytes) {}
 
     const Texture* find(const Key& key, std::uint64_t frame) {
         auto it = index_.find(key);
@@ -288,14 +294,15 @@ TTF_Font* SdlCanvas::State::font(bool bold, int height) {
     const std::pair key{bold, height};
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;
     const bool synthetic = bold && boldFace.empty();
-    const std::string& face = bold ? (boldFace.empty() ? regularFace : boldFace)
-                                   : (regularFace.empty() ? boldFace : regularFace);
+    const std::string& face =
+        bold ? (boldFace.empty() ? regularFace : boldFace) : (regularFace.empty() ? boldFace : regularFace);
     TTF_Font* f = face.empty() ? nullptr : TTF_OpenFont(face.c_str(), height);
     if (f != nullptr) {
         // Callers ask for the height of a line, the font's size is its em: fit the line.
         const int lineHeight = TTF_FontHeight(f);
         if (lineHeight > 0 && lineHeight != height) {
-            const int fitted = std::max(1, static_cast<int>(std::lround(static_cast<double>(height) * height / lineHeight)));
+            const int fitted =
+                std::max(1, static_cast<int>(std::lround(static_cast<double>(height) * height / lineHeight)));
             TTF_SetFontSize(f, fitted);
         }
         if (synthetic) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
@@ -308,12 +315,15 @@ TTF_Font* SdlCanvas::State::font(bool bold, int height) {
 
 // [SECTION] canvas
 
-SdlCanvas::SdlCanvas(SDL_Renderer* renderer, const std::string& fontsList) : state_(std::make_unique<State>()) {
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, const std::string& fontsList)
+    : state_(std::make_unique<State>()) {
     acquireLibraries();
     state_->renderer = renderer;
     state_->fontsList = fontsList;
-    if (renderer == nullptr) log::line("canvas: no renderer; nothing will be drawn");
-    else SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    if (renderer == nullptr)
+        log::line("canvas: no renderer; nothing will be drawn");
+    else
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 
 SdlCanvas::~SdlCanvas() {
@@ -335,7 +345,8 @@ glm::ivec2 SdlCanvas::size() const {
 
 void SdlCanvas::clear(Color color) {
     if (state_->renderer == nullptr) return;
-    SDL_SetRenderDrawColor(state_->renderer, channel(color.r), channel(color.g), channel(color.b), channel(color.a));
+    SDL_SetRenderDrawColor(state_->renderer, channel(color.r), channel(color.g), channel(color.b),
+                           channel(color.a));
     SDL_RenderClear(state_->renderer);
 }
 
@@ -353,12 +364,14 @@ Texture SdlCanvas::art(const std::string& path, glm::ivec2 pixelSize) {
     State& s = *state_;
     if (s.renderer == nullptr || pixelSize.x <= 0 || pixelSize.y <= 0) return {};
     if (pixelSize.x > kMaxArtSide || pixelSize.y > kMaxArtSide) {
-        s.warnOnce("art: " + path + " asked at " + std::to_string(pixelSize.x) + "x" + std::to_string(pixelSize.y) +
-                   " pixels, drawn at most " + std::to_string(kMaxArtSide) + " a side");
+        s.warnOnce("art: " + path + " asked at " + std::to_string(pixelSize.x) + "x" +
+                   std::to_string(pixelSize.y) + " pixels, drawn at most " + std::to_string(kMaxArtSide) +
+                   " a side");
         pixelSize = glm::min(pixelSize, glm::ivec2(kMaxArtSide));
     }
     if (const Texture* hit = s.art.find(ArtKey{path, pixelSize}, s.frame)) return *hit;
-    if (const Texture* bitmap = s.art.find(ArtKey{path, {0, 0}}, s.frame)) return Texture{bitmap->id, pixelSize};
+    if (const Texture* bitmap = s.art.find(ArtKey{path, {0, 0}}, s.frame))
+        return Texture{bitmap->id, pixelSize};
     if (s.artFailed.contains(path)) return {};
 
     auto fail = [&](const std::string& reason) {
@@ -368,7 +381,12 @@ Texture SdlCanvas::art(const std::string& path, glm::ivec2 pixelSize) {
     };
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (rw == nullptr) return fail(SDL_GetError());
-    const bool svg = hasSvgExtension(path) || IMG_isSVG(rw) != 0;
+    // Only what looks like SVG goes to the SVG loader: it leaks what it cannot parse.
+    const bool svg = IMG_isSVG(rw) != 0;
+    if (!svg && hasSvgExtension(path)) {
+        SDL_RWclose(rw);
+        return fail("not an SVG image (no <svg> element near the start)");
+    }
     SDL_Surface* surface = svg ? rasteriseSvg(rw, pixelSize) : IMG_Load_RW(rw, 0);
     SDL_RWclose(rw);
     if (surface == nullptr) return fail(IMG_GetError());
@@ -411,10 +429,12 @@ Texture SdlCanvas::text(const std::string& utf8, int pixelHeight, bool bold) {
     return texture;
 }
 
-void SdlCanvas::drawTriangles(Texture texture, std::span<const Vertex> vertices, std::span<const int> indices) {
+void SdlCanvas::drawTriangles(Texture texture, std::span<const Vertex> vertices,
+                              std::span<const int> indices) {
     State& s = *state_;
     if (s.renderer == nullptr || vertices.empty()) return;
-    if (vertices.size() > static_cast<std::size_t>(INT32_MAX) || indices.size() > static_cast<std::size_t>(INT32_MAX)) {
+    if (vertices.size() > static_cast<std::size_t>(INT32_MAX) ||
+        indices.size() > static_cast<std::size_t>(INT32_MAX)) {
         s.warnOnce("draw: too many vertices or indices; not drawn");
         return;
     }
@@ -434,16 +454,17 @@ void SdlCanvas::drawTriangles(Texture texture, std::span<const Vertex> vertices,
             s.warnOnce("draw: a vertex is not a finite number; triangles not drawn");
             return;
         }
-        s.scratch.push_back(SDL_Vertex{SDL_FPoint{v.position.x, v.position.y},
-                                       SDL_Color{channel(v.color.r), channel(v.color.g), channel(v.color.b),
-                                                 channel(v.color.a)},
-                                       SDL_FPoint{v.uv.x, v.uv.y}});
+        s.scratch.push_back(SDL_Vertex{
+            SDL_FPoint{v.position.x, v.position.y},
+            SDL_Color{channel(v.color.r), channel(v.color.g), channel(v.color.b), channel(v.color.a)},
+            SDL_FPoint{v.uv.x, v.uv.y}});
     }
     const int vertexCount = static_cast<int>(vertices.size());
     if (indices.empty()) {
         // Without indices the vertices are the triangles, three at a time.
         const int usable = vertexCount - vertexCount % 3;
-        if (usable != vertexCount) s.warnOnce("draw: vertex count is not a multiple of 3; the rest is ignored");
+        if (usable != vertexCount)
+            s.warnOnce("draw: vertex count is not a multiple of 3; the rest is ignored");
         if (usable > 0) SDL_RenderGeometry(s.renderer, sdlTexture, s.scratch.data(), usable, nullptr, 0);
         return;
     }
@@ -456,7 +477,8 @@ void SdlCanvas::drawTriangles(Texture texture, std::span<const Vertex> vertices,
             return;
         }
     }
-    if (usable > 0) SDL_RenderGeometry(s.renderer, sdlTexture, s.scratch.data(), vertexCount, indices.data(), usable);
+    if (usable > 0)
+        SDL_RenderGeometry(s.renderer, sdlTexture, s.scratch.data(), vertexCount, indices.data(), usable);
 }
 
 void SdlCanvas::present() {
@@ -485,7 +507,8 @@ bool SdlCanvas::saveScreenshot(const std::string& path) {
     SDL_RenderGetClipRect(renderer, &clip);
     const bool clipped = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
     if (clipped) SDL_RenderSetClipRect(renderer, nullptr);
-    const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
+    const bool read =
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
     if (clipped) SDL_RenderSetClipRect(renderer, &clip);
     if (!read) {
         log::line("screenshot: cannot save " + path + ": " + SDL_GetError());
@@ -494,7 +517,8 @@ bool SdlCanvas::saveScreenshot(const std::string& path) {
     }
     // The screen is opaque; a back buffer's alpha is whatever blending left there.
     for (int y = 0; y < surface->h; ++y) {
-        auto* row = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+        auto* row =
+            static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
         for (int x = 0; x < surface->w; ++x) row[x * 4 + 3] = 255;
     }
     std::error_code ec;

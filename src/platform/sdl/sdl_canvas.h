@@ -23,7 +23,8 @@ public:
     void setClip(std::optional<PixelRect> rect) override;
     Texture art(const std::string& path, glm::ivec2 pixelSize) override;
     Texture text(const std::string& utf8, int pixelHeight, bool bold) override;
-    void drawTriangles(Texture texture, std::span<const Vertex> vertices, std::span<const int> indices) override;
+    void drawTriangles(Texture texture, std::span<const Vertex> vertices,
+                       std::span<const int> indices) override;
     void present() override;
     bool saveScreenshot(const std::string& path) override;
 
