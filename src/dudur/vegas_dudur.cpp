@@ -24,6 +24,10 @@ using platform::NodeRef;
 // General number format: whole values without a decimal point, others with the shortest decimals.
 std::string general(float value) {
     char buffer[64];
+    if (value == std::trunc(value) && std::abs(value) < 1e15f) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(value));
+        return buffer;
+    }
     for (int precision = 1; precision <= 9; ++precision) {
         std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(value));
         if (std::strtof(buffer, nullptr) == value) return buffer;
@@ -147,8 +151,6 @@ void VegasDudur::created() {
         world().instantiate(prefabUserData, node().position(), node().localRotation);
     if (Node* player = world().findWithTag(profile::UserData::kTag)) userData = player->get<profile::UserData>();
     if (userData != nullptr) {
-        if (userData->dataSaved) userData->dataSaved = false;  // nothing to restore: the object itself survived
-        if (userData->inExternalBonusGame) userData->inExternalBonusGame = false;
         // A stored bet step outside this machine's steps is brought into range.
         const float top = static_cast<float>(std::max(1, maxBet) - 1);
         if (userData->currentBet > top) {
@@ -792,7 +794,6 @@ platform::Routine VegasDudur::CheckForAnimatedIcons(int r, int s) {
     // The strip is rebuilt by every spin; only a still-standing position is put back.
     if (!spinning && symbol) {
         showSprite(symbol, icon.spriteAnimation.front());
-        showSprite(symbol, icon.sprite);
         reelInfo[static_cast<std::size_t>(r)].slotOrder[static_cast<std::size_t>(s)].canAnimate = false;
     }
 }
@@ -808,8 +809,11 @@ void VegasDudur::showWinningEffects() {
             else if (!counting && emitter->emitting) emitter->emitting = false;
         }
     }
+    // The winning lines blink: shown below 0.75 s of each second, hidden above.
+    effectsTimer += frameTime();
+    if (effectsTimer >= 1.0f) effectsTimer = 0;
     for (auto& line : linesInfo.lineInfo)
-        if (line.winner && effectsTimer < 0.75f) show(line.lineParent, true);
+        if (line.winner) show(line.lineParent, effectsTimer < 0.75f);
 }
 
 void VegasDudur::perFrame() {

@@ -292,6 +292,8 @@ void buildZuruduRoz(World& world) {
         IconInfo icon;
         icon.Name = symbol.name;
         icon.sprite = Sprite{symbol.sprite, {2.0f, 2.0f}};
+        // Frame 0 is the still image, which the animation returns to when it ends.
+        if (!symbol.animation.empty()) icon.spriteAnimation.push_back(icon.sprite);
         for (const auto& frame : symbol.animation) icon.spriteAnimation.push_back(Sprite{frame, {2.0f, 2.0f}});
         icon.animatedFramesPerSecond = symbol.animatedFramesPerSecond;
         icon.iconType = symbol.iconType;
@@ -357,6 +359,14 @@ void buildZuruduRoz(World& world) {
         controller.displayInfo.push_back({&value, static_cast<DisplayInfo::FunctionType>(spec.functionType)});
     }
     controller.ButtonsMenu = &buttonsMenu;
+    // The menu button's press opens the menu through the scene's UI, as the panels' buttons do.
+    for (const ButtonInfo& info : controller.buttonInfo) {
+        if (info.functionType != ButtonInfo::FunctionType::Settings) continue;
+        auto& ui = info.sprite->add<platform::UiButton>();
+        ui.up = info.buttonUp;
+        ui.down = info.buttonDown;
+        ui.onClick = [&controller] { controller.call("MenuOn"); };
+    }
 
     // Win presentation: anticipation glow, banner, coin shower.
     Node& anticipation = world.create("animacijaBonusSpin");

@@ -113,7 +113,10 @@ void UserData::perFrame() {
             source->play();
         }
     }
-    if (fluxCoins > coins) fluxCoins = coins;
+    if (fluxCoins > coins) {
+        fluxCoins = coins;
+        setText(coinText, f0(fluxCoins));  // else the panel keeps showing the balance before the debit
+    }
     if (fluxCoins == coins && source != nullptr && source->loop) {
         source->setLooping(false);
         source->loop = false;

@@ -16,6 +16,9 @@ inline glm::vec2 onCabinet(float x, float y) { return {x + 5.625f, y}; }
 inline const glm::vec2 kSpinButton = onCabinet(387, 734);
 inline const glm::vec2 kBetPlus = onCabinet(83, 761);
 inline const glm::vec2 kLinesMinus = onCabinet(33, 707);
+inline const glm::vec2 kMaxBet = onCabinet(254, 733);
+inline const glm::vec2 kMenuButton = onCabinet(436, 85);
+inline const glm::vec2 kLobbyButton = onCabinet(33, 85);
 
 struct TempDir {
     std::filesystem::path path;
@@ -45,6 +48,14 @@ inline dudur::VegasDudur& machine(platform::Engine& engine) {
 
 inline profile::UserData& player(platform::Engine& engine) {
     return *engine.world().findWithTag("Player")->get<profile::UserData>();
+}
+
+inline std::string textOf(platform::Engine& engine, const std::string& name) {
+    return engine.world().find(name)->get<platform::TextMesh>()->text;
+}
+
+inline const platform::Sprite& shownSprite(const platform::NodeRef& node) {
+    return node->get<platform::SpriteRenderer>()->sprite;
 }
 
 // Clicks Spin and plays until the reels rest; false when the spin did not start.
