@@ -1,16 +1,38 @@
-// One frame of the slot machine scene during a spin, headless (behaviours and routines),
-// and the time from start to the first frame.
+// The slot scene's frame cost and footprint, headless:
+// - SixtySecondsOfPlay: peak memory (max RSS) of a minute of spinning, with a screenshot at the end;
+// - FrameDuringSpin: behaviours, routines and draw submission of one frame while the reels run
+//   (submission goes to a canvas that only counts, so no pixels are rasterised);
+// - StartToFirstFrame: engine start, scene build and the first frame.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
-#include <chrono>
 #include <filesystem>
 
 #include "dudur/vegas_dudur.h"
 #include "dudur/zurudu_roz_scene.h"
 #include "platform/core/log.h"
+#include "platform/render/canvas.h"
+#include "platform/render/draw.h"
 #include "platform/run/engine.h"
 
 namespace {
+
+class CountingCanvas final : public platform::Canvas {
+public:
+    glm::ivec2 size() const override { return {480, 800}; }
+    void clear(platform::Color) override {}
+    void setClip(std::optional<platform::PixelRect>) override {}
+    platform::Texture art(const std::string&, glm::ivec2 pixelSize) override { return {1, pixelSize}; }
+    platform::Texture text(const std::string& utf8, int pixelHeight, bool) override {
+        return {2, {static_cast<int>(utf8.size()) * pixelHeight / 2, pixelHeight}};
+    }
+    void drawTriangles(platform::Texture, std::span<const platform::Vertex> vertices, std::span<const int>) override {
+        triangles += vertices.size();
+    }
+    void present() override {}
+    bool saveScreenshot(const std::string&) override { return true; }
+    std::size_t triangles = 0;
+};
 
 std::unique_ptr<platform::Engine> start(const std::string& dir) {
     platform::EngineOptions options;
@@ -24,11 +46,37 @@ std::unique_ptr<platform::Engine> start(const std::string& dir) {
     return engine;
 }
 
+dudur::VegasDudur& slotOf(platform::Engine& engine) {
+    return *engine.world().find("SlotCamera")->get<dudur::VegasDudur>();
+}
+
+std::string tempDir(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+
+void SixtySecondsOfPlay(benchmark::State& state) {
+    platform::log::setEcho(false);
+    const std::string dir = tempDir("zorvella-bench-minute");
+    for (auto _ : state) {
+        auto engine = start(dir);
+        auto& slot = slotOf(*engine);
+        for (int frame = 0; frame < 60 * 60; ++frame) {
+            if (!slot.spinning) slot.startRoutine(slot.Spin(0));
+            engine->step();
+        }
+        engine->screenshot(dir + "/minute.png");
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(SixtySecondsOfPlay)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void FrameDuringSpin(benchmark::State& state) {
     platform::log::setEcho(false);
-    const std::string dir = std::filesystem::temp_directory_path() / "zorvella-bench-frame";
+    const std::string dir = tempDir("zorvella-bench-frame");
     auto engine = start(dir);
-    auto& slot = *engine->world().find("SlotCamera")->get<dudur::VegasDudur>();
+    auto& slot = slotOf(*engine);
+    CountingCanvas canvas;
     for (auto _ : state) {
         if (!slot.spinning) {
             state.PauseTiming();
@@ -36,7 +84,10 @@ void FrameDuringSpin(benchmark::State& state) {
             state.ResumeTiming();
         }
         engine->step();
+        platform::drawWorld(engine->world(), canvas, engine->display(), engine->assets().artRoot());
     }
+    state.counters["vertices_per_frame"] =
+        benchmark::Counter(static_cast<double>(canvas.triangles), benchmark::Counter::kAvgIterations);
     engine.reset();
     std::filesystem::remove_all(dir);
 }
@@ -44,7 +95,7 @@ BENCHMARK(FrameDuringSpin)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Repor
 
 void StartToFirstFrame(benchmark::State& state) {
     platform::log::setEcho(false);
-    const std::string dir = std::filesystem::temp_directory_path() / "zorvella-bench-start";
+    const std::string dir = tempDir("zorvella-bench-start");
     for (auto _ : state) {
         auto engine = start(dir);
         benchmark::DoNotOptimize(engine.get());

@@ -1,0 +1,60 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include "scenarios/scenario.h"
+
+using namespace scenario;
+
+namespace {
+
+// The mean colour of a rectangle of the picture, in screen pixels.
+SDL_Color meanOf(SDL_Surface* surface, int x0, int y0, int w, int h) {
+    double sum[3] = {0, 0, 0};
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            const Uint32 value = *reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * 4);
+            SDL_Color c{};
+            SDL_GetRGBA(value, surface->format, &c.r, &c.g, &c.b, &c.a);
+            sum[0] += c.r;
+            sum[1] += c.g;
+            sum[2] += c.b;
+        }
+    }
+    const double n = static_cast<double>(w) * h;
+    return SDL_Color{static_cast<Uint8>(sum[0] / n), static_cast<Uint8>(sum[1] / n), static_cast<Uint8>(sum[2] / n), 255};
+}
+
+}  // namespace
+
+// What a player sees: the cabinet drawn around the reels, the reels' cream strips through
+// the openings, and the red spin button, in the portrait reference frame.
+TEST(Screenshot, TheHeadlessPictureShowsTheMachine) {
+    TempDir dir;
+    auto engine = startGame(dir.path);
+    engine->stepSeconds(0.5);
+    const std::string path = (dir.path / "shot.png").string();
+    ASSERT_TRUE(engine->screenshot(path));
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_EQ(shot->w, 480);
+    ASSERT_EQ(shot->h, 800);
+    struct Probe {
+        const char* what;
+        int x, y, w, h;
+        bool (*expect)(SDL_Color);
+    };
+    const Probe probes[] = {
+        {"the spin button is red", 340, 712, 12, 16, [](SDL_Color c) { return c.r > 150 && c.g < 90 && c.b < 90; }},
+        {"the reel openings are mostly cream", 60, 270, 360, 320,
+         [](SDL_Color c) { return c.r > 150 && c.g > 135 && c.b > 100; }},
+        {"the cabinet is deep purple", 200, 90, 80, 20, [](SDL_Color c) { return c.r < 120 && c.b > c.g; }},
+    };
+    for (const Probe& p : probes) {
+        const SDL_Color c = meanOf(shot, p.x, p.y, p.w, p.h);
+        EXPECT_TRUE(p.expect(c)) << p.what << ": got rgb(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
+    }
+    SDL_FreeSurface(shot);
+}
