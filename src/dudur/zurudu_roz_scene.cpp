@@ -163,6 +163,17 @@ std::optional<SceneData> parseSceneData(const std::string& jsonText, const std::
         spec.caption = d.value("caption", std::string());
         data.displays.push_back(spec);
     }
+    const json& captions = root.value("captions", json::array());
+    if (!captions.is_array()) return fail("captions", "expected a list of captions");
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        const json& c = captions[i];
+        const std::string field = "captions[" + std::to_string(i) + "]";
+        CaptionSpec spec;
+        if (!c.is_object() || !c.value("text", json()).is_string()) return fail(field + ".text", "expected the words");
+        spec.text = c["text"].get<std::string>();
+        if (!rectFrom(c.value("rect", json()), spec.rect)) return fail(field + ".rect", "expected [x, y, width, height]");
+        data.captions.push_back(spec);
+    }
     return data;
 }
 
@@ -358,6 +369,9 @@ void buildZuruduRoz(World& world) {
         Node& value = text(world, plate.name + " Value", "", plate.position() + glm::vec3(0, -0.1f, 0), 0.36f, Color::white(), Labels, &plate);
         controller.displayInfo.push_back({&value, static_cast<DisplayInfo::FunctionType>(spec.functionType)});
     }
+    for (const CaptionSpec& caption : data.captions)
+        text(world, "Caption " + caption.text, caption.text, worldCentre(caption.rect), caption.rect[3] * 1.3f / kPixelsPerUnit,
+             kGold, Labels);
     controller.ButtonsMenu = &buttonsMenu;
     // The menu button's press opens the menu through the scene's UI, as the panels' buttons do.
     for (const ButtonInfo& info : controller.buttonInfo) {

@@ -28,6 +28,12 @@ struct DisplaySpec {
     std::string caption;
 };
 
+// A word written on the cabinet, such as the captions of the line and bet buttons.
+struct CaptionSpec {
+    std::string text;
+    std::array<float, 4> rect{};
+};
+
 struct SoundSpec {
     std::string clipName;
     std::string file;
@@ -41,6 +47,7 @@ struct SceneData {
     std::string bonusSymbolSound;
     std::vector<ButtonSpec> buttons;
     std::vector<DisplaySpec> displays;
+    std::vector<CaptionSpec> captions;
 };
 
 inline constexpr const char* kSceneName = "ZuruduRoz";

@@ -14,8 +14,8 @@ namespace scenario {
 // The cabinet art is 469 px wide inside the 480 px reference screen.
 inline glm::vec2 onCabinet(float x, float y) { return {x + 5.625f, y}; }
 inline const glm::vec2 kSpinButton = onCabinet(387, 734);
-inline const glm::vec2 kBetPlus = onCabinet(83, 761);
-inline const glm::vec2 kLinesMinus = onCabinet(33, 707);
+inline const glm::vec2 kBetPlus = onCabinet(83, 768);
+inline const glm::vec2 kLinesMinus = onCabinet(33, 711);
 inline const glm::vec2 kMaxBet = onCabinet(254, 733);
 inline const glm::vec2 kMenuButton = onCabinet(436, 85);
 inline const glm::vec2 kLobbyButton = onCabinet(33, 85);
