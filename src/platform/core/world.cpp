@@ -182,30 +182,23 @@ void World::runStarted() {
     }
 }
 
-void World::runBehaviours() {
+// Calls step on every started, live, active behaviour that existed when the pass began.
+void World::runPass(void (Behaviour::*step)()) {
     const std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* behaviour = behaviours_[i];
         if (behaviour->started_ && !behaviour->node().destroyed() && behaviour->node().activeInHierarchy())
-            behaviour->perFrame();
-    }
-    routines_.resumeDue();
-    const std::size_t after = behaviours_.size();
-    for (std::size_t i = 0; i < after; ++i) {
-        Behaviour* behaviour = behaviours_[i];
-        if (behaviour->started_ && !behaviour->node().destroyed() && behaviour->node().activeInHierarchy())
-            behaviour->afterFrame();
+            (behaviour->*step)();
     }
 }
 
-void World::runGui() {
-    const std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* behaviour = behaviours_[i];
-        if (behaviour->started_ && !behaviour->node().destroyed() && behaviour->node().activeInHierarchy())
-            behaviour->gui();
-    }
+void World::runBehaviours() {
+    runPass(&Behaviour::perFrame);
+    routines_.resumeDue();
+    runPass(&Behaviour::afterFrame);
 }
+
+void World::runGui() { runPass(&Behaviour::gui); }
 
 void World::endFrame() {
     freeDestroyed();

@@ -81,6 +81,7 @@ private:
     void freeDestroyed();
     void applySceneLoad();
     void runStarted();
+    void runPass(void (Behaviour::*step)());
     void openBatch() { ++batchDepth_; }
     void closeBatch();
 
