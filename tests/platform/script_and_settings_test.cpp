@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/core/log.h"
+#include "platform/core/services.h"
+#include "platform/core/settings.h"
+#include "platform/core/world.h"
+#include "platform/headless/script.h"
+#include "platform/render/components.h"
+
+using namespace platform;
+
+TEST(Script, ParsesEveryCommandAndNamesTheLineOfABadOne) {
+    std::string error;
+    const auto commands = parseScript(
+        "wait 1.5\nframes 3\nclick 392 734 # spin\npress 1 2\nrelease\nkey back\nkey f11\nscreenshot a.png\n"
+        "pause\nresume\nclock +3.5\nquit\n",
+        "play.script", error);
+    ASSERT_TRUE(commands) << error;
+    ASSERT_EQ(commands->size(), 12u);
+    EXPECT_EQ((*commands)[2].kind, ScriptCommand::Kind::Click);
+    EXPECT_EQ((*commands)[2].point, glm::vec2(392, 734));
+    EXPECT_EQ((*commands)[6].key, Key::FullScreen);
+    EXPECT_DOUBLE_EQ((*commands)[10].number, 3.5);
+
+    for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>>{
+             {"wait\n", "play.script:1: wait"},
+             {"frames 1\nclick 3\n", "play.script:2: click"},
+             {"key enter\n", "play.script:1: key"},
+             {"clock 3\n", "play.script:1: clock"},
+             {"jump 2\n", "play.script:1: unknown command \"jump\""},
+             {"release now\n", "play.script:1: unexpected \"now\""}}) {
+        EXPECT_FALSE(parseScript(text, "play.script", error)) << text;
+        EXPECT_EQ(error.rfind(message, 0), 0u) << "expected \"" << message << "\", got \"" << error << "\"";
+    }
+}
+
+TEST(Settings, SecretsNeverReachTheLogAndABrokenFileKeepsTheDefaults) {
+    const std::string path = ::testing::TempDir() + "/settings.json";
+    std::ofstream(path) << R"({"productName": "Zorvella", "leaderboardPrivateCode": "hush", "sdkAppKey": "k3y", "n": 3})";
+    log::Capture capture;
+    const Settings settings = Settings::load(path);
+    EXPECT_EQ(settings.get("leaderboardPrivateCode"), "hush");
+    const std::string described = settings.describe();
+    EXPECT_EQ(described.find("hush"), std::string::npos) << described;
+    EXPECT_EQ(described.find("k3y"), std::string::npos) << described;
+    EXPECT_NE(described.find("leaderboardPrivateCode=***"), std::string::npos);
+    EXPECT_TRUE(capture.contains("n: expected a string"));
+
+    std::ofstream(path) << "{ broken";
+    EXPECT_EQ(Settings::load(path).get("productName"), "Zorvella");
+}
+
+TEST(FrameAnimation, PlaysItsFramesOnTheSpriteAndStopsOnTheLastUnlessItLoops) {
+    Services services;
+    World world(services);
+    Node& node = world.create("anim");
+    auto& renderer = node.add<SpriteRenderer>();
+    auto& animation = node.add<FrameAnimation>();
+    animation.clips["glow"] = {{Sprite{"a.svg"}, Sprite{"b.svg"}, Sprite{"c.svg"}}, 0.1f, false};
+    animation.play("glow");
+    EXPECT_EQ(renderer.sprite.art, "a.svg");
+    animation.update(0.15f);
+    EXPECT_EQ(renderer.sprite.art, "b.svg");
+    animation.update(0.2f);
+    EXPECT_EQ(renderer.sprite.art, "c.svg");
+    EXPECT_FALSE(animation.isPlaying());
+    animation.clips["glow"].loop = true;
+    animation.play("glow");
+    animation.update(0.35f);
+    EXPECT_EQ(renderer.sprite.art, "a.svg") << "a looping clip starts over";
+    animation.play("missing");
+    EXPECT_TRUE(animation.isPlaying());
+}
