@@ -21,20 +21,6 @@ namespace {
 using platform::Node;
 using platform::NodeRef;
 
-// General number format: whole values without a decimal point, others with the shortest decimals.
-std::string general(float value) {
-    char buffer[64];
-    if (value == std::trunc(value) && std::abs(value) < 1e15f) {
-        std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(value));
-        return buffer;
-    }
-    for (int precision = 1; precision <= 9; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(value));
-        if (std::strtof(buffer, nullptr) == value) return buffer;
-    }
-    return buffer;
-}
-
 std::string f0(float value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(value));
@@ -154,8 +140,8 @@ void VegasDudur::created() {
         // A stored bet step outside this machine's steps is brought into range.
         const float top = static_cast<float>(std::max(1, maxBet) - 1);
         if (userData->currentBet > top) {
-            platform::log::line("bet step " + general(userData->currentBet) + " is above this machine's top step; using " +
-                                general(top));
+            platform::log::line("bet step " + generalNumber(userData->currentBet) + " is above this machine's top step; using " +
+                                generalNumber(top));
             userData->currentBet = top;
         }
     }
@@ -263,7 +249,8 @@ void VegasDudur::UpdateIconsPerReel() {
             auto& renderer = symbol.add<platform::SpriteRenderer>();
             renderer.sortingOrder = 2;
             slot.sprite = &symbol;
-            if (!iconInfo.empty()) {
+            // A table too small to draw from leaves empty nodes at the world origin.
+            if (ids[static_cast<std::size_t>(i)] != kNoSymbol) {
                 slot.ID = ids[static_cast<std::size_t>(i)];
                 renderer.sprite = iconInfo[static_cast<std::size_t>(slot.ID)].sprite;
                 slot.size = glm::vec2(renderer.bounds().size());
@@ -698,12 +685,12 @@ void VegasDudur::UpdateText() {
     for (const auto& display : displayInfo) {
         switch (display.functionType) {
         case DisplayInfo::FunctionType::LineCount: setText(display.textObject, std::to_string(lineCount)); break;
-        case DisplayInfo::FunctionType::BetAmount: setText(display.textObject, general(betPerLine())); break;
+        case DisplayInfo::FunctionType::BetAmount: setText(display.textObject, generalNumber(betPerLine())); break;
         case DisplayInfo::FunctionType::TotalBet:
-            setText(display.textObject, general(betPerLine() * static_cast<float>(lineCount)));
+            setText(display.textObject, generalNumber(betPerLine() * static_cast<float>(lineCount)));
             break;
         case DisplayInfo::FunctionType::TotalWin:
-            setText(display.textObject, totalPayout == 0 ? std::string() : general(totalPayout));
+            setText(display.textObject, totalPayout == 0 ? std::string() : generalNumber(totalPayout));
             break;
         }
     }

@@ -32,13 +32,15 @@ struct CommandLine {
     std::exit(2);
 }
 
-std::uint64_t parseCount(const std::string& option, const std::string& text, std::uint64_t min, std::uint64_t max) {
+std::uint64_t parseCount(const std::string& option, const std::string& text, std::uint64_t min,
+                         std::uint64_t max) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
         badOption(option + ": expected a whole number, got '" + text + "'");
     errno = 0;
     const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
     if (errno == ERANGE || value < min || value > max)
-        badOption(option + ": expected " + std::to_string(min) + " to " + std::to_string(max) + ", got " + text);
+        badOption(option + ": expected " + std::to_string(min) + " to " + std::to_string(max) + ", got " +
+                  text);
     return value;
 }
 
@@ -71,9 +73,12 @@ CommandLine parse(int argc, char** argv) {
             cl.machinePath = next();
         } else if (arg == "--mode") {
             const std::string mode = next();
-            if (mode == "faithful") cl.options.mode = sim::Mode::faithful;
-            else if (mode == "outcome") cl.options.mode = sim::Mode::outcome;
-            else badOption("--mode: expected faithful or outcome, got '" + mode + "'");
+            if (mode == "faithful")
+                cl.options.mode = sim::Mode::faithful;
+            else if (mode == "outcome")
+                cl.options.mode = sim::Mode::outcome;
+            else
+                badOption("--mode: expected faithful or outcome, got '" + mode + "'");
         } else if (arg == "--spins") {
             cl.options.spins = parseCount(arg, next(), 1, 1'000'000'000'000ULL);
         } else if (arg == "--seed") {
@@ -86,10 +91,14 @@ CommandLine parse(int argc, char** argv) {
             cl.options.betStep = static_cast<int>(parseCount(arg, next(), 0, 2));
         } else if (arg == "--boost") {
             const std::string boost = next();
-            if (boost == "none") cl.options.boost = sim::Boost::none;
-            else if (boost == "double") cl.options.boost = sim::Boost::doubled;
-            else if (boost == "triple") cl.options.boost = sim::Boost::tripled;
-            else badOption("--boost: expected none, double or triple, got '" + boost + "'");
+            if (boost == "none")
+                cl.options.boost = sim::Boost::none;
+            else if (boost == "double")
+                cl.options.boost = sim::Boost::doubled;
+            else if (boost == "triple")
+                cl.options.boost = sim::Boost::tripled;
+            else
+                badOption("--boost: expected none, double or triple, got '" + boost + "'");
         } else {
             badOption("unknown option '" + arg + "'");
         }
@@ -127,7 +136,8 @@ double lineShare(const sim::Report& report, std::uint64_t count) {
     return lines > 0 ? static_cast<double>(count) / lines : 0;
 }
 
-void printJson(const MachineDefinition& machine, const sim::Report& report, const sim::Exact& exact, double rngRate) {
+void printJson(const MachineDefinition& machine, const sim::Report& report, const sim::Exact& exact,
+               double rngRate) {
     nlohmann::ordered_json out;
     const auto& t = report.tally;
     out["mode"] = report.options.mode == sim::Mode::faithful ? "faithful" : "outcome";
@@ -148,7 +158,7 @@ void printJson(const MachineDefinition& machine, const sim::Report& report, cons
     out["long_spin_frequency"] = report.share(t.longSpins);
     nlohmann::ordered_json prizes = nlohmann::ordered_json::object();
     for (size_t i = 0; i < report.prizeValues.size(); ++i)
-        prizes[sim::formatNumber(report.prizeValues[i])] = t.prizeCounts[i];
+        prizes[generalNumber(report.prizeValues[i])] = t.prizeCounts[i];
     out["line_prize_counts"] = prizes;
     nlohmann::ordered_json symbols = nlohmann::ordered_json::array();
     const double faces = static_cast<double>(t.spins) * kFacePositions;
@@ -173,7 +183,7 @@ void printJson(const MachineDefinition& machine, const sim::Report& report, cons
     std::puts(out.dump(2).c_str());
 }
 
-std::string oneIn(double p) { return p > 0 ? "1 in " + sim::formatNumber(std::round(1.0 / p)) : "never"; }
+std::string oneIn(double p) { return p > 0 ? "1 in " + generalNumber(std::round(1.0 / p)) : "never"; }
 
 void printSheet(const std::string& path, const MachineDefinition& machine, const sim::Report& report,
                 const sim::Exact& exact, double rngRate) {
@@ -182,25 +192,26 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
     std::printf("Par sheet  %s\n", path.c_str());
     std::printf("  mode %s, %llu spins, seed %llu, %d thread(s)\n",
                 report.options.mode == sim::Mode::faithful ? "faithful" : "outcome",
-                static_cast<unsigned long long>(t.spins), static_cast<unsigned long long>(report.options.seed),
-                report.options.threads);
+                static_cast<unsigned long long>(t.spins),
+                static_cast<unsigned long long>(report.options.seed), report.options.threads);
     std::printf("  %d line(s) x bet %s per line, boost %s%s; strips %d / %d / %d; bonus symbol %d (%s)\n\n",
-                report.options.lines, sim::formatNumber(report.betPerLine).c_str(), boostName(report.options.boost),
-                report.options.moreBonus ? ", more bonus" : "", report.stripLengths[0], report.stripLengths[1],
-                report.stripLengths[2], report.bonusSymbol,
+                report.options.lines, generalNumber(report.betPerLine).c_str(),
+                boostName(report.options.boost), report.options.moreBonus ? ", more bonus" : "",
+                report.stripLengths[0], report.stripLengths[1], report.stripLengths[2], report.bonusSymbol,
                 machine.symbols[static_cast<size_t>(report.bonusSymbol)].name.c_str());
     std::printf("  %-26s %12s   %s\n", "", "simulated", "exact (one line)");
-    std::printf("  %-26s %11.4f%%   %.4f%%   (95%% CI %.4f%% .. %.4f%%)\n", "line-win RTP", 100 * report.rtp(),
-                100 * exact.rtp, 100 * ci.first, 100 * ci.second);
+    std::printf("  %-26s %11.4f%%   %.4f%%   (95%% CI %.4f%% .. %.4f%%)\n", "line-win RTP",
+                100 * report.rtp(), 100 * exact.rtp, 100 * ci.first, 100 * ci.second);
     std::printf("  %-26s %11.4f%%   %.4f%% per line\n", "hit frequency (spins)", 100 * report.share(t.hits),
                 100 * exact.lineHit);
-    std::printf("  %-26s %12s   %s per line\n", "big win (> 39 x bet)", oneIn(report.share(t.bigWins)).c_str(),
-                oneIn(exact.lineBigWin).c_str());
+    std::printf("  %-26s %12s   %s per line\n", "big win (> 39 x bet)",
+                oneIn(report.share(t.bigWins)).c_str(), oneIn(exact.lineBigWin).c_str());
     std::printf("  %-26s %12s   %s\n", "bonus trigger", oneIn(report.share(t.bonusTriggers)).c_str(),
                 oneIn(exact.bonusTrigger).c_str());
     std::printf("  %-26s %12s   %s\n", "long spin", oneIn(report.share(t.longSpins)).c_str(),
                 oneIn(exact.longSpin).c_str());
-    std::printf("  %-26s %12.5f   %.5f\n\n", "blank stop probability", report.blankStopProbability(), exact.blankStop);
+    std::printf("  %-26s %12.5f   %.5f\n\n", "blank stop probability", report.blankStopProbability(),
+                exact.blankStop);
 
     std::printf("  %-5s %-12s %-11s %12s %12s\n", "index", "symbol", "class", "observed", "law");
     const double faces = static_cast<double>(t.spins) * kFacePositions;
@@ -215,9 +226,9 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
         double p = 0;
         for (const auto& [value, probability] : exact.prizes)
             if (value == report.prizeValues[i]) p = probability;
-        std::printf("  %-10s %14llu %13.6f%% %13.6f%%\n", sim::formatNumber(report.prizeValues[i]).c_str(),
-                    static_cast<unsigned long long>(t.prizeCounts[i]), 100 * lineShare(report, t.prizeCounts[i]),
-                    100 * p);
+        std::printf("  %-10s %14llu %13.6f%% %13.6f%%\n", generalNumber(report.prizeValues[i]).c_str(),
+                    static_cast<unsigned long long>(t.prizeCounts[i]),
+                    100 * lineShare(report, t.prizeCounts[i]), 100 * p);
     }
     std::printf("\n  %.3f s, %.0f spins/s on %d thread(s); platform::Random %.0f draws/s on one thread\n",
                 report.seconds, report.spinsPerSecond(), report.options.threads, rngRate);
@@ -236,7 +247,9 @@ int main(int argc, char** argv) {
     if (!report) badOption(error);
     const sim::Exact exact = sim::exactLine(*machine, report->options);
     const double rngRate = sim::measureRngDrawsPerSecond();
-    if (cl.json) printJson(*machine, *report, exact, rngRate);
-    else printSheet(path, *machine, *report, exact, rngRate);
+    if (cl.json)
+        printJson(*machine, *report, exact, rngRate);
+    else
+        printSheet(path, *machine, *report, exact, rngRate);
     return 0;
 }

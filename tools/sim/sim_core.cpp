@@ -45,7 +45,8 @@ std::uint64_t threadSeed(std::uint64_t seed, int thread) {
 // ---------------------------------------------------------------------------------------------
 // Spinners
 
-FaithfulSpinner::FaithfulSpinner(const MachineDefinition& machine, const SymbolDrawer& drawer, std::uint64_t seed)
+FaithfulSpinner::FaithfulSpinner(const MachineDefinition& machine, const SymbolDrawer& drawer,
+                                 std::uint64_t seed)
     : random_(seed), drawer_(drawer) {
     for (int r = 0; r < kNumReels; ++r) lengths_[static_cast<size_t>(r)] = machine.stripLength(r);
     Blanks unused{};
@@ -108,7 +109,8 @@ LineTable::LineTable(const MachineDefinition& machine, const PayContext& context
             for (; c < representatives[j].size(); ++c) {
                 bool equal = true;
                 for (size_t a = 0; a < v && equal; ++a)
-                    for (size_t b = 0; b < v && equal; ++b) equal = same(entry(x, a, b), entry(representatives[j][c], a, b));
+                    for (size_t b = 0; b < v && equal; ++b)
+                        equal = same(entry(x, a, b), entry(representatives[j][c], a, b));
                 if (equal) break;
             }
             if (c == representatives[j].size()) representatives[j].push_back(x);
@@ -122,7 +124,8 @@ LineTable::LineTable(const MachineDefinition& machine, const PayContext& context
     for (size_t c0 = 0; c0 < classes_[0]; ++c0)
         for (size_t c1 = 0; c1 < classes_[1]; ++c1)
             for (size_t c2 = 0; c2 < classes_[2]; ++c2) {
-                const Entry& e = full[at(representatives[0][c0], representatives[1][c1], representatives[2][c2])];
+                const Entry& e =
+                    full[at(representatives[0][c0], representatives[1][c1], representatives[2][c2])];
                 entries_[(c0 * classes_[1] + c1) * classes_[2] + c2] = e;
                 prizeValues_.push_back(e.value);
             }
@@ -138,8 +141,8 @@ size_t LineTable::prizeIndex(float value) const {
 }
 
 PayoutSummary LineTable::pay(const Faces& faces, const Blanks& blanks,
-                             std::span<const std::array<int, kNumReels>> lineFaces, std::uint64_t* prizeCounts,
-                             bool& hit) const {
+                             std::span<const std::array<int, kNumReels>> lineFaces,
+                             std::uint64_t* prizeCounts, bool& hit) const {
     // Each face's class once, pre-multiplied by its reel's stride in the table.
     const std::array<size_t, kNumReels> stride{classes_[1] * classes_[2], classes_[2], 1};
     std::array<size_t, kFacePositions> offset{};
@@ -196,7 +199,8 @@ void play(const Job& job, Spinner& spinner, std::uint64_t spins, Tally& out) {
     // A local tally: counters of neighbouring threads must not share cache lines.
     Tally tally = out;
     std::vector<std::array<int, kNumReels>> lineFaces;
-    for (int i = 0; i < job.lines; ++i) lineFaces.push_back(job.machine.paylines[static_cast<size_t>(i)].faceIndices());
+    for (int i = 0; i < job.lines; ++i)
+        lineFaces.push_back(job.machine.paylines[static_cast<size_t>(i)].faceIndices());
     Faces faces{};
     Blanks blanks{};
     bool hit = false;
@@ -254,7 +258,8 @@ double Report::share(std::uint64_t count) const {
 }
 
 double Report::blankStopProbability() const {
-    return tally.spins > 0 ? static_cast<double>(tally.blankStops) / (3.0 * static_cast<double>(tally.spins)) : 0;
+    return tally.spins > 0 ? static_cast<double>(tally.blankStops) / (3.0 * static_cast<double>(tally.spins))
+                           : 0;
 }
 
 std::optional<Report> run(const MachineDefinition& machine, const Options& options, std::string& error) {
@@ -264,12 +269,13 @@ std::optional<Report> run(const MachineDefinition& machine, const Options& optio
     report.options = options;
     if (report.options.lines == 0) report.options.lines = paylines;
     if (effective.symbols.size() < 9 || effective.symbols.size() > kMaxTableSymbols) {
-        error = "the simulator takes symbol tables of 9 to " + std::to_string(kMaxTableSymbols) + " entries, got " +
-                std::to_string(effective.symbols.size());
+        error = "the simulator takes symbol tables of 9 to " + std::to_string(kMaxTableSymbols) +
+                " entries, got " + std::to_string(effective.symbols.size());
         return std::nullopt;
     }
     if (paylines == 0 || report.options.lines < 1 || report.options.lines > paylines) {
-        error = "lines must be 1 to " + std::to_string(paylines) + ", got " + std::to_string(report.options.lines);
+        error = "lines must be 1 to " + std::to_string(paylines) + ", got " +
+                std::to_string(report.options.lines);
         return std::nullopt;
     }
     if (options.betStep < 0 || options.betStep >= std::min(effective.maxBet, 3)) {
@@ -294,7 +300,8 @@ std::optional<Report> run(const MachineDefinition& machine, const Options& optio
 
     report.betPerLine = context.betPerLine;
     report.bonusSymbol = context.bonusIconId;
-    for (int r = 0; r < kNumReels; ++r) report.stripLengths[static_cast<size_t>(r)] = effective.stripLength(r);
+    for (int r = 0; r < kNumReels; ++r)
+        report.stripLengths[static_cast<size_t>(r)] = effective.stripLength(r);
     report.prizeValues = table.prizeValues();
 
     const auto threads = static_cast<std::uint64_t>(options.threads);
@@ -311,8 +318,10 @@ std::optional<Report> run(const MachineDefinition& machine, const Options& optio
             const std::uint64_t seed = threadSeed(options.seed, static_cast<int>(t));
             Tally& tally = tallies[t];
             auto work = [&job, seed, spins, &tally] { playThread(job, seed, spins, tally); };
-            if (t + 1 == threads) work();  // the caller's thread does the last share
-            else workers.emplace_back(work);
+            if (t + 1 == threads)
+                work();  // the caller's thread does the last share
+            else
+                workers.emplace_back(work);
         }
     }
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -398,14 +407,5 @@ double measureRngDrawsPerSecond() {
     return static_cast<double>(draws) / seconds;
 }
 
-std::string formatNumber(double value) {
-    char buffer[64];
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
-        std::snprintf(buffer, sizeof buffer, "%.0f", value);
-        return buffer;
-    }
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 
 }  // namespace dudur::sim

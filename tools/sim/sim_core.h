@@ -66,7 +66,8 @@ public:
         for (int r = 0; r < kNumReels; ++r) {
             blanks[static_cast<size_t>(r)] = blankRoll(local);
             // Bottom, Middle, Top: the order in which a strip draws its last three positions.
-            for (int row = 2; row >= 0; --row) faces[static_cast<size_t>(3 * r + row)] = drawer_.draw(local, r);
+            for (int row = 2; row >= 0; --row)
+                faces[static_cast<size_t>(3 * r + row)] = drawer_.draw(local, r);
         }
         random_ = local;
     }
@@ -85,7 +86,7 @@ public:
     static constexpr size_t kMaxSymbols = 64;
 
     struct Entry {
-        float value = 0;  // winningValue
+        float value = 0;          // winningValue
         std::uint16_t prize = 0;  // index into prizeValues()
         std::uint8_t bonus = 0;   // LineBonus::count
         bool longSpin = false;
@@ -94,15 +95,17 @@ public:
     // The machine's table must hold at most kMaxSymbols entries.
     LineTable(const MachineDefinition& machine, const PayContext& context);
 
-    const Entry& line(const Faces& faces, const Blanks& blanks, const std::array<int, kNumReels>& lineFaces) const {
+    const Entry& line(const Faces& faces, const Blanks& blanks,
+                      const std::array<int, kNumReels>& lineFaces) const {
         return entries_[(cls(0, faces[static_cast<size_t>(lineFaces[0])], blanks[0]) * classes_[1] +
                          cls(1, faces[static_cast<size_t>(lineFaces[1])], blanks[1])) *
                             classes_[2] +
                         cls(2, faces[static_cast<size_t>(lineFaces[2])], blanks[2])];
     }
     // Pays the given active lines as calculatePayout does; adds one to prizeCounts per line.
-    PayoutSummary pay(const Faces& faces, const Blanks& blanks, std::span<const std::array<int, kNumReels>> lineFaces,
-                      std::uint64_t* prizeCounts, bool& hit) const;
+    PayoutSummary pay(const Faces& faces, const Blanks& blanks,
+                      std::span<const std::array<int, kNumReels>> lineFaces, std::uint64_t* prizeCounts,
+                      bool& hit) const;
 
     // Every line prize the machine can pay, ascending, 0 first.
     const std::vector<float>& prizeValues() const { return prizeValues_; }
@@ -126,9 +129,9 @@ struct Tally {
     std::uint64_t bigWins = 0;        // spin win / bet per line > 39
     std::uint64_t bonusTriggers = 0;  // tempBonusState > 0
     std::uint64_t longSpins = 0;
-    std::uint64_t blankStops = 0;     // reels, three per spin
+    std::uint64_t blankStops = 0;  // reels, three per spin
     double won = 0;
-    double wonSquares = 0;                  // of spin wins, for the confidence interval
+    double wonSquares = 0;                    // of spin wins, for the confidence interval
     std::vector<std::uint64_t> symbolCounts;  // face symbols per table entry
     std::vector<std::uint64_t> prizeCounts;   // evaluated lines per Report::prizeValues entry
 
@@ -160,10 +163,10 @@ std::optional<Report> run(const MachineDefinition& machine, const Options& optio
 // under the symbol law, through evaluateLine. They hold for every line count: each line sees
 // one face per reel, all with the same law.
 struct Exact {
-    double rtp = 0;              // expected line win / bet per line
-    double lineHit = 0;          // a line pays
-    double lineBigWin = 0;       // a line pays more than 39 × bet per line
-    double bonusTrigger = 0;     // three bonus symbols on the deciding line
+    double rtp = 0;           // expected line win / bet per line
+    double lineHit = 0;       // a line pays
+    double lineBigWin = 0;    // a line pays more than 39 × bet per line
+    double bonusTrigger = 0;  // three bonus symbols on the deciding line
     double longSpin = 0;
     double blankStop = 0;
     std::vector<std::pair<float, double>> prizes;  // line prize → probability, ascending
@@ -173,8 +176,5 @@ Exact exactLine(const MachineDefinition& machine, const Options& options);
 
 // Raw platform::Random draws per second on this thread.
 double measureRngDrawsPerSecond();
-
-// Whole values without a decimal point, others as the shortest decimals that read back.
-std::string formatNumber(double value);
 
 }  // namespace dudur::sim

@@ -37,7 +37,8 @@ SymbolDrawer::SymbolDrawer(std::span<const Frequency> frequencies) {
 float drawReel(platform::Random& random, const SymbolDrawer& drawer, int reel, int length, bool iconsSet,
                std::span<const int, kFacePositions> previousFaces, std::vector<int>& ids) {
     if (reel < 0 || reel >= kNumReels) {
-        platform::log::line("drawReel: reel " + std::to_string(reel) + " out of range 0..2, strip left empty");
+        platform::log::line("drawReel: reel " + std::to_string(reel) +
+                            " out of range 0..2, strip left empty");
         ids.clear();
         return 0;
     }
@@ -50,7 +51,8 @@ float drawReel(platform::Random& random, const SymbolDrawer& drawer, int reel, i
     for (int i = 0; i < length; ++i) out[i] = drawer.draw(local, reel);
     // The draws above were made for these positions too, so the stream stays aligned with the game's.
     if (iconsSet && !drawer.empty())
-        for (int i = 0; i < std::min(length, 3); ++i) out[i] = previousFaces[static_cast<size_t>(3 * reel + 2 - i)];
+        for (int i = 0; i < std::min(length, 3); ++i)
+            out[i] = previousFaces[static_cast<size_t>(3 * reel + 2 - i)];
     random = local;
     return blank;
 }
@@ -122,15 +124,24 @@ LineResult evaluateLine(const LineValues& v, const std::array<Row, kNumReels>& r
 
     float prize = 0;
     bool cherryHighlight = false;
-    if (numOfSymbols(v, 7) == 3) prize = 80;
-    else if (numOfSymbols(v, 6) == 3) prize = 60;
-    else if (numOfSymbols(v, 5) == 3) prize = 50;
-    else if (any7(v) == 3) prize = 40;
-    else if (numOfSymbols(v, 4) == 3) prize = 30;
-    else if (numOfSymbols(v, 3) == 3) prize = 20;
-    else if (numOfSymbols(v, 2) == 3) prize = 10;
-    else if (anyBar(v) == 3) prize = 5;
-    else if (numOfSymbols(v, 1) == 3) prize = 10;
+    if (numOfSymbols(v, 7) == 3)
+        prize = 80;
+    else if (numOfSymbols(v, 6) == 3)
+        prize = 60;
+    else if (numOfSymbols(v, 5) == 3)
+        prize = 50;
+    else if (any7(v) == 3)
+        prize = 40;
+    else if (numOfSymbols(v, 4) == 3)
+        prize = 30;
+    else if (numOfSymbols(v, 3) == 3)
+        prize = 20;
+    else if (numOfSymbols(v, 2) == 3)
+        prize = 10;
+    else if (anyBar(v) == 3)
+        prize = 5;
+    else if (numOfSymbols(v, 1) == 3)
+        prize = 10;
     else if (const int cherries = anyCherry(v); cherries == 2 || cherries == 1) {
         prize = cherries == 2 ? 5 : 2;
         cherryHighlight = true;
@@ -154,8 +165,9 @@ LineResult evaluateLine(const LineValues& v, const std::array<Row, kNumReels>& r
 }
 
 PayoutSummary calculatePayout(std::span<const int, kFacePositions> faceIcons,
-                              const std::array<float, kNumReels>& blankReel, std::span<const PaylineSpec> lines,
-                              int lineCount, const PayContext& context, std::vector<LineResult>& results) {
+                              const std::array<float, kNumReels>& blankReel,
+                              std::span<const PaylineSpec> lines, int lineCount, const PayContext& context,
+                              std::vector<LineResult>& results) {
     results.assign(lines.size(), LineResult{});
     PayoutSummary summary;
     const int available = static_cast<int>(lines.size());

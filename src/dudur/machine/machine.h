@@ -3,6 +3,8 @@
 // Pure code with no scene objects; the slot scene presents these results and
 // zorvella-sim calls the very same functions.
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,9 +36,9 @@ struct SymbolSpec {
     std::string name;
     IconType iconType = IconType::Normal;
     Frequency frequency = Frequency::MostCommon;
-    std::string sprite;                   // art file, relative to assets/art
-    std::vector<std::string> animation;   // win animation frames, may be empty
-    float animatedFramesPerSecond = 0.1f; // seconds each frame stays on screen
+    std::string sprite;                                // art file, relative to assets/art
+    std::vector<std::string> animation;                // win animation frames, may be empty
+    float animatedFramesPerSecond = 0.1f;              // seconds each frame stays on screen
     float xTwo = 0, xThree = 0, xFour = 0, xFive = 0;  // authored, read by no rule
 };
 
@@ -95,7 +97,9 @@ private:
 };
 
 // Blank roll of one reel: 0.5 (blank stop) when a draw from [0, 9.99] exceeds 5, else 0.
-inline float blankRoll(platform::Random& random) { return random.rangeFloat(0.0f, 9.99f) > 5.0f ? 0.5f : 0.0f; }
+inline float blankRoll(platform::Random& random) {
+    return random.rangeFloat(0.0f, 9.99f) > 5.0f ? 0.5f : 0.0f;
+}
 
 // One reel's strip exactly as a spin builds it: one draw for every position, in order;
 // once iconsSet, positions 0..2 show the previous Bottom, Middle, Top faces of this reel.
@@ -150,7 +154,21 @@ LineResult evaluateLine(const LineValues& v, const std::array<Row, kNumReels>& r
 // Evaluates active lines 0 .. lineCount − 1; results is resized to lines.size() and the
 // inactive entries are cleared.
 PayoutSummary calculatePayout(std::span<const int, kFacePositions> faceIcons,
-                              const std::array<float, kNumReels>& blankReel, std::span<const PaylineSpec> lines,
-                              int lineCount, const PayContext& context, std::vector<LineResult>& results);
+                              const std::array<float, kNumReels>& blankReel,
+                              std::span<const PaylineSpec> lines, int lineCount, const PayContext& context,
+                              std::vector<LineResult>& results);
+
+// General number format: whole values without a decimal point (3, 15), others with the
+// shortest decimals that read back the same (7.5). Displays and par sheets both use it.
+template <class Number>
+std::string generalNumber(Number value) {
+    char buffer[64];
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < Number(1e15)) {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
+        return std::string(buffer, result.ptr);
+    }
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
 
 }  // namespace dudur

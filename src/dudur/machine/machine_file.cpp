@@ -52,12 +52,12 @@ public:
     const std::string& error() const { return error_; }
 
     // Names a key the reader does not know; a misspelt optional field would otherwise pass silently.
-    void warnUnknown(const json& object, const std::string& path, std::initializer_list<std::string_view> known) {
+    void warnUnknown(const json& object, const std::string& path,
+                     std::initializer_list<std::string_view> known) {
         for (auto it = object.begin(); it != object.end(); ++it) {
             bool found = false;
             for (auto name : known) found |= it.key() == name;
-            if (!found)
-                platform::log::line(file_ + ": " + join(path, it.key()) + ": unknown field, ignored");
+            if (!found) platform::log::line(file_ + ": " + join(path, it.key()) + ": unknown field, ignored");
         }
     }
 
@@ -87,7 +87,8 @@ public:
     bool floatValue(const json& value, const std::string& at, float& out) {
         if (!value.is_number()) return fail(at, "expected a number");
         const double d = value.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 1e30) return fail(at, "expected a finite number, got " + value.dump());
+        if (!std::isfinite(d) || std::fabs(d) > 1e30)
+            return fail(at, "expected a finite number, got " + value.dump());
         out = static_cast<float>(d);
         return true;
     }
@@ -101,7 +102,8 @@ public:
     }
 
     template <typename Enum>
-    bool enumValue(const json& value, const std::string& at, std::initializer_list<const char*> names, Enum& out) {
+    bool enumValue(const json& value, const std::string& at, std::initializer_list<const char*> names,
+                   Enum& out) {
         if (value.is_string()) {
             int index = 0;
             for (const char* name : names) {
@@ -162,8 +164,8 @@ bool parseColor(const std::string& text, std::array<float, 4>& out) {
 bool readSymbol(Reader& reader, const json& node, const std::string& at, SymbolSpec& symbol) {
     if (!node.is_object()) return reader.fail(at, "expected an object");
     reader.warnUnknown(node, at,
-                       {"name", "iconType", "frequency", "sprite", "animation", "animatedFramesPerSecond", "xTwo",
-                        "xThree", "xFour", "xFive"});
+                       {"name", "iconType", "frequency", "sprite", "animation", "animatedFramesPerSecond",
+                        "xTwo", "xThree", "xFour", "xFive"});
     if (!reader.readString(node, at, "name", symbol.name)) return false;
     if (!reader.readEnum(node, at, "iconType", kIconTypes, symbol.iconType)) return false;
     if (!reader.readEnum(node, at, "frequency", kFrequencies, symbol.frequency)) return false;
@@ -172,15 +174,18 @@ bool readSymbol(Reader& reader, const json& node, const std::string& at, SymbolS
         const std::string path = at + ".animation";
         if (!it->is_array()) return reader.fail(path, "expected an array of strings");
         for (size_t f = 0; f < it->size(); ++f) {
-            if (!(*it)[f].is_string()) return reader.fail(path + "[" + std::to_string(f) + "]", "expected a string");
+            if (!(*it)[f].is_string())
+                return reader.fail(path + "[" + std::to_string(f) + "]", "expected a string");
             symbol.animation.push_back((*it)[f].get<std::string>());
         }
     }
     if (!reader.readFloat(node, at, "animatedFramesPerSecond", symbol.animatedFramesPerSecond)) return false;
     if (symbol.animatedFramesPerSecond <= 0)
         return reader.fail(at + ".animatedFramesPerSecond", "expected a positive number of seconds");
-    return reader.readFloat(node, at, "xTwo", symbol.xTwo) && reader.readFloat(node, at, "xThree", symbol.xThree) &&
-           reader.readFloat(node, at, "xFour", symbol.xFour) && reader.readFloat(node, at, "xFive", symbol.xFive);
+    return reader.readFloat(node, at, "xTwo", symbol.xTwo) &&
+           reader.readFloat(node, at, "xThree", symbol.xThree) &&
+           reader.readFloat(node, at, "xFour", symbol.xFour) &&
+           reader.readFloat(node, at, "xFive", symbol.xFive);
 }
 
 bool readPayline(Reader& reader, const json& node, const std::string& at, PaylineSpec& line) {
@@ -191,7 +196,8 @@ bool readPayline(Reader& reader, const json& node, const std::string& at, Paylin
     if (!rows->is_array() || rows->size() != kNumReels)
         return reader.fail(at + ".rows", "expected an array of 3 rows (Top, Middle, Bottom)");
     for (size_t j = 0; j < kNumReels; ++j)
-        if (!reader.enumValue((*rows)[j], at + ".rows[" + std::to_string(j) + "]", kRows, line.rows[j])) return false;
+        if (!reader.enumValue((*rows)[j], at + ".rows[" + std::to_string(j) + "]", kRows, line.rows[j]))
+            return false;
 
     if (const auto it = node.find("color"); it != node.end()) {
         if (!it->is_string() || !parseColor(it->get<std::string>(), line.color))
@@ -210,10 +216,11 @@ bool readPayline(Reader& reader, const json& node, const std::string& at, Paylin
 bool readMachine(Reader& reader, const json& root, MachineDefinition& machine) {
     if (!root.is_object()) return reader.fail("(top level)", "expected an object");
     reader.warnUnknown(root, "",
-                       {"iconsPerReel", "iconsPerReelDifference", "iconSize", "reboundAmount", "reboundSpeed", "maxBet",
-                        "payoutOrder", "tempScatter", "symbols", "paylines"});
+                       {"iconsPerReel", "iconsPerReelDifference", "iconSize", "reboundAmount", "reboundSpeed",
+                        "maxBet", "payoutOrder", "tempScatter", "symbols", "paylines"});
     if (!reader.readInt(root, "", "iconsPerReel", machine.iconsPerReel, 3, kMaxStripLength)) return false;
-    if (!reader.readInt(root, "", "iconsPerReelDifference", machine.iconsPerReelDifference, 0, kMaxStripLength))
+    if (!reader.readInt(root, "", "iconsPerReelDifference", machine.iconsPerReelDifference, 0,
+                        kMaxStripLength))
         return false;
     if (!reader.readFloat(root, "", "iconSize", machine.iconSize)) return false;
     if (machine.iconSize <= 0) return reader.fail("iconSize", "expected a positive number");
@@ -231,7 +238,8 @@ bool readMachine(Reader& reader, const json& root, MachineDefinition& machine) {
                                           std::to_string(symbols->size()));
     machine.symbols.resize(symbols->size());
     for (size_t i = 0; i < symbols->size(); ++i)
-        if (!readSymbol(reader, (*symbols)[i], "symbols[" + std::to_string(i) + "]", machine.symbols[i])) return false;
+        if (!readSymbol(reader, (*symbols)[i], "symbols[" + std::to_string(i) + "]", machine.symbols[i]))
+            return false;
 
     const auto paylines = root.find("paylines");
     if (paylines == root.end()) return reader.fail("paylines", "missing, expected at least one payline");

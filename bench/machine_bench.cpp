@@ -1,0 +1,131 @@
+// The machine's math: one draw, one strip, one payout, whole spins in both simulator modes,
+// and the simulator's scaling over threads (compare items_per_second of the thread counts).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dudur/machine/machine.h"
+#include "sim_core.h"
+
+namespace {
+
+using namespace dudur;
+
+const MachineDefinition& machine() {
+    static const MachineDefinition m = [] {
+        const char* assets = std::getenv("ZORVELLA_ASSETS");
+        const std::string dir = assets != nullptr ? assets : ZORVELLA_SOURCE_ASSETS;
+        std::string error;
+        auto loaded = loadMachineFile(dir + "/machines/ZuruduRoz.json", error);
+        if (!loaded) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(1);
+        }
+        return *loaded;
+    }();
+    return m;
+}
+
+void SymbolDraw(benchmark::State& state) {
+    const auto table = sim::frequencies(machine());
+    const SymbolDrawer drawer(table);
+    platform::Random random(1);
+    for (auto _ : state) benchmark::DoNotOptimize(drawer.draw(random, 2));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SymbolDraw);
+
+void DrawLongestReel(benchmark::State& state) {
+    const auto table = sim::frequencies(machine());
+    const SymbolDrawer drawer(table);
+    platform::Random random(1);
+    std::vector<int> ids;
+    const std::array<int, kFacePositions> previous{};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(drawReel(random, drawer, 2, machine().stripLength(2), true, previous, ids));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DrawLongestReel);
+
+void CalculatePayoutAllLines(benchmark::State& state) {
+    const auto table = sim::frequencies(machine());
+    const SymbolDrawer drawer(table);
+    sim::OutcomeSpinner spinner(drawer, 3);
+    constexpr size_t kSpins = 1024;
+    std::vector<sim::Faces> faces(kSpins);
+    std::vector<sim::Blanks> blanks(kSpins);
+    for (size_t i = 0; i < kSpins; ++i) spinner.spin(faces[i], blanks[i]);
+    const PayContext context = sim::payContext(machine(), sim::Options{});
+    std::vector<LineResult> results;
+    size_t i = 0;
+    const int lines = static_cast<int>(machine().paylines.size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            calculatePayout(faces[i], blanks[i], machine().paylines, lines, context, results));
+        i = (i + 1) % kSpins;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CalculatePayoutAllLines);
+
+template <typename Spinner>
+void spinLoop(benchmark::State& state, Spinner& spinner) {
+    const PayContext context = sim::payContext(machine(), sim::Options{});
+    const sim::LineTable table(machine(), context);
+    std::vector<std::array<int, kNumReels>> lineFaces;
+    for (const auto& line : machine().paylines) lineFaces.push_back(line.faceIndices());
+    std::vector<std::uint64_t> counts(table.prizeValues().size());
+    sim::Faces faces{};
+    sim::Blanks blanks{};
+    bool hit = false;
+    for (auto _ : state) {
+        spinner.spin(faces, blanks);
+        benchmark::DoNotOptimize(table.pay(faces, blanks, lineFaces, counts.data(), hit));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void OutcomeSpin(benchmark::State& state) {
+    const auto table = sim::frequencies(machine());
+    const SymbolDrawer drawer(table);
+    sim::OutcomeSpinner spinner(drawer, 1);
+    spinLoop(state, spinner);
+}
+BENCHMARK(OutcomeSpin);
+
+void FaithfulSpin(benchmark::State& state) {
+    const auto table = sim::frequencies(machine());
+    const SymbolDrawer drawer(table);
+    sim::FaithfulSpinner spinner(machine(), drawer, 1);
+    spinLoop(state, spinner);
+}
+BENCHMARK(FaithfulSpin);
+
+// Whole simulator runs with all their statistics; state.range(0) threads, state.range(1) mode.
+void SimulatorRun(benchmark::State& state) {
+    sim::Options options;
+    options.threads = static_cast<int>(state.range(0));
+    options.mode = state.range(1) == 0 ? sim::Mode::outcome : sim::Mode::faithful;
+    options.spins = options.mode == sim::Mode::outcome ? 80'000'000 : 12'000'000;
+    std::string error;
+    for (auto _ : state) {
+        const auto report = sim::run(machine(), options, error);
+        if (!report) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(report);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(options.spins));
+    state.SetLabel(options.mode == sim::Mode::outcome ? "outcome spins" : "faithful spins");
+}
+BENCHMARK(SimulatorRun)
+    ->ArgsProduct({{1, 8}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

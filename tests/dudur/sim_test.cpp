@@ -1,0 +1,219 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "dudur/machine/machine.h"
+#include "sim_core.h"
+
+namespace dudur::sim {
+namespace {
+
+const MachineDefinition& authored() {
+    static const MachineDefinition machine = [] {
+        const char* assets = std::getenv("ZORVELLA_ASSETS");
+        std::string error;
+        auto m = loadMachineFile(
+            std::string(assets != nullptr ? assets : "assets") + "/machines/ZuruduRoz.json", error);
+        if (!m) ADD_FAILURE() << error;
+        return m.value_or(MachineDefinition{});
+    }();
+    return machine;
+}
+
+Report mustRun(const Options& options) {
+    std::string error;
+    auto report = run(authored(), options, error);
+    if (!report) ADD_FAILURE() << error;
+    return report.value_or(Report{});
+}
+
+// |observed − expected| within k standard deviations of a binomial count.
+void expectBinomial(std::uint64_t observed, std::uint64_t trials, double p, double k,
+                    const std::string& what) {
+    const double n = static_cast<double>(trials);
+    const double sigma = std::sqrt(n * p * (1 - p));
+    EXPECT_NEAR(static_cast<double>(observed), n * p, k * sigma + 1e-9) << what << " (p = " << p << ")";
+}
+
+TEST(Sim, LineTablePaysExactlyAsCalculatePayout) {
+    const MachineDefinition& machine = authored();
+    ASSERT_FALSE(machine.symbols.empty());
+    const int symbols = static_cast<int>(machine.symbols.size());
+    platform::Random random(99);
+    for (int step = 0; step < 3; ++step)
+        for (Boost boost : {Boost::none, Boost::doubled, Boost::tripled}) {
+            Options options;
+            options.betStep = step;
+            options.boost = boost;
+            const PayContext context = payContext(machine, options);
+            const LineTable table(machine, context);
+            std::vector<std::uint64_t> counts(table.prizeValues().size());
+            std::vector<LineResult> results;
+            for (int spin = 0; spin < 4000; ++spin) {
+                // Any symbol on any reel, also those the drawer never places there; chests often.
+                Faces faces{};
+                for (int& f : faces)
+                    f = random.rangeInt(0, 3) == 0 ? machine.bonusIconId() : random.rangeInt(0, symbols - 1);
+                Blanks blanks{};
+                for (float& b : blanks) b = random.rangeInt(0, 2) == 0 ? 0.5f : 0.0f;
+                const int lines = random.rangeInt(1, static_cast<int>(machine.paylines.size()));
+                std::vector<std::array<int, kNumReels>> lineFaces;
+                for (int i = 0; i < lines; ++i)
+                    lineFaces.push_back(machine.paylines[static_cast<size_t>(i)].faceIndices());
+
+                const PayoutSummary expected =
+                    calculatePayout(faces, blanks, machine.paylines, lines, context, results);
+                bool hit = false;
+                const PayoutSummary got = table.pay(faces, blanks, lineFaces, counts.data(), hit);
+                ASSERT_EQ(got.total, expected.total) << "spin " << spin;
+                ASSERT_EQ(got.tempBonusState, expected.tempBonusState) << "spin " << spin;
+                ASSERT_EQ(got.longSpin, expected.longSpin) << "spin " << spin;
+                bool anyWinner = false;
+                for (int i = 0; i < lines; ++i) {
+                    const float value = results[static_cast<size_t>(i)].winningValue;
+                    ASSERT_EQ(table.line(faces, blanks, lineFaces[static_cast<size_t>(i)]).value, value);
+                    ASSERT_LT(table.prizeIndex(value), table.prizeValues().size());
+                    anyWinner |= results[static_cast<size_t>(i)].winner;
+                }
+                ASSERT_EQ(hit, anyWinner);
+            }
+        }
+}
+
+TEST(Sim, SeededRunLandsOnTheExactLineFigures) {
+    Options options;
+    options.spins = 2'000'000;
+    options.seed = 7;
+    options.threads = 2;
+    options.lines = 1;  // one line a spin: line outcomes are independent draws
+    const Report report = mustRun(options);
+    const Exact exact = exactLine(authored(), report.options);
+    const auto& t = report.tally;
+    ASSERT_EQ(t.spins, options.spins);
+
+    for (size_t i = 0; i < report.prizeValues.size(); ++i) {
+        double p = 0;
+        for (const auto& [value, probability] : exact.prizes)
+            if (value == report.prizeValues[i]) p = probability;
+        const std::string what = "line prize " + generalNumber(report.prizeValues[i]);
+        if (p == 0)
+            EXPECT_EQ(t.prizeCounts[i], 0u) << what;
+        else
+            expectBinomial(t.prizeCounts[i], t.spins, p, 4.5, what);
+    }
+    expectBinomial(t.bonusTriggers, t.spins, exact.bonusTrigger, 4.5, "bonus triggers");
+    expectBinomial(t.longSpins, t.spins, exact.longSpin, 4.5, "long spins");
+    expectBinomial(t.hits, t.spins, exact.lineHit, 4.5, "hits");
+    expectBinomial(t.blankStops, 3 * t.spins, exact.blankStop, 4.5, "blank stops");
+    for (size_t s = 0; s < t.symbolCounts.size(); ++s)
+        expectBinomial(t.symbolCounts[s], kFacePositions * t.spins, exact.symbolShare[s], 4.5,
+                       "symbol " + std::to_string(s));
+
+    // All lines, highest bet and a boost: the RTP per line does not depend on them.
+    options.lines = 0;
+    options.betStep = 2;
+    options.boost = Boost::doubled;
+    const Report all = mustRun(options);
+    const double rtp = exactLine(authored(), all.options).rtp;
+    const auto [low, high] = all.rtpCi95();
+    EXPECT_GT(rtp, low);
+    EXPECT_LT(rtp, high);
+}
+
+TEST(Sim, FaithfulAndOutcomeModesAgree) {
+    Options options;
+    options.spins = 300'000;
+    options.threads = 3;
+    options.mode = Mode::faithful;
+    const Report faithful = mustRun(options);
+    options.mode = Mode::outcome;
+    options.seed = 2;
+    const Report outcome = mustRun(options);
+
+    const double n = static_cast<double>(options.spins);
+    const double pf = faithful.share(faithful.tally.hits), po = outcome.share(outcome.tally.hits);
+    const double pooled = (pf + po) / 2;
+    EXPECT_NEAR(pf, po, 4 * std::sqrt(2 * pooled * (1 - pooled) / n)) << "hit frequencies";
+    const auto [fl, fh] = faithful.rtpCi95();
+    const auto [ol, oh] = outcome.rtpCi95();
+    const double halfF = (fh - fl) / 2, halfO = (oh - ol) / 2;
+    EXPECT_NEAR(faithful.rtp(), outcome.rtp(), 2 * std::hypot(halfF, halfO)) << "RTPs";
+    EXPECT_NEAR(faithful.blankStopProbability(), outcome.blankStopProbability(), 0.004);
+}
+
+TEST(Sim, SameSeedAndThreadsGiveTheSameResult) {
+    for (Mode mode : {Mode::outcome, Mode::faithful}) {
+        Options options;
+        options.mode = mode;
+        options.spins = 30'001;
+        options.threads = 4;
+        options.seed = 42;
+        const Report a = mustRun(options), b = mustRun(options);
+        EXPECT_EQ(a.tally, b.tally);
+        EXPECT_EQ(a.tally.spins, 30'001u);
+        options.seed = 43;
+        EXPECT_NE(mustRun(options).tally, a.tally);
+    }
+    EXPECT_EQ(threadSeed(1234, 0), 1234u);
+    EXPECT_NE(threadSeed(1234, 1), threadSeed(1234, 2));
+}
+
+TEST(Sim, FaithfulSpinnerReplaysTheGamesStrips) {
+    const MachineDefinition& machine = authored();
+    const auto table = frequencies(machine);
+    const SymbolDrawer drawer(table);
+    FaithfulSpinner spinner(machine, drawer, 5);
+
+    // The game: the scene-start generation, then one generation per spin with the faces before.
+    platform::Random game(5);
+    std::array<std::vector<int>, kNumReels> strips;
+    Faces previous{}, faces{};
+    Blanks blanks{};
+    for (int spin = 0; spin <= 3; ++spin) {
+        for (int r = 0; r < kNumReels; ++r) {
+            blanks[static_cast<size_t>(r)] = drawReel(game, drawer, r, machine.stripLength(r), spin > 0,
+                                                      previous, strips[static_cast<size_t>(r)]);
+            copyFaceIcons(r, strips[static_cast<size_t>(r)], faces);
+        }
+        previous = faces;
+        if (spin == 0) continue;
+        Faces simFaces{};
+        Blanks simBlanks{};
+        spinner.spin(simFaces, simBlanks);
+        EXPECT_EQ(simFaces, faces) << "spin " << spin;
+        EXPECT_EQ(simBlanks, blanks) << "spin " << spin;
+    }
+}
+
+TEST(Sim, OptionsTheMachineCannotTakeAreRefused) {
+    struct Case {
+        std::function<void(Options&)> edit;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {[](Options& o) { o.lines = 10; }, "lines must be 1 to 9, got 10"},
+        {[](Options& o) { o.betStep = 3; }, "bet step must be 0 to 2, got 3"},
+        {[](Options& o) { o.threads = 0; }, "threads must be 1 to 1024, got 0"},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        options.spins = 10;
+        c.edit(options);
+        std::string error;
+        EXPECT_FALSE(run(authored(), options, error));
+        EXPECT_EQ(error, c.expected);
+    }
+}
+
+TEST(Sim, NumbersPrintInGeneralFormat) {
+    const std::vector<std::pair<double, std::string>> cases = {
+        {0, "0"}, {10, "10"}, {12500, "12500"}, {2.5, "2.5"}, {0.1, "0.1"}, {-3, "-3"}, {1e20, "1e+20"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(generalNumber(value), text);
+}
+
+}  // namespace
+}  // namespace dudur::sim
