@@ -213,10 +213,10 @@ void Engine::step() {
         frame(dt);
         return;
     }
-    static Uint64 last = SDL_GetPerformanceCounter();
-    const Uint64 now = SDL_GetPerformanceCounter();
-    const double seconds = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
-    last = now;
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (lastCounter_ == 0) lastCounter_ = now - SDL_GetPerformanceFrequency() / 60;
+    const double seconds = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
     // A long stall (a debugger, a dragged window) must not throw the reels a second ahead.
     frame(static_cast<float>(std::min(seconds, 0.1)));
 }

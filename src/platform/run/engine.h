@@ -96,6 +96,7 @@ private:
     bool paused_ = false;
     long long frames_ = 0;
     double elapsed_ = 0;
+    std::uint64_t lastCounter_ = 0;  // the desktop's performance counter at the last frame
 };
 
 }  // namespace platform
