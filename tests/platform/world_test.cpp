@@ -120,6 +120,29 @@ TEST(World, CreatedAfterTheBatchStartedBeforeTheFirstFrameAndPersistentObjectsSu
     EXPECT_NE(world.find("b"), nullptr);
 }
 
+TEST(World, AnObjectMadeFromATemplateInsideCreatedLeavesEveryBehaviourCreatedOnce) {
+    Services services;
+    World world(services);
+    std::vector<std::string> log;
+    struct Maker : Recorder {
+        using Recorder::Recorder;
+        void created() override {
+            Recorder::created();
+            world().instantiate([this](World& w) -> Node& {
+                Node& made = w.create("made");
+                made.add<Recorder>(log, "made");
+                return made;
+            });
+        }
+    };
+    world.registerScene("S", [&](World& w) {
+        w.create("maker").add<Maker>(&log, "maker");
+        w.create("other").add<Recorder>(&log, "other");
+    });
+    world.loadScene("S");
+    EXPECT_EQ(log, (std::vector<std::string>{"maker:created", "made:created", "other:created"}));
+}
+
 TEST(World, DestroyedObjectsDisappearAtOnceAndParentsCarryChildren) {
     Services services;
     World world(services);

@@ -57,14 +57,17 @@ void World::behaviourAdded(Behaviour& behaviour) {
 
 void World::closeBatch() {
     if (--batchDepth_ > 0) return;
-    // created() may instantiate more; those join the list as they come.
-    for (std::size_t i = 0; i < awaitingCreated_.size(); ++i) {
-        Behaviour* behaviour = awaitingCreated_[i];
-        if (behaviour->node().destroyed()) continue;
-        behaviour->created_ = true;
-        behaviour->created();
+    // created() may instantiate more, which opens and closes a batch of its own: take the
+    // waiting list first so each behaviour is created exactly once.
+    while (!awaitingCreated_.empty()) {
+        std::vector<Behaviour*> waiting;
+        waiting.swap(awaitingCreated_);
+        for (Behaviour* behaviour : waiting) {
+            if (behaviour->created_ || behaviour->node().destroyed()) continue;
+            behaviour->created_ = true;
+            behaviour->created();
+        }
     }
-    awaitingCreated_.clear();
 }
 
 void World::destroy(Node& node) {
