@@ -385,7 +385,11 @@ void buildZuruduRoz(World& world) {
     // Win presentation: anticipation glow, banner, coin shower.
     Node& anticipation = world.create("animacijaBonusSpin");
     anticipation.setPosition({reelX[2], -1.15f, 0});
-    anticipation.add<platform::SpriteRenderer>(Sprite{"reels/anticipation.svg", worldSize(140, 370)}, Glow);
+    const glm::vec2 glowSize = worldSize(140, 370);
+    anticipation.add<platform::SpriteRenderer>(Sprite{"reels/anticipation.svg", glowSize}, Glow);
+    auto& pulse = anticipation.add<platform::FrameAnimation>();
+    pulse.clips["pulse"] = {{Sprite{"reels/anticipation.svg", glowSize}, Sprite{"reels/anticipation_dim.svg", glowSize}}, 0.12f, true};
+    pulse.play("pulse");
     anticipation.setActive(false);
     controller.animacijaBonusSpin = &anticipation;
     Node& banner = world.create("BigWin");
