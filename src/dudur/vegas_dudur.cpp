@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/audio/audio_source.h"
+#include "platform/audio/sound_player.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
@@ -29,18 +29,18 @@ std::string f0(float value) {
 
 void setText(const NodeRef& node, const std::string& text) {
     if (!node) return;
-    if (auto* mesh = node->get<platform::TextMesh>()) mesh->text = text;
+    if (auto* mesh = node->get<platform::TextView>()) mesh->text = text;
 }
 
 std::string textOf(const NodeRef& node) {
     if (!node) return {};
-    auto* mesh = node->get<platform::TextMesh>();
+    auto* mesh = node->get<platform::TextView>();
     return mesh != nullptr ? mesh->text : std::string();
 }
 
 void showSprite(const NodeRef& node, const platform::Sprite& sprite) {
     if (!node) return;
-    if (auto* renderer = node->get<platform::SpriteRenderer>()) renderer->sprite = sprite;
+    if (auto* renderer = node->get<platform::SpriteView>()) renderer->sprite = sprite;
 }
 
 }  // namespace
@@ -107,9 +107,9 @@ void VegasDudur::show(const NodeRef& node, bool isShown) {
     if (node) node->setActive(isShown);
 }
 
-bool VegasDudur::shown(const NodeRef& node) { return node && node->activeSelf(); }
+bool VegasDudur::shown(const NodeRef& node) { return node && node->isActive(); }
 
-platform::AudioSource* VegasDudur::ownAudio() const { return node().get<platform::AudioSource>(); }
+platform::SoundPlayer* VegasDudur::ownAudio() const { return node().get<platform::SoundPlayer>(); }
 
 int VegasDudur::stripLength(int reel) const { return iconsPerReel + reel * iconsPerReelDifference; }
 
@@ -134,8 +134,8 @@ void VegasDudur::created() {
     betAmounts = {1, 2, 3};
 
     if (world().find(profile::UserData::kObjectName) == nullptr && prefabUserData)
-        world().instantiate(prefabUserData, node().position(), node().localRotation);
-    if (Node* player = world().findWithTag(profile::UserData::kTag)) userData = player->get<profile::UserData>();
+        world().createFrom(prefabUserData, node().position(), node().localRotation);
+    if (Node* player = world().findTagged(profile::UserData::kTag)) userData = player->get<profile::UserData>();
     if (userData != nullptr) {
         // A stored bet step outside this machine's steps is brought into range.
         const float top = static_cast<float>(std::max(1, maxBet) - 1);
@@ -158,7 +158,7 @@ void VegasDudur::created() {
     lineCount = static_cast<int>(linesInfo.lineInfo.size());
     for (auto& button : buttonInfo) {
         if (!button.sprite) continue;
-        if (auto* renderer = button.sprite->get<platform::SpriteRenderer>()) button.buttonUp = renderer->sprite;
+        if (auto* renderer = button.sprite->get<platform::SpriteView>()) button.buttonUp = renderer->sprite;
     }
     doubleWin = false;
     betAmounts = {1, 2, 3};
@@ -167,7 +167,7 @@ void VegasDudur::created() {
 
 void VegasDudur::started() {
     if (doubleWinIdicator)
-        if (auto* renderer = doubleWinIdicator->get<platform::SpriteRenderer>()) renderer->color.a = 0.6f;
+        if (auto* renderer = doubleWinIdicator->get<platform::SpriteView>()) renderer->color.a = 0.6f;
     if (userData != nullptr) {
         if (!userData->objCoinInfo) userData->objCoinInfo = world().find("CoinInfo");
         if (!userData->objExpInfo) userData->objExpInfo = world().find("ExpInfo");
@@ -222,7 +222,7 @@ void VegasDudur::UpdateAmountOfReels() {
     for (int r = 0; r < numOfReels; ++r) {
         Node& reel = world().create("Reel " + std::to_string(r));
         reel.setParent(&node(), true);
-        reel.add<platform::AudioSource>();
+        reel.add<platform::SoundPlayer>();
         reelInfo[static_cast<std::size_t>(r)].reel = &reel;
     }
 }
@@ -246,8 +246,8 @@ void VegasDudur::UpdateIconsPerReel() {
             SlotInfo& slot = reel.slotOrder[static_cast<std::size_t>(i)];
             Node& symbol = world().create("Slot " + std::to_string(i));
             symbol.localScale = {iconSize, iconSize, 1};
-            auto& renderer = symbol.add<platform::SpriteRenderer>();
-            renderer.sortingOrder = 2;
+            auto& renderer = symbol.add<platform::SpriteView>();
+            renderer.drawOrder = 2;
             slot.sprite = &symbol;
             // A table too small to draw from leaves empty nodes at the world origin.
             if (ids[static_cast<std::size_t>(i)] != kNoSymbol) {
@@ -321,7 +321,7 @@ platform::Routine VegasDudur::Spin(float Deduction) {
         spinsAudioCounter = services().random->rangeInt(0, static_cast<int>(spinsAudio.size()) - 1);
         audioInfo[0].audioClip = spinsAudio[static_cast<std::size_t>(spinsAudioCounter)];
         if (audioInfo[0].audioClip)
-            if (auto* own = ownAudio()) own->playOneShot(audioInfo[0].audioClip, audioInfo[0].audioVolume);
+            if (auto* own = ownAudio()) own->playOnce(audioInfo[0].audioClip, audioInfo[0].audioVolume);
     }
     spinning = true;
     co_await platform::seconds(0.4f);
@@ -336,7 +336,7 @@ platform::Routine VegasDudur::Spin(float Deduction) {
     CalculatePayout();
     for (auto& reel : reelInfo) {
         reel.spinning = true;
-        if (auto* source = reel.reel->get<platform::AudioSource>(); source != nullptr && audioInfo.size() > 1)
+        if (auto* source = reel.reel->get<platform::SoundPlayer>(); source != nullptr && audioInfo.size() > 1)
             source->volume = audioInfo[1].audioVolume;
     }
 }
@@ -380,7 +380,7 @@ void VegasDudur::StopReel(int key) {
     ReelInfo& reel = reelInfo[static_cast<std::size_t>(key)];
     reel.spinning = false;
     if (audioInfo.size() >= 2 && audioInfo[1].audioClip)
-        if (auto* source = reel.reel->get<platform::AudioSource>()) source->playOneShot(audioInfo[1].audioClip, audioInfo[1].audioVolume);
+        if (auto* source = reel.reel->get<platform::SoundPlayer>()) source->playOnce(audioInfo[1].audioClip, audioInfo[1].audioVolume);
 
     for (int i = 0; i < lineCount && i < static_cast<int>(linesInfo.lineInfo.size()); ++i) {
         const LineInfo& line = linesInfo.lineInfo[static_cast<std::size_t>(i)];
@@ -389,7 +389,7 @@ void VegasDudur::StopReel(int key) {
                         blankReel[static_cast<std::size_t>(key)];
         if (v == static_cast<float>(bonusIconID) && tempBonusCounter >= key) {
             if (bonusSymbolAudio)
-                if (auto* source = bonusSymbolAudio->get<platform::AudioSource>()) source->play();
+                if (auto* source = bonusSymbolAudio->get<platform::SoundPlayer>()) source->play();
             ++tempBonusCounter;
         }
     }
@@ -435,9 +435,9 @@ void VegasDudur::StopReel(int key) {
         userData->scattersLeft += tempScatter;
         tempScatter = 0;
         if (tempBonusState == 0 && specialAudio && audioInfo.size() > 2) {
-            if (auto* source = specialAudio->get<platform::AudioSource>()) {
+            if (auto* source = specialAudio->get<platform::SoundPlayer>()) {
                 if (source->isPlaying()) source->stop();
-                source->playOneShot(audioInfo[2].audioClip, audioInfo[2].audioVolume);
+                source->playOnce(audioInfo[2].audioClip, audioInfo[2].audioVolume);
             }
         }
     }
@@ -510,8 +510,8 @@ void VegasDudur::GenerateLineInfo() {
         LineInfo& line = linesInfo.lineInfo[static_cast<std::size_t>(i)];
         if (!line.lineParent) continue;
         show(line.lineParent, false);
-        if (auto* renderer = line.lineParent->get<platform::LineRenderer>()) {
-            renderer->material = std::make_shared<platform::Material>();
+        if (auto* renderer = line.lineParent->get<platform::LineView>()) {
+            renderer->material = std::make_shared<platform::SharedColor>();
             renderer->material->color = line.thisColor;
         }
         line.lineNumbers = {static_cast<int>(line.LineNumbers.firstReel), static_cast<int>(line.LineNumbers.secondReel) + 3,
@@ -524,14 +524,14 @@ void VegasDudur::GenerateLineInfo() {
 void VegasDudur::LineVisuals(int ID) {
     LineInfo& line = linesInfo.lineInfo[static_cast<std::size_t>(ID)];
     auto anchor = [&](int reel) { return linePositions[static_cast<std::size_t>(line.lineNumbers[static_cast<std::size_t>(reel)])]; };
-    auto* own = line.lineParent->get<platform::LineRenderer>();
+    auto* own = line.lineParent->get<platform::LineView>();
     if (own == nullptr) return;
     own->points = {line.lineBoxPosition + glm::vec3(0.5f, 0, -0.5f), anchor(0)};
     own->startWidth = own->endWidth = linesInfo.lineWidth;
-    platform::LineRenderer* before = own;
+    platform::LineView* before = own;
     for (int r = 0; r < numOfReels; ++r) {
         Node* segmentNode = lineSegment(ID, r);
-        auto* segment = segmentNode != nullptr ? segmentNode->get<platform::LineRenderer>() : nullptr;
+        auto* segment = segmentNode != nullptr ? segmentNode->get<platform::LineView>() : nullptr;
         if (segment == nullptr) continue;
         segment->material = before->material;
         segment->points = {anchor(r), r + 1 < numOfReels ? anchor(r + 1) : anchor(r) + glm::vec3(5, 0, 0)};
@@ -543,15 +543,15 @@ void VegasDudur::LineVisuals(int ID) {
 void VegasDudur::ReverseLineVisuals(int ID) {
     LineInfo& line = linesInfo.lineInfo[static_cast<std::size_t>(ID)];
     auto anchor = [&](int reel) { return linePositions[static_cast<std::size_t>(line.lineNumbers[static_cast<std::size_t>(reel)])]; };
-    auto* own = line.lineParent->get<platform::LineRenderer>();
+    auto* own = line.lineParent->get<platform::LineView>();
     if (own == nullptr) return;
     // The connector's far end is the scene's; it meets the last reel's anchor, as lines from the left do.
     own->points = {line.lineBoxPosition - glm::vec3(0.5f, 0, 0.5f), anchor(numOfReels - 1)};
     own->startWidth = own->endWidth = linesInfo.lineWidth;
-    platform::LineRenderer* before = own;
+    platform::LineView* before = own;
     for (int r = numOfReels - 1; r >= 0; --r) {
         Node* segmentNode = lineSegment(ID, r);
-        auto* segment = segmentNode != nullptr ? segmentNode->get<platform::LineRenderer>() : nullptr;
+        auto* segment = segmentNode != nullptr ? segmentNode->get<platform::LineView>() : nullptr;
         if (segment == nullptr) continue;
         segment->material = before->material;
         segment->points = {anchor(r), r > 0 ? anchor(r - 1) : anchor(0) - glm::vec3(static_cast<float>(numOfReels), 0, 0)};
@@ -569,10 +569,10 @@ void VegasDudur::SetVisuals() {
 void VegasDudur::GenerateNewLine() {
     if (!lines) lines = &world().create("LineManager");
     Node& line = world().create("NewLine");
-    line.add<platform::LineRenderer>();
+    line.add<platform::LineView>();
     for (int a = 0; a < numOfReels; ++a) {
         Node& segment = world().create("Segment " + std::to_string(a), &line);
-        segment.add<platform::LineRenderer>();
+        segment.add<platform::LineView>();
     }
     line.setParent(lines.get(), true);
     line.setActive(false);
@@ -605,7 +605,7 @@ void VegasDudur::Click(glm::vec2 screen) {
     Node* cameraNode = slotCamera ? slotCamera.get() : &node();
     auto* camera = cameraNode->get<platform::Camera>();
     if (camera == nullptr) return;
-    const auto hit = platform::raycast(world(), camera->screenPointToRay(screen, *services().display), 100.0f);
+    const auto hit = platform::raycast(world(), camera->rayThrough(screen, *services().display), 100.0f);
     if (!hit) return;
     for (std::size_t i = 0; i < buttonInfo.size(); ++i) {
         ButtonInfo& button = buttonInfo[i];
@@ -630,7 +630,7 @@ void VegasDudur::DarkenButtons() {
         if (!button.sprite) continue;
         using F = ButtonInfo::FunctionType;
         if (button.functionType == F::PayTable || button.functionType == F::Settings || button.functionType == F::Lobby) continue;
-        if (auto* renderer = button.sprite->get<platform::SpriteRenderer>(); renderer != nullptr && !(renderer->color == dim))
+        if (auto* renderer = button.sprite->get<platform::SpriteView>(); renderer != nullptr && !(renderer->color == dim))
             renderer->color = dim;
     }
 }
@@ -638,7 +638,7 @@ void VegasDudur::DarkenButtons() {
 void VegasDudur::LightenButtons() {
     for (auto& button : buttonInfo) {
         if (!button.sprite) continue;
-        if (auto* renderer = button.sprite->get<platform::SpriteRenderer>();
+        if (auto* renderer = button.sprite->get<platform::SpriteView>();
             renderer != nullptr && !(renderer->color == platform::Color::white()))
             renderer->color = platform::Color::white();
     }
@@ -787,7 +787,7 @@ platform::Routine VegasDudur::CheckForAnimatedIcons(int r, int s) {
 
 void VegasDudur::showWinningEffects() {
     if (userData == nullptr) return;
-    if (bigWin && bigWin->activeSelf()) setText(bigWinText, f0(userData->fluxCoins - userData->oldCoins));
+    if (bigWin && bigWin->isActive()) setText(bigWinText, f0(userData->fluxCoins - userData->oldCoins));
     if (!displayWinningEffects) return;
     if (coinShower) {
         if (auto* emitter = coinShower->get<platform::ParticleEmitter>()) {

@@ -8,7 +8,7 @@
 
 #include "dudur/machine/machine.h"
 #include "platform/audio/audio.h"
-#include "platform/audio/audio_source.h"
+#include "platform/audio/sound_player.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/world.h"
 #include "platform/render/components.h"
@@ -86,7 +86,7 @@ struct DisplayInfo {
 struct AudioInfo {
     std::string clipName;
     float audioVolume = 1;
-    platform::AudioClip audioClip;
+    platform::SoundClip audioClip;
 };
 
 // The paytable's reference table and backdrop.
@@ -134,7 +134,7 @@ public:
     platform::NodeRef OnOffText, ONOFF;
     std::array<platform::Sprite, 2> OnOff;
     platform::Sprite winBetButtonUpLight, winBetButtonUp, winBetButtonDown, collectBonusButtonUpLight;
-    std::vector<platform::AudioClip> spinsAudio;
+    std::vector<platform::SoundClip> spinsAudio;
 
     // [SECTION] run time
     std::vector<ReelInfo> reelInfo;
@@ -237,7 +237,7 @@ private:
     void moveReels();
     void showWinningEffects();
     void laterIssue(const std::string& operation);
-    platform::AudioSource* ownAudio() const;
+    platform::SoundPlayer* ownAudio() const;
     int stripLength(int reel) const;
     platform::Node* lineSegment(int line, int reel) const;
 };

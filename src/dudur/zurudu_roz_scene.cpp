@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dudur/vegas_dudur.h"
-#include "platform/audio/audio_source.h"
+#include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
@@ -45,7 +45,7 @@ Node& sprite(World& world, const std::string& name, const std::string& art, cons
              Node* parent = nullptr) {
     Node& node = world.create(name, parent);
     node.setPosition(worldCentre(rect));
-    node.add<platform::SpriteRenderer>(Sprite{art, worldSize(rect[2], rect[3])}, order);
+    node.add<platform::SpriteView>(Sprite{art, worldSize(rect[2], rect[3])}, order);
     return node;
 }
 
@@ -53,11 +53,11 @@ Node& text(World& world, const std::string& name, const std::string& value, glm:
            int order, Node* parent = nullptr, platform::TextAlign align = platform::TextAlign::Center) {
     Node& node = world.create(name, parent);
     node.setPosition(position);
-    auto& mesh = node.add<platform::TextMesh>();
+    auto& mesh = node.add<platform::TextView>();
     mesh.text = value;
     mesh.characterSize = height;
     mesh.color = color;
-    mesh.sortingOrder = order;
+    mesh.drawOrder = order;
     mesh.align = align;
     mesh.outline = Color{kOutline.r, kOutline.g, kOutline.b, 0.9f};
     return node;
@@ -197,11 +197,11 @@ Node& makePanel(World& world, const std::string& name, const std::string& title,
     Node& panel = world.create(name);
     panel.setPosition({kCameraCentre.x, kCameraCentre.y, 0});
     Node& dim = world.create(name + " Dim", &panel);
-    dim.add<platform::RectRenderer>(glm::vec2(10, 16), Color{0.02f, 0.0f, 0.06f, 0.7f}, Overlay);
-    dim.add<platform::BoxCollider>(glm::vec3(10, 16, 0.1f));
+    dim.add<platform::RectView>(glm::vec2(10, 16), Color{0.02f, 0.0f, 0.06f, 0.7f}, Overlay);
+    dim.add<platform::HitBox>(glm::vec3(10, 16, 0.1f));
     dim.add<platform::UiButton>();  // swallows presses around the panel
     Node& plate = world.create(name + " Plate", &panel);
-    plate.add<platform::SpriteRenderer>(Sprite{"ui/panel.svg", worldSize(400, 300)}, Panel);
+    plate.add<platform::SpriteView>(Sprite{"ui/panel.svg", worldSize(400, 300)}, Panel);
     const float top = kCameraCentre.y + worldSize(0, 300).y * 0.5f;
     text(world, name + " Title", title, {kCameraCentre.x, top - 0.48f, 0}, 0.42f, kGold, PanelText, &panel);
     for (std::size_t i = 0; i < body.size(); ++i)
@@ -213,8 +213,8 @@ Node& makePanel(World& world, const std::string& name, const std::string& title,
         Node& button = world.create(name + " " + buttons[i].label, &panel);
         button.setPosition({first + spacing * static_cast<float>(i), top - 4.35f, 0});
         const glm::vec2 size = worldSize(150, 52);
-        button.add<platform::SpriteRenderer>(Sprite{"ui/button_plate_up.svg", size}, PanelItems);
-        button.add<platform::BoxCollider>(glm::vec3(size, 0.1f));
+        button.add<platform::SpriteView>(Sprite{"ui/button_plate_up.svg", size}, PanelItems);
+        button.add<platform::HitBox>(glm::vec3(size, 0.1f));
         auto& ui = button.add<platform::UiButton>();
         ui.onClick = buttons[i].action;
         ui.up = Sprite{"ui/button_plate_up.svg", size};
@@ -231,7 +231,7 @@ void buildErrorScene(World& world, const std::string& error) {
     Node& camera = world.create("SlotCamera");
     camera.localPosition = kCameraCentre;
     auto& cam = camera.add<platform::Camera>();
-    cam.orthographicSize = kCameraHalfHeight;
+    cam.halfHeight = kCameraHalfHeight;
     cam.background = Color::rgb(0x140a24);
     text(world, "Error Title", "The machine cannot start", {kCameraCentre.x, 1.0f, 0}, 0.4f, kGold, Labels);
     text(world, "Error Text", error, {kCameraCentre.x, 0.2f, 0}, 0.18f, Color::white(), Labels);
@@ -255,10 +255,10 @@ void buildZuruduRoz(World& world) {
     Node& cameraNode = world.create("SlotCamera");
     cameraNode.localPosition = kCameraCentre;
     auto& camera = cameraNode.add<platform::Camera>();
-    camera.orthographicSize = kCameraHalfHeight;
+    camera.halfHeight = kCameraHalfHeight;
     camera.aspect = kCameraAspect;
     camera.background = Color::rgb(0x0b1030);
-    cameraNode.add<platform::AudioSource>();
+    cameraNode.add<platform::SoundPlayer>();
 
     // The cabinet: back layer, reel strips, and the face drawn over the scrolling symbols.
     const std::array<float, 4> screen{0, 0, 469, 800};
@@ -267,7 +267,7 @@ void buildZuruduRoz(World& world) {
     for (int r = 0; r < 3; ++r) {
         Node& strip = world.create("Reel Strip " + std::to_string(r));
         strip.setPosition({reelX[r], -1.15f, 0});
-        strip.add<platform::SpriteRenderer>(Sprite{"reels/strip.svg", {2.0f, 6.0f}}, Strip);
+        strip.add<platform::SpriteView>(Sprite{"reels/strip.svg", {2.0f, 6.0f}}, Strip);
     }
     sprite(world, "Cabinet Front", "cabinet/front.svg", screen, Front);
     Node& marquee = sprite(world, "Marquee", "cabinet/marquee.svg", {60, 118, 350, 110}, Deck);
@@ -279,7 +279,7 @@ void buildZuruduRoz(World& world) {
     Node& expInfo = sprite(world, "ExpInfo", "ui/exp_panel.svg", {190, 8, 164, 44}, Deck);
     Node& expBar = world.create("ExpBar", &expInfo);
     expBar.setPosition({kLeftEdge + 224.0f / kPixelsPerUnit, kTopEdge - 30.0f / kPixelsPerUnit, 0});
-    auto& bar = expBar.add<platform::SpriteRenderer>(
+    auto& bar = expBar.add<platform::SpriteView>(
         Sprite{"ui/exp_fill.svg", glm::vec2(122.0f / kPixelsPerUnit / profile::UserData::kExpBarFullScale, 14.0f / kPixelsPerUnit)},
         Labels);
     bar.pivot = {0.0f, 0.5f};
@@ -328,12 +328,12 @@ void buildZuruduRoz(World& world) {
         line.lineBoxPosition = {spec.lineBoxPosition[0], spec.lineBoxPosition[1], spec.lineBoxPosition[2]};
         line.thisColor = Color{spec.color[0], spec.color[1], spec.color[2], spec.color[3]};
         Node& parent = world.create("Line " + std::to_string(i + 1));
-        parent.add<platform::LineRenderer>().sortingOrder = Lines;
-        for (int r = 0; r < 3; ++r) world.create("Segment " + std::to_string(r), &parent).add<platform::LineRenderer>().sortingOrder = Lines;
+        parent.add<platform::LineView>().drawOrder = Lines;
+        for (int r = 0; r < 3; ++r) world.create("Segment " + std::to_string(r), &parent).add<platform::LineView>().drawOrder = Lines;
         line.lineParent = &parent;
         Node& box = world.create("Line Box " + std::to_string(i + 1));
         box.setPosition(line.lineBoxPosition);
-        box.add<platform::SpriteRenderer>(Sprite{"ui/line_box.svg", worldSize(28, 40)}, LineBoxes).color = line.thisColor;
+        box.add<platform::SpriteView>(Sprite{"ui/line_box.svg", worldSize(28, 40)}, LineBoxes).color = line.thisColor;
         text(world, "Line Number " + std::to_string(i + 1), std::to_string(i + 1), line.lineBoxPosition, 0.3f,
              Color::white(), LineBoxes + 1, &box);
         controller.linesInfo.lineInfo.push_back(line);
@@ -346,7 +346,7 @@ void buildZuruduRoz(World& world) {
         const auto type = static_cast<ButtonInfo::FunctionType>(spec.functionType);
         Node& node = sprite(world, std::string("Button ") + functionName(type), spec.up, spec.rect, Deck);
         if (type == ButtonInfo::FunctionType::Settings || type == ButtonInfo::FunctionType::Lobby) node.setParent(&buttonsMenu);
-        node.add<platform::BoxCollider>(glm::vec3(worldSize(spec.rect[2], spec.rect[3]), 0.2f));
+        node.add<platform::HitBox>(glm::vec3(worldSize(spec.rect[2], spec.rect[3]), 0.2f));
         if (!spec.label.empty()) text(world, node.name + " Label", spec.label, node.position() + glm::vec3(0, -0.02f, 0), 0.34f, Color::white(), Labels, &node);
         if (spec.hidden) node.setActive(false);
         ButtonInfo info;
@@ -386,7 +386,7 @@ void buildZuruduRoz(World& world) {
     Node& anticipation = world.create("animacijaBonusSpin");
     anticipation.setPosition({reelX[2], -1.15f, 0});
     const glm::vec2 glowSize = worldSize(140, 370);
-    anticipation.add<platform::SpriteRenderer>(Sprite{"reels/anticipation.svg", glowSize}, Glow);
+    anticipation.add<platform::SpriteView>(Sprite{"reels/anticipation.svg", glowSize}, Glow);
     auto& pulse = anticipation.add<platform::FrameAnimation>();
     pulse.clips["pulse"] = {{Sprite{"reels/anticipation.svg", glowSize}, Sprite{"reels/anticipation_dim.svg", glowSize}}, 0.12f, true};
     pulse.play("pulse");
@@ -394,7 +394,7 @@ void buildZuruduRoz(World& world) {
     controller.animacijaBonusSpin = &anticipation;
     Node& banner = world.create("BigWin");
     banner.setPosition({kCameraCentre.x, -1.15f, 0});
-    banner.add<platform::SpriteRenderer>(Sprite{"fx/bigwin.svg", worldSize(420, 220)}, Banner);
+    banner.add<platform::SpriteView>(Sprite{"fx/bigwin.svg", worldSize(420, 220)}, Banner);
     text(world, "BigWin Words", "BIG WIN", banner.position() + glm::vec3(0, 0.95f, 0), 0.62f, kGold, BannerText, &banner);
     controller.bigWinText = &text(world, "BigWinText", "0", banner.position() + glm::vec3(0, -0.55f, 0), 0.7f,
                                   Color::white(), BannerText, &banner);
@@ -404,7 +404,7 @@ void buildZuruduRoz(World& world) {
     shower.setPosition({kCameraCentre.x, kTopEdge + 0.5f, 0});
     auto& emitter = shower.add<platform::ParticleEmitter>();
     emitter.sprite = Sprite{"fx/coin.svg", {0.6f, 0.6f}};
-    emitter.sortingOrder = Coins;
+    emitter.drawOrder = Coins;
     emitter.emitBox = {8.5f, 0.2f};
     emitter.startVelocityMin = {-1.0f, -3.0f};
     emitter.startVelocityMax = {1.0f, 0.0f};
@@ -414,10 +414,10 @@ void buildZuruduRoz(World& world) {
     controller.coinShower = &shower;
 
     Node& special = world.create("SpecialAudio");
-    special.add<platform::AudioSource>();
+    special.add<platform::SoundPlayer>();
     controller.specialAudio = &special;
     Node& bonusSymbol = world.create("BonusSymbolAudio");
-    bonusSymbol.add<platform::AudioSource>().clip = clip(data.bonusSymbolSound);
+    bonusSymbol.add<platform::SoundPlayer>().clip = clip(data.bonusSymbolSound);
     controller.bonusSymbolAudio = &bonusSymbol;
 
     // Indicators shown by the boosts and the free spins.
@@ -443,7 +443,7 @@ void buildZuruduRoz(World& world) {
     controller.OnOff = {Sprite{"ui/sound_on.svg", worldSize(40, 40)}, Sprite{"ui/sound_off.svg", worldSize(40, 40)}};
     Node& onOff = world.create("ONOFF", controller.MenuPanel.get());
     onOff.setPosition(soundButton->position() + glm::vec3(0, 1.0f, 0));
-    onOff.add<platform::SpriteRenderer>(controller.OnOff[0], PanelText);
+    onOff.add<platform::SpriteView>(controller.OnOff[0], PanelText);
     controller.ONOFF = &onOff;
     controller.OnOffText = &text(world, "OnOffText", "ON", soundButton->position() + glm::vec3(0, 0.55f, 0), 0.26f, kGold,
                                  PanelText, controller.MenuPanel.get());

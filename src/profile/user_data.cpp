@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/audio/audio_source.h"
+#include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
@@ -25,7 +25,7 @@ std::string f0(float value) {
 
 void setText(const platform::NodeRef& node, const std::string& text) {
     if (!node) return;
-    if (auto* mesh = node->get<platform::TextMesh>()) mesh->text = text;
+    if (auto* mesh = node->get<platform::TextView>()) mesh->text = text;
 }
 
 bool isSane(float value) { return std::isfinite(value) && value >= 0; }
@@ -38,7 +38,7 @@ platform::KeyValueStore& UserData::store() const { return *services().store; }
 
 platform::TimePoint UserData::now() const { return services().wallClock->now(); }
 
-platform::AudioSource* UserData::sound() const { return node().get<platform::AudioSource>(); }
+platform::SoundPlayer* UserData::sound() const { return node().get<platform::SoundPlayer>(); }
 
 void UserData::created() {
     doubleWinEnabled = true;
@@ -101,7 +101,7 @@ void UserData::started() {
 
 void UserData::perFrame() {
     const float dt = frameTime();
-    platform::AudioSource* source = sound();
+    platform::SoundPlayer* source = sound();
     if (fluxCoins < coins) {
         fluxCoins = std::min(coins, fluxCoins + static_cast<float>(incrementMuliplier) * dt);
         incrementMuliplier = static_cast<int>(static_cast<float>(incrementMuliplier) + fluxInc);
@@ -179,7 +179,7 @@ void UserData::AddCoins(float amount, bool increment, int speed) {
     fluxInc = amount / 500.0f + 4.0f;
     if (amount >= 0 && !increment) {
         fluxCoins = coins;
-        if (platform::AudioSource* source = sound()) {
+        if (platform::SoundPlayer* source = sound()) {
             source->setLooping(false);
             source->loop = false;
             source->clip = audioInfo[1].clip;
@@ -395,7 +395,7 @@ void Notification::CancelNotification(platform::Notifications& notifications) { 
 platform::Node& makeUserData(platform::World& world) {
     platform::Node& node = world.create(UserData::kObjectName);
     node.tag = UserData::kTag;
-    node.add<platform::AudioSource>();
+    node.add<platform::SoundPlayer>();
     auto& profile = node.add<UserData>();
     if (platform::AudioDevice* audio = world.services().audio; audio != nullptr && world.services().assets) {
         profile.audioInfo[0] = {audio->load(world.services().assets->sound("coin_count.wav")), 0.5f};

@@ -11,7 +11,7 @@
 #include "platform/render/components.h"
 
 namespace platform {
-class AudioSource;
+class SoundPlayer;
 class KeyValueStore;
 class Notifications;
 }  // namespace platform
@@ -19,7 +19,7 @@ class Notifications;
 namespace profile {
 
 struct SoundEntry {
-    platform::AudioClip clip;
+    platform::SoundClip clip;
     float volume = 1.0f;
 };
 
@@ -111,7 +111,7 @@ public:
     platform::TimePoint GetTimePrefs(const std::string& key);
 
     // The sound source of the coin display.
-    platform::AudioSource* sound() const;
+    platform::SoundPlayer* sound() const;
 
 private:
     void setExpBar();

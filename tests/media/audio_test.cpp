@@ -14,7 +14,7 @@
 
 namespace {
 
-using platform::AudioClip;
+using platform::SoundClip;
 using platform::AudioDevice;
 using namespace media_test;
 
@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override { platform::log::setEcho(true); }
 
-    AudioClip clipOf(AudioDevice& device, const std::string& name, const WavShape& shape) {
+    SoundClip clipOf(AudioDevice& device, const std::string& name, const WavShape& shape) {
         writeBytes(dir.file(name), wavBytes(shape));
         return device.load(dir.file(name));
     }
@@ -49,7 +49,7 @@ TEST_F(AudioTest, SilentDeviceReadsTheLengthFromTheHeader) {
     };
     auto audio = platform::makeSilentAudio();
     for (const Case& c : cases) {
-        const AudioClip clip = clipOf(*audio, std::string(c.what) + ".wav", c.shape);
+        const SoundClip clip = clipOf(*audio, std::string(c.what) + ".wav", c.shape);
         ASSERT_TRUE(clip) << c.what;
         EXPECT_NEAR(clip.lengthSeconds, c.seconds, 1e-4) << c.what;
     }
@@ -79,7 +79,7 @@ TEST_F(AudioTest, SilentDeviceRejectsBadFilesWithOneLogLineEach) {
 
 TEST_F(AudioTest, SilentVoicesRunOutOnGameTimeUnlessLoopingOrPaused) {
     auto audio = platform::makeSilentAudio();
-    const AudioClip clip = clipOf(*audio, "half.wav", {1, 8000, 16, 4000, false});  // 0.5 s
+    const SoundClip clip = clipOf(*audio, "half.wav", {1, 8000, 16, 4000, false});  // 0.5 s
     ASSERT_TRUE(clip);
 
     const int once = audio->play(clip, 1.0f, false);
@@ -133,7 +133,7 @@ protected:
         EXPECT_NEAR(clip.lengthSeconds, 60.0f, 0.01f);
     }
     std::unique_ptr<AudioDevice> audio;
-    AudioClip clip;
+    SoundClip clip;
 };
 
 TEST_P(EveryDeviceTest, StaleVoiceIdsNeverTouchNewerSounds) {
@@ -162,7 +162,7 @@ TEST_P(EveryDeviceTest, StaleVoiceIdsNeverTouchNewerSounds) {
         ASSERT_GE(v, 0);
         EXPECT_TRUE(audio->isPlaying(v)) << v;
     }
-    EXPECT_EQ(audio->play(AudioClip{}, 1.0f, false), -1);
+    EXPECT_EQ(audio->play(SoundClip{}, 1.0f, false), -1);
 }
 
 TEST_P(EveryDeviceTest, PausedVoicesKeepCountingAsPlaying) {
@@ -192,7 +192,7 @@ TEST_F(AudioTest, MixerDropsASoundWhenEveryChannelIsBusyAndSaysSoOnce) {
     platform::log::Capture opening;
     auto audio = platform::openMixerAudio();
     if (opening.contains("sounds are silent")) GTEST_SKIP() << "no mixer here: " << opening.text();
-    const AudioClip clip = clipOf(*audio, "long.wav", {1, 8000, 16, 8000 * 60, false});
+    const SoundClip clip = clipOf(*audio, "long.wav", {1, 8000, 16, 8000 * 60, false});
     ASSERT_TRUE(clip);
     for (int i = 0; i < 32; ++i) ASSERT_GE(audio->play(clip, 0.1f, false), 0);
     platform::log::Capture capture;

@@ -56,7 +56,7 @@ TEST(FrameAnimation, PlaysItsFramesOnTheSpriteAndStopsOnTheLastUnlessItLoops) {
     Services services;
     World world(services);
     Node& node = world.create("anim");
-    auto& renderer = node.add<SpriteRenderer>();
+    auto& renderer = node.add<SpriteView>();
     auto& animation = node.add<FrameAnimation>();
     animation.clips["glow"] = {{Sprite{"a.svg"}, Sprite{"b.svg"}, Sprite{"c.svg"}}, 0.1f, false};
     animation.play("glow");

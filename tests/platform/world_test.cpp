@@ -104,7 +104,7 @@ TEST(World, CreatedAfterTheBatchStartedBeforeTheFirstFrameAndPersistentObjectsSu
     frame(world, 0.016f);
     EXPECT_EQ(log, (std::vector<std::string>{"built", "a:created", "a:started", "a:frame"}));
 
-    Node& keeper = world.instantiate([&](World& w) -> Node& {
+    Node& keeper = world.createFrom([&](World& w) -> Node& {
         Node& n = w.create("UserData(Clone)");
         n.tag = "Player";
         n.persistent = true;
@@ -116,7 +116,7 @@ TEST(World, CreatedAfterTheBatchStartedBeforeTheFirstFrameAndPersistentObjectsSu
     EXPECT_TRUE(doomed) << "the scene changes only at the end of the frame";
     world.endFrame();
     EXPECT_FALSE(doomed);
-    EXPECT_EQ(world.findWithTag("Player"), &keeper);
+    EXPECT_EQ(world.findTagged("Player"), &keeper);
     EXPECT_NE(world.find("b"), nullptr);
 }
 
@@ -128,7 +128,7 @@ TEST(World, AnObjectMadeFromATemplateInsideCreatedLeavesEveryBehaviourCreatedOnc
         using Recorder::Recorder;
         void created() override {
             Recorder::created();
-            world().instantiate([this](World& w) -> Node& {
+            world().createFrom([this](World& w) -> Node& {
                 Node& made = w.create("made");
                 made.add<Recorder>(log, "made");
                 return made;
@@ -169,9 +169,9 @@ TEST(Raycast, HitsTheNearestEnabledColliderOfAnActiveObject) {
     World world(services);
     Node& front = world.create("front");
     front.localPosition = {0, 0, -1};
-    front.add<BoxCollider>(glm::vec3(2, 2, 0.2f));
+    front.add<HitBox>(glm::vec3(2, 2, 0.2f));
     Node& back = world.create("back");
-    back.add<BoxCollider>(glm::vec3(4, 4, 0.2f));
+    back.add<HitBox>(glm::vec3(4, 4, 0.2f));
     const Ray ray{{0.5f, 0.5f, -10}, {0, 0, 1}};
     EXPECT_EQ(raycast(world, ray, 100)->node, &front);
     front.setActive(false);

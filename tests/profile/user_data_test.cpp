@@ -3,7 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/audio/audio_source.h"
+#include "platform/audio/sound_player.h"
 #include "platform/store/store.h"
 #include "scenarios/scenario.h"
 

@@ -15,7 +15,7 @@ struct Machine : ::testing::Test {
     dudur::VegasDudur& slot = machine(*engine);
     profile::UserData& user = player(*engine);
 
-    bool lineShown(int n) const { return slot.linesInfo.lineInfo[static_cast<std::size_t>(n - 1)].lineParent->activeSelf(); }
+    bool lineShown(int n) const { return slot.linesInfo.lineInfo[static_cast<std::size_t>(n - 1)].lineParent->isActive(); }
     void runUntilStopped() {
         for (int i = 0; i < 600 && slot.spinning; ++i) engine->step();
     }
@@ -29,11 +29,11 @@ TEST_F(Machine, PaylinesKnowTheirFacePositionsAndDrawFromTheirLabelSide) {
                                         static_cast<int>(line.LineNumbers.secondReel) + 3,
                                         static_cast<int>(line.LineNumbers.thirdReel) + 6};
         EXPECT_EQ(line.lineNumbers, expected);
-        const auto& connector = line.lineParent->get<platform::LineRenderer>()->points;
+        const auto& connector = line.lineParent->get<platform::LineView>()->points;
         const glm::vec3 start = line.lineBoxPosition.x > 0 ? line.lineBoxPosition - glm::vec3(0.5f, 0, 0.5f)
                                                            : line.lineBoxPosition + glm::vec3(0.5f, 0, -0.5f);
         EXPECT_EQ(connector.front(), start);
-        EXPECT_FALSE(line.lineParent->activeSelf()) << "drawings are hidden while idle";
+        EXPECT_FALSE(line.lineParent->isActive()) << "drawings are hidden while idle";
     }
     // Top, Middle, Bottom runs through face positions 0, 4 and 8, as the Top-Middle-Bottom line does.
     EXPECT_EQ(slot.linesInfo.lineInfo[3].lineNumbers, (std::vector<int>{0, 4, 8}));

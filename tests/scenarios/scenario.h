@@ -47,15 +47,15 @@ inline dudur::VegasDudur& machine(platform::Engine& engine) {
 }
 
 inline profile::UserData& player(platform::Engine& engine) {
-    return *engine.world().findWithTag("Player")->get<profile::UserData>();
+    return *engine.world().findTagged("Player")->get<profile::UserData>();
 }
 
 inline std::string textOf(platform::Engine& engine, const std::string& name) {
-    return engine.world().find(name)->get<platform::TextMesh>()->text;
+    return engine.world().find(name)->get<platform::TextView>()->text;
 }
 
 inline const platform::Sprite& shownSprite(const platform::NodeRef& node) {
-    return node->get<platform::SpriteRenderer>()->sprite;
+    return node->get<platform::SpriteView>()->sprite;
 }
 
 // Clicks Spin and plays until the reels rest; false when the spin did not start.

@@ -17,8 +17,8 @@ TEST(SlotScenario, FirstRunStartsWithTheDefaultsOnTheDisplays) {
     EXPECT_EQ(user.jokerBr, 1);
     EXPECT_EQ(user.bonusGame, 4);
     EXPECT_EQ(slot.lineCount, static_cast<int>(slot.linesInfo.lineInfo.size()));
-    EXPECT_EQ(engine->world().find("ExpText")->get<platform::TextMesh>()->text, "0 / 1000");
-    EXPECT_EQ(engine->world().find("CoinText")->get<platform::TextMesh>()->text, "500");
+    EXPECT_EQ(engine->world().find("ExpText")->get<platform::TextView>()->text, "0 / 1000");
+    EXPECT_EQ(engine->world().find("CoinText")->get<platform::TextView>()->text, "500");
 }
 
 TEST(SlotScenario, SpinTakesTheStakeAndPaysTheLineWinsThroughTheCountingDisplay) {
@@ -80,7 +80,7 @@ TEST(SlotScenario, LevelsUpAtTheThresholdAndProgressSurvivesARestart) {
     EXPECT_FLOAT_EQ(user.experience, experience);
     EXPECT_EQ(user.level, level);
     EXPECT_EQ(user.currentBet, 1);
-    EXPECT_EQ(engine->world().find("LevelText")->get<platform::TextMesh>()->text, "2");
+    EXPECT_EQ(engine->world().find("LevelText")->get<platform::TextView>()->text, "2");
 }
 
 TEST(SlotScenario, DamagedSavedValuesStartFromSafeOnes) {

@@ -7,21 +7,21 @@
 
 namespace platform {
 
-struct AudioClip {
+struct SoundClip {
     int id = -1;
     float lengthSeconds = 0;
     std::string name;
     explicit operator bool() const { return id >= 0; }
-    bool operator==(const AudioClip& other) const { return id == other.id; }
+    bool operator==(const SoundClip& other) const { return id == other.id; }
 };
 
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
     // A missing or unreadable file logs once and gives an invalid clip.
-    virtual AudioClip load(const std::string& path) = 0;
+    virtual SoundClip load(const std::string& path) = 0;
     // Returns a voice id (or −1 when the clip is invalid).
-    virtual int play(const AudioClip& clip, float volume, bool loop) = 0;
+    virtual int play(const SoundClip& clip, float volume, bool loop) = 0;
     virtual void stop(int voice) = 0;
     virtual bool isPlaying(int voice) const = 0;
     virtual void setVolume(int voice, float volume) = 0;

@@ -23,7 +23,7 @@ Node::Node(World& world, std::string nodeName, std::uint32_t slot, std::uint32_t
 
 Node::~Node() = default;
 
-bool Node::activeInHierarchy() const {
+bool Node::activeInTree() const {
     for (const Node* n = this; n != nullptr; n = n->parent_)
         if (!n->active_) return false;
     return true;
@@ -65,7 +65,7 @@ void Node::setPosition(const glm::vec3& world) {
 
 glm::quat Node::rotation() const { return parent_ == nullptr ? localRotation : parent_->rotation() * localRotation; }
 
-glm::vec3 Node::lossyScale() const { return parent_ == nullptr ? localScale : parent_->lossyScale() * localScale; }
+glm::vec3 Node::worldScale() const { return parent_ == nullptr ? localScale : parent_->worldScale() * localScale; }
 
 void Node::attach(std::unique_ptr<Component> component) {
     component->node_ = this;

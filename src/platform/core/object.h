@@ -12,14 +12,14 @@ namespace platform {
 
 class Node;
 class World;
-class Renderer;
+class Drawable;
 class Behaviour;
 
 class Component {
 public:
     virtual ~Component() = default;
     Node& node() const { return *node_; }
-    virtual Renderer* asRenderer() { return nullptr; }
+    virtual Drawable* asDrawable() { return nullptr; }
     virtual Behaviour* asBehaviour() { return nullptr; }
 
 private:
@@ -57,8 +57,8 @@ public:
     World& world() const { return world_; }
     bool destroyed() const { return destroyed_; }
 
-    bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    bool isActive() const { return active_; }
+    bool activeInTree() const;
     void setActive(bool active) { active_ = active; }
 
     // Survives scene loads (roots only).
@@ -78,7 +78,7 @@ public:
     glm::vec3 position() const;
     void setPosition(const glm::vec3& world);
     glm::quat rotation() const;
-    glm::vec3 lossyScale() const;
+    glm::vec3 worldScale() const;
 
     template <class T, class... Args>
     T& add(Args&&... args) {

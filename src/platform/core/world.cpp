@@ -36,7 +36,7 @@ Node& World::create(std::string name, Node* parent) {
     return *slot.node;
 }
 
-Node& World::instantiate(const Template& build, const glm::vec3& position, const glm::quat& rotation) {
+Node& World::createFrom(const Template& build, const glm::vec3& position, const glm::quat& rotation) {
     openBatch();
     Node& node = build(*this);
     node.setPosition(position);
@@ -57,7 +57,7 @@ void World::behaviourAdded(Behaviour& behaviour) {
 
 void World::closeBatch() {
     if (--batchDepth_ > 0) return;
-    // created() may instantiate more, which opens and closes a batch of its own: take the
+    // created() may createFrom more, which opens and closes a batch of its own: take the
     // waiting list first so each behaviour is created exactly once.
     while (!awaitingCreated_.empty()) {
         std::vector<Behaviour*> waiting;
@@ -112,7 +112,7 @@ Node* World::find(const std::string& name) const {
     return nullptr;
 }
 
-Node* World::findWithTag(const std::string& tag) const {
+Node* World::findTagged(const std::string& tag) const {
     for (const auto& slot : slots_)
         if (slot.node && !slot.node->destroyed_ && slot.node->tag == tag) return slot.node.get();
     return nullptr;
@@ -179,7 +179,7 @@ void World::runStarted() {
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* behaviour = behaviours_[i];
         if (behaviour->started_ || !behaviour->created_ || behaviour->node().destroyed()) continue;
-        if (!behaviour->node().activeInHierarchy()) continue;
+        if (!behaviour->node().activeInTree()) continue;
         behaviour->started_ = true;
         behaviour->started();
     }
@@ -190,7 +190,7 @@ void World::runPass(void (Behaviour::*step)()) {
     const std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* behaviour = behaviours_[i];
-        if (behaviour->started_ && !behaviour->node().destroyed() && behaviour->node().activeInHierarchy())
+        if (behaviour->started_ && !behaviour->node().destroyed() && behaviour->node().activeInTree())
             (behaviour->*step)();
     }
 }

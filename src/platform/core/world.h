@@ -31,14 +31,14 @@ public:
 
     Node& create(std::string name, Node* parent = nullptr);
     // Builds an object from a template; its behaviours get created() once it is whole.
-    Node& instantiate(const Template& build, const glm::vec3& position = glm::vec3(0.0f),
+    Node& createFrom(const Template& build, const glm::vec3& position = glm::vec3(0.0f),
                       const glm::quat& rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     void destroy(Node& node);
     void destroyAfter(Node& node, float seconds);
 
     // The first live object with this name or tag, active or not.
     Node* find(const std::string& name) const;
-    Node* findWithTag(const std::string& tag) const;
+    Node* findTagged(const std::string& tag) const;
     Node* resolve(std::uint32_t slot, std::uint32_t generation) const;
 
     void registerScene(const std::string& name, SceneBuilder builder);

@@ -80,7 +80,7 @@ bool readWavLength(const std::string& path, float& seconds, std::string& error) 
 
 class SilentAudio : public AudioDevice {
 public:
-    AudioClip load(const std::string& path) override {
+    SoundClip load(const std::string& path) override {
         if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
         if (failed_.contains(path)) return {};
         float seconds = 0;
@@ -90,14 +90,14 @@ public:
             log::line("audio: cannot load " + path + ": " + error);
             return {};
         }
-        AudioClip clip{static_cast<int>(lengths_.size()), seconds,
+        SoundClip clip{static_cast<int>(lengths_.size()), seconds,
                        std::filesystem::path(path).stem().string()};
         lengths_.push_back(seconds);
         byPath_.emplace(path, clip);
         return clip;
     }
 
-    int play(const AudioClip& clip, float volume, bool loop) override {
+    int play(const SoundClip& clip, float volume, bool loop) override {
         if (!clip || clip.id >= static_cast<int>(lengths_.size())) return -1;
         // Ids are never reused, so a stale one finds nothing.
         const int id = nextVoice_;
@@ -146,7 +146,7 @@ private:
         float volume;
     };
     std::vector<float> lengths_;
-    std::unordered_map<std::string, AudioClip> byPath_;
+    std::unordered_map<std::string, SoundClip> byPath_;
     std::unordered_set<std::string> failed_;
     std::map<int, Voice> voices_;
     int nextVoice_ = 0;

@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 // Slab test in the collider's own space; returns the entry distance along the world ray.
-std::optional<float> intersect(const BoxCollider& box, const Ray& ray) {
+std::optional<float> intersect(const HitBox& box, const Ray& ray) {
     const glm::mat4 toLocal = glm::inverse(box.node().localToWorld());
     const glm::vec3 origin = glm::vec3(toLocal * glm::vec4(ray.origin, 1.0f));
     const glm::vec3 direction = glm::vec3(toLocal * glm::vec4(ray.direction, 0.0f));
@@ -38,8 +38,8 @@ std::optional<float> intersect(const BoxCollider& box, const Ray& ray) {
 std::optional<RayHit> raycast(const World& world, const Ray& ray, float maxDistance) {
     std::optional<RayHit> best;
     world.forEachNode([&](Node& node) {
-        const auto* box = node.get<BoxCollider>();
-        if (box == nullptr || !box->enabled || !node.activeInHierarchy()) return;
+        const auto* box = node.get<HitBox>();
+        if (box == nullptr || !box->enabled || !node.activeInTree()) return;
         const auto distance = intersect(*box, ray);
         if (!distance || *distance > maxDistance) return;
         if (!best || *distance < best->distance) best = RayHit{&node, *distance};

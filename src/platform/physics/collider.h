@@ -9,10 +9,10 @@ namespace platform {
 
 class World;
 
-class BoxCollider : public Component {
+class HitBox : public Component {
 public:
-    BoxCollider() = default;
-    explicit BoxCollider(glm::vec3 boxSize) : size(boxSize) {}
+    HitBox() = default;
+    explicit HitBox(glm::vec3 boxSize) : size(boxSize) {}
     bool enabled = true;
     glm::vec3 center{0.0f};
     glm::vec3 size{1.0f, 1.0f, 0.2f};  // local units, before the object's scale

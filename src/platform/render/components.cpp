@@ -75,38 +75,38 @@ std::vector<TextRun> parseRichText(const std::string& source, Color base) {
 
 }  // namespace
 
-glm::vec2 DrawContext::toScreen(const glm::vec3& world) const { return camera.worldToScreen(world, display); }
+glm::vec2 DrawContext::toScreen(const glm::vec3& world) const { return camera.toScreen(world, display); }
 
 float DrawContext::pixelsPerUnit() const {
     const PixelRect vp = camera.viewport(display);
-    return static_cast<float>(vp.h) / (2.0f * camera.orthographicSize);
+    return static_cast<float>(vp.h) / (2.0f * camera.halfHeight);
 }
 
 // [SECTION] sprites
 
-Bounds SpriteRenderer::bounds() const {
-    const glm::vec3 scale = node().lossyScale();
+Bounds SpriteView::bounds() const {
+    const glm::vec3 scale = node().worldScale();
     const glm::vec2 size = sprite.size * glm::vec2(std::abs(scale.x), std::abs(scale.y));
     const glm::vec3 origin = node().position();
     const glm::vec2 centreOffset = (glm::vec2(0.5f) - pivot) * size;
     return Bounds{origin + glm::vec3(centreOffset, 0.0f), glm::vec3(size * 0.5f, 0.0f)};
 }
 
-void SpriteRenderer::draw(DrawContext& context) {
+void SpriteView::draw(DrawContext& context) {
     if (!sprite) return;
     const glm::mat4 m = node().localToWorld();
     const glm::vec2 lo = -pivot * sprite.size;
     const glm::vec2 hi = (glm::vec2(1.0f) - pivot) * sprite.size;
     const glm::vec3 corners[4] = {glm::vec3(m * glm::vec4(lo.x, hi.y, 0, 1)), glm::vec3(m * glm::vec4(hi.x, hi.y, 0, 1)),
                                   glm::vec3(m * glm::vec4(hi.x, lo.y, 0, 1)), glm::vec3(m * glm::vec4(lo.x, lo.y, 0, 1))};
-    const glm::vec3 scale = node().lossyScale();
+    const glm::vec3 scale = node().worldScale();
     const glm::ivec2 pixels = pixelSizeOf(sprite.size * glm::vec2(scale), context.pixelsPerUnit());
     const Texture texture = context.canvas.art(context.artPath(sprite.art), pixels);
     if (!texture) return;
     drawWorldQuad(context, texture, corners, color);
 }
 
-void RectRenderer::draw(DrawContext& context) {
+void RectView::draw(DrawContext& context) {
     const glm::mat4 m = node().localToWorld();
     const glm::vec2 h = size * 0.5f;
     const glm::vec3 corners[4] = {glm::vec3(m * glm::vec4(-h.x, h.y, 0, 1)), glm::vec3(m * glm::vec4(h.x, h.y, 0, 1)),
@@ -116,7 +116,7 @@ void RectRenderer::draw(DrawContext& context) {
 
 // [SECTION] lines
 
-void LineRenderer::draw(DrawContext& context) {
+void LineView::draw(DrawContext& context) {
     if (points.size() < 2) return;
     const Color c = tinted(material ? material->color : Color::white(), color);
     const float ppu = context.pixelsPerUnit();
@@ -138,10 +138,10 @@ void LineRenderer::draw(DrawContext& context) {
 
 // [SECTION] text
 
-void TextMesh::draw(DrawContext& context) {
+void TextView::draw(DrawContext& context) {
     if (text.empty()) return;
     const float ppu = context.pixelsPerUnit();
-    const float scale = std::abs(node().lossyScale().y);
+    const float scale = std::abs(node().worldScale().y);
     const float basePixels = characterSize * scale * ppu;
     std::vector<TextRun> runs = richText ? parseRichText(text, color) : std::vector<TextRun>{{text, color, 1.0f}};
     struct Placed {
@@ -258,7 +258,7 @@ void FrameAnimation::update(float dt) {
             current_.clear();
         }
     }
-    if (auto* renderer = node().get<SpriteRenderer>()) renderer->sprite = clip.frames[index];
+    if (auto* renderer = node().get<SpriteView>()) renderer->sprite = clip.frames[index];
 }
 
 // [SECTION] cameras
@@ -282,10 +282,10 @@ PixelRect Camera::viewport(const Display& display) const {
             static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y))};
 }
 
-glm::vec2 Camera::worldToScreen(const glm::vec3& world, const Display& display) const {
+glm::vec2 Camera::toScreen(const glm::vec3& world, const Display& display) const {
     const PixelRect vp = viewport(display);
     const glm::vec3 eye = node().position();
-    const float halfH = orthographicSize;
+    const float halfH = halfHeight;
     const float halfW = halfH * viewAspect(display);
     float x = world.x - eye.x, y = world.y - eye.y;
     if (!orthographic) {
@@ -298,13 +298,13 @@ glm::vec2 Camera::worldToScreen(const glm::vec3& world, const Display& display) 
             static_cast<float>(vp.y) + (halfH - y) / (2.0f * halfH) * static_cast<float>(vp.h)};
 }
 
-Ray Camera::screenPointToRay(glm::vec2 screen, const Display& display) const {
+Ray Camera::rayThrough(glm::vec2 screen, const Display& display) const {
     const PixelRect vp = viewport(display);
     const float u = (screen.x - static_cast<float>(vp.x)) / static_cast<float>(vp.w) * 2.0f - 1.0f;
     const float v = 1.0f - (screen.y - static_cast<float>(vp.y)) / static_cast<float>(vp.h) * 2.0f;
     const glm::vec3 eye = node().position();
     if (orthographic) {
-        const float halfH = orthographicSize;
+        const float halfH = halfHeight;
         const float halfW = halfH * viewAspect(display);
         return Ray{eye + glm::vec3(u * halfW, v * halfH, 0.0f), glm::vec3(0, 0, 1)};
     }

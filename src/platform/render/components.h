@@ -41,19 +41,19 @@ struct DrawContext {
     std::string artPath(const std::string& art) const { return artRoot + "/" + art; }
 };
 
-class Renderer : public Component {
+class Drawable : public Component {
 public:
-    Renderer* asRenderer() override { return this; }
+    Drawable* asDrawable() override { return this; }
     virtual void draw(DrawContext& context) = 0;
     bool enabled = true;
-    int sortingOrder = 0;
+    int drawOrder = 0;
     Color color = Color::white();
 };
 
-class SpriteRenderer : public Renderer {
+class SpriteView : public Drawable {
 public:
-    SpriteRenderer() = default;
-    explicit SpriteRenderer(Sprite s, int order = 0) : sprite(std::move(s)) { sortingOrder = order; }
+    SpriteView() = default;
+    explicit SpriteView(Sprite s, int order = 0) : sprite(std::move(s)) { drawOrder = order; }
     void draw(DrawContext& context) override;
     // The world box of the shown sprite (axis aligned, rotation ignored).
     Bounds bounds() const;
@@ -62,36 +62,36 @@ public:
 };
 
 // A plain rectangle of colour, centred on its object (dims the screen behind panels).
-class RectRenderer : public Renderer {
+class RectView : public Drawable {
 public:
-    RectRenderer() = default;
-    RectRenderer(glm::vec2 rectSize, Color fill, int order) : size(rectSize) {
+    RectView() = default;
+    RectView(glm::vec2 rectSize, Color fill, int order) : size(rectSize) {
         color = fill;
-        sortingOrder = order;
+        drawOrder = order;
     }
     void draw(DrawContext& context) override;
     glm::vec2 size{1.0f, 1.0f};
 };
 
 // A colour shared by the line renderers that take the same material.
-struct Material {
+struct SharedColor {
     Color color = Color::white();
 };
 
-class LineRenderer : public Renderer {
+class LineView : public Drawable {
 public:
     void draw(DrawContext& context) override;
     std::vector<glm::vec3> points;
     float startWidth = 0.1f;
     float endWidth = 0.1f;
-    std::shared_ptr<Material> material = std::make_shared<Material>();
+    std::shared_ptr<SharedColor> material = std::make_shared<SharedColor>();
 };
 
 enum class TextAlign { Left, Center, Right };
 
 // Text in the world. Rich text understands <color=#rrggbb>…</color> and <size=P>…</size>,
 // P in percent of characterSize.
-class TextMesh : public Renderer {
+class TextView : public Drawable {
 public:
     void draw(DrawContext& context) override;
     std::string text;
@@ -102,7 +102,7 @@ public:
     Color outline{0, 0, 0, 0};  // drawn around the letters when its alpha is above 0
 };
 
-class ParticleEmitter : public Renderer {
+class ParticleEmitter : public Drawable {
 public:
     void draw(DrawContext& context) override;
     void update(float deltaSeconds, Random& random);
@@ -160,7 +160,7 @@ class Camera : public Component {
 public:
     bool enabled = true;
     bool orthographic = true;
-    float orthographicSize = 5.0f;
+    float halfHeight = 5.0f;
     float aspect = 0.0f;  // width / height; 0 follows the screen
     float fieldOfViewDegrees = 60.0f;
     int depth = 0;
@@ -169,8 +169,8 @@ public:
 
     PixelRect viewport(const Display& display) const;
     float viewAspect(const Display& display) const;
-    glm::vec2 worldToScreen(const glm::vec3& world, const Display& display) const;
-    Ray screenPointToRay(glm::vec2 screen, const Display& display) const;
+    glm::vec2 toScreen(const glm::vec3& world, const Display& display) const;
+    Ray rayThrough(glm::vec2 screen, const Display& display) const;
 };
 
 }  // namespace platform

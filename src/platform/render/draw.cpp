@@ -11,11 +11,11 @@ namespace platform {
 
 void drawWorld(const World& world, Canvas& canvas, const Display& display, const std::string& artRoot) {
     std::vector<Camera*> cameras;
-    std::vector<Renderer*> renderers;
+    std::vector<Drawable*> renderers;
     world.forEachNode([&](Node& node) {
-        if (!node.activeInHierarchy()) return;
+        if (!node.activeInTree()) return;
         for (const auto& component : node.components()) {
-            if (Renderer* renderer = component->asRenderer()) {
+            if (Drawable* renderer = component->asDrawable()) {
                 if (renderer->enabled) renderers.push_back(renderer);
             } else if (auto* camera = dynamic_cast<Camera*>(component.get()); camera != nullptr && camera->enabled) {
                 cameras.push_back(camera);
@@ -24,7 +24,7 @@ void drawWorld(const World& world, Canvas& canvas, const Display& display, const
     });
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     std::stable_sort(renderers.begin(), renderers.end(),
-                     [](const Renderer* a, const Renderer* b) { return a->sortingOrder < b->sortingOrder; });
+                     [](const Drawable* a, const Drawable* b) { return a->drawOrder < b->drawOrder; });
     canvas.setClip(std::nullopt);
     canvas.clear(Color::rgb(0x05040c));
     for (const Camera* camera : cameras) {
@@ -35,14 +35,14 @@ void drawWorld(const World& world, Canvas& canvas, const Display& display, const
             canvas.drawQuad(Texture{}, q, camera->background);
         }
         DrawContext context{canvas, *camera, display, artRoot};
-        for (Renderer* renderer : renderers) renderer->draw(context);
+        for (Drawable* renderer : renderers) renderer->draw(context);
     }
     canvas.setClip(std::nullopt);
 }
 
 void updateEffects(const World& world, float deltaSeconds, Random& random) {
     world.forEachNode([&](Node& node) {
-        if (!node.activeInHierarchy()) return;
+        if (!node.activeInTree()) return;
         for (const auto& component : node.components()) {
             if (auto* emitter = dynamic_cast<ParticleEmitter*>(component.get())) emitter->update(deltaSeconds, random);
             else if (auto* animation = dynamic_cast<FrameAnimation*>(component.get())) animation->update(deltaSeconds);

@@ -51,7 +51,7 @@ public:
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
 
-    AudioClip load(const std::string& path) override {
+    SoundClip load(const std::string& path) override {
         if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
         if (failed_.contains(path)) return {};
         Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
@@ -61,7 +61,7 @@ public:
             return {};
         }
         const float seconds = bytesPerSecond_ > 0 ? static_cast<float>(chunk->alen / bytesPerSecond_) : 0.0f;
-        AudioClip clip{static_cast<int>(chunks_.size()), seconds,
+        SoundClip clip{static_cast<int>(chunks_.size()), seconds,
                        std::filesystem::path(path).stem().string()};
         chunks_.push_back(chunk);
         lengths_.push_back(seconds);
@@ -69,7 +69,7 @@ public:
         return clip;
     }
 
-    int play(const AudioClip& clip, float volume, bool loop) override {
+    int play(const SoundClip& clip, float volume, bool loop) override {
         if (!clip || clip.id >= static_cast<int>(chunks_.size())) return -1;
         const int ch = freeChannel();
         if (ch < 0) {
@@ -215,7 +215,7 @@ private:
 
     std::vector<Mix_Chunk*> chunks_;
     std::vector<float> lengths_;
-    std::unordered_map<std::string, AudioClip> byPath_;
+    std::unordered_map<std::string, SoundClip> byPath_;
     std::unordered_set<std::string> failed_;
     std::unordered_set<std::string> warned_;
     std::array<Channel, kChannels> channels_{};

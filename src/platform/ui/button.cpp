@@ -12,30 +12,30 @@ bool dispatchUiPointer(World& world, Input& input, const Display& display) {
         world.forEachNode([](Node& node) {
             auto* button = node.get<UiButton>();
             if (button == nullptr || !button->up) return;
-            if (auto* renderer = node.get<SpriteRenderer>()) renderer->sprite = button->up;
+            if (auto* renderer = node.get<SpriteView>()) renderer->sprite = button->up;
         });
     }
     if (!input.pointerPressed()) return false;
     const Camera* top = nullptr;
     world.forEachNode([&](Node& node) {
         auto* camera = node.get<Camera>();
-        if (camera != nullptr && camera->enabled && node.activeInHierarchy() && (top == nullptr || camera->depth >= top->depth))
+        if (camera != nullptr && camera->enabled && node.activeInTree() && (top == nullptr || camera->depth >= top->depth))
             top = camera;
     });
     if (top == nullptr) return false;
-    const Ray ray = top->screenPointToRay(input.pointerPosition(), display);
+    const Ray ray = top->rayThrough(input.pointerPosition(), display);
     UiButton* best = nullptr;
     int bestOrder = 0;
     world.forEachNode([&](Node& node) {
         auto* button = node.get<UiButton>();
-        auto* box = node.get<BoxCollider>();
-        if (button == nullptr || box == nullptr || !button->interactable || !box->enabled || !node.activeInHierarchy()) return;
+        auto* box = node.get<HitBox>();
+        if (button == nullptr || box == nullptr || !button->interactable || !box->enabled || !node.activeInTree()) return;
         const glm::mat4 toLocal = glm::inverse(node.localToWorld());
         const glm::vec3 local = glm::vec3(toLocal * glm::vec4(ray.origin, 1.0f));
         const glm::vec3 half = box->size * 0.5f;
         if (std::abs(local.x - box->center.x) > half.x || std::abs(local.y - box->center.y) > half.y) return;
-        auto* renderer = node.get<SpriteRenderer>();
-        const int order = renderer != nullptr ? renderer->sortingOrder : 0;
+        auto* renderer = node.get<SpriteView>();
+        const int order = renderer != nullptr ? renderer->drawOrder : 0;
         if (best == nullptr || order >= bestOrder) {
             best = button;
             bestOrder = order;
@@ -43,7 +43,7 @@ bool dispatchUiPointer(World& world, Input& input, const Display& display) {
     });
     if (best == nullptr) return false;
     if (best->down)
-        if (auto* renderer = best->node().get<SpriteRenderer>()) renderer->sprite = best->down;
+        if (auto* renderer = best->node().get<SpriteView>()) renderer->sprite = best->down;
     input.consumePress();
     if (best->onClick) {
         auto action = best->onClick;

@@ -1,22 +1,22 @@
-#include "platform/audio/audio_source.h"
+#include "platform/audio/sound_player.h"
 
 #include "platform/core/services.h"
 #include "platform/core/world.h"
 
 namespace platform {
 
-AudioSource::~AudioSource() = default;
+SoundPlayer::~SoundPlayer() = default;
 
-AudioDevice* AudioSource::device() const { return node().world().services().audio; }
+AudioDevice* SoundPlayer::device() const { return node().world().services().audio; }
 
-void AudioSource::play() {
+void SoundPlayer::play() {
     AudioDevice* audio = device();
     if (audio == nullptr) return;
     if (voice_ >= 0) audio->stop(voice_);
     voice_ = audio->play(clip, volume, loop);
 }
 
-void AudioSource::playOneShot(const AudioClip& oneShot, float oneShotVolume) {
+void SoundPlayer::playOnce(const SoundClip& oneShot, float oneShotVolume) {
     AudioDevice* audio = device();
     if (audio == nullptr) return;
     std::erase_if(oneShots_, [audio](int v) { return !audio->isPlaying(v); });
@@ -24,7 +24,7 @@ void AudioSource::playOneShot(const AudioClip& oneShot, float oneShotVolume) {
     if (v >= 0) oneShots_.push_back(v);
 }
 
-void AudioSource::stop() {
+void SoundPlayer::stop() {
     AudioDevice* audio = device();
     if (audio == nullptr) return;
     if (voice_ >= 0) audio->stop(voice_);
@@ -33,7 +33,7 @@ void AudioSource::stop() {
     oneShots_.clear();
 }
 
-bool AudioSource::isPlaying() const {
+bool SoundPlayer::isPlaying() const {
     const AudioDevice* audio = device();
     if (audio == nullptr) return false;
     if (voice_ >= 0 && audio->isPlaying(voice_)) return true;
@@ -42,12 +42,12 @@ bool AudioSource::isPlaying() const {
     return false;
 }
 
-void AudioSource::setLooping(bool looping) {
+void SoundPlayer::setLooping(bool looping) {
     loop = looping;
     if (AudioDevice* audio = device(); audio != nullptr && voice_ >= 0) audio->setLooping(voice_, looping);
 }
 
-void AudioSource::setVolume(float v) {
+void SoundPlayer::setVolume(float v) {
     volume = v;
     if (AudioDevice* audio = device(); audio != nullptr && voice_ >= 0) audio->setVolume(voice_, v);
 }

@@ -7,15 +7,15 @@
 
 namespace platform {
 
-class AudioSource : public Component {
+class SoundPlayer : public Component {
 public:
-    ~AudioSource() override;
-    AudioClip clip;
+    ~SoundPlayer() override;
+    SoundClip clip;
     float volume = 1.0f;
     bool loop = false;
 
     void play();  // restarts the source's own voice with clip, volume and loop
-    void playOneShot(const AudioClip& oneShot, float oneShotVolume = 1.0f);
+    void playOnce(const SoundClip& oneShot, float oneShotVolume = 1.0f);
     void stop();  // stops everything the source plays, one-shots included
     bool isPlaying() const;  // the source's clip or any of its one-shots
     void setLooping(bool looping);
