@@ -68,15 +68,9 @@ Node& text(World& world, const std::string& name, const std::string& value, glm:
 template <class Enum>
 bool enumFrom(const json& value, std::initializer_list<const char*> names, Enum& out) {
     if (!value.is_string()) return false;
-    int index = 0;
-    for (const char* name : names) {
-        if (value.get<std::string>() == name) {
-            out = static_cast<Enum>(index);
-            return true;
-        }
-        ++index;
-    }
-    return false;
+    const int index = indexOfName(value.get<std::string>(), names);
+    if (index >= 0) out = static_cast<Enum>(index);
+    return index >= 0;
 }
 
 bool rectFrom(const json& value, std::array<float, 4>& out) {

@@ -4,10 +4,12 @@
 // zorvella-sim calls the very same functions.
 #include <array>
 #include <charconv>
+#include <initializer_list>
 #include <cmath>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/random.h"
@@ -157,6 +159,9 @@ PayoutSummary calculatePayout(std::span<const int, kFacePositions> faceIcons,
                               const std::array<float, kNumReels>& blankReel,
                               std::span<const PaylineSpec> lines, int lineCount, const PayContext& context,
                               std::vector<LineResult>& results);
+
+// Position of text among names (the authored files spell enumerations by name), or −1.
+int indexOfName(std::string_view text, std::initializer_list<const char*> names);
 
 // General number format: whole values without a decimal point (3, 15), others with the
 // shortest decimals that read back the same (7.5). Displays and par sheets both use it.

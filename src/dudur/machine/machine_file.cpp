@@ -105,13 +105,9 @@ public:
     bool enumValue(const json& value, const std::string& at, std::initializer_list<const char*> names,
                    Enum& out) {
         if (value.is_string()) {
-            int index = 0;
-            for (const char* name : names) {
-                if (value.get<std::string>() == name) {
-                    out = static_cast<Enum>(index);
-                    return true;
-                }
-                ++index;
+            if (const int index = indexOfName(value.get<std::string>(), names); index >= 0) {
+                out = static_cast<Enum>(index);
+                return true;
             }
         }
         std::string list;
