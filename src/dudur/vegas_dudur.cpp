@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/audio/sound_player.h"
 #include "platform/core/application.h"
+#include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
@@ -20,23 +20,6 @@ namespace {
 
 using platform::Node;
 using platform::NodeRef;
-
-std::string f0(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(value));
-    return buffer;
-}
-
-void setText(const NodeRef& node, const std::string& text) {
-    if (!node) return;
-    if (auto* mesh = node->get<platform::TextView>()) mesh->text = text;
-}
-
-std::string textOf(const NodeRef& node) {
-    if (!node) return {};
-    auto* mesh = node->get<platform::TextView>();
-    return mesh != nullptr ? mesh->text : std::string();
-}
 
 void showSprite(const NodeRef& node, const platform::Sprite& sprite) {
     if (!node) return;
@@ -140,8 +123,8 @@ void VegasDudur::created() {
         // A stored bet step outside this machine's steps is brought into range.
         const float top = static_cast<float>(std::max(1, maxBet) - 1);
         if (userData->currentBet > top) {
-            platform::log::line("bet step " + generalNumber(userData->currentBet) + " is above this machine's top step; using " +
-                                generalNumber(top));
+            platform::log::line("bet step " + platform::generalNumber(userData->currentBet) + " is above this machine's top step; using " +
+                                platform::generalNumber(top));
             userData->currentBet = top;
         }
     }
@@ -684,13 +667,13 @@ void VegasDudur::MaxBet() {
 void VegasDudur::UpdateText() {
     for (const auto& display : displayInfo) {
         switch (display.functionType) {
-        case DisplayInfo::FunctionType::LineCount: setText(display.textObject, std::to_string(lineCount)); break;
-        case DisplayInfo::FunctionType::BetAmount: setText(display.textObject, generalNumber(betPerLine())); break;
+        case DisplayInfo::FunctionType::LineCount: platform::setText(display.textObject, std::to_string(lineCount)); break;
+        case DisplayInfo::FunctionType::BetAmount: platform::setText(display.textObject, platform::generalNumber(betPerLine())); break;
         case DisplayInfo::FunctionType::TotalBet:
-            setText(display.textObject, generalNumber(betPerLine() * static_cast<float>(lineCount)));
+            platform::setText(display.textObject, platform::generalNumber(betPerLine() * static_cast<float>(lineCount)));
             break;
         case DisplayInfo::FunctionType::TotalWin:
-            setText(display.textObject, totalPayout == 0 ? std::string() : generalNumber(totalPayout));
+            platform::setText(display.textObject, totalPayout == 0 ? std::string() : platform::generalNumber(totalPayout));
             break;
         }
     }
@@ -745,7 +728,7 @@ void VegasDudur::AddExperience(float amount) {
 }
 
 platform::Routine VegasDudur::ShowBigWin(float payout) {
-    setText(bigWinText, "0");
+    platform::setText(bigWinText, "0");
     if (userData != nullptr) userData->oldCoins = userData->coins - payout;
     show(bigWin, true);
     co_await platform::seconds(payout / 500.0f + 1.9f);
@@ -787,7 +770,7 @@ platform::Routine VegasDudur::CheckForAnimatedIcons(int r, int s) {
 
 void VegasDudur::showWinningEffects() {
     if (userData == nullptr) return;
-    if (bigWin && bigWin->isActive()) setText(bigWinText, f0(userData->fluxCoins - userData->oldCoins));
+    if (bigWin && bigWin->isActive()) platform::setText(bigWinText, platform::fixedNoDecimals(userData->fluxCoins - userData->oldCoins));
     if (!displayWinningEffects) return;
     if (coinShower) {
         if (auto* emitter = coinShower->get<platform::ParticleEmitter>()) {
@@ -814,7 +797,7 @@ void VegasDudur::perFrame() {
     if (input.keyPressed(platform::Key::Mute)) Mute();
     handleBackKey();
     const bool muted = services().audio->paused();
-    if (textOf(OnOffText) != (muted ? "OFF" : "ON")) setText(OnOffText, muted ? "OFF" : "ON");
+    if (platform::textOf(OnOffText) != (muted ? "OFF" : "ON")) platform::setText(OnOffText, muted ? "OFF" : "ON");
     showSprite(ONOFF, OnOff[muted ? 1 : 0]);
     showWinningEffects();
 }

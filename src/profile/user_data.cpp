@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
+#include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
 #include "platform/core/settings.h"
@@ -16,17 +16,6 @@
 
 namespace profile {
 namespace {
-
-std::string f0(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(value));
-    return buffer;
-}
-
-void setText(const platform::NodeRef& node, const std::string& text) {
-    if (!node) return;
-    if (auto* mesh = node->get<platform::TextView>()) mesh->text = text;
-}
 
 bool isSane(float value) { return std::isfinite(value) && value >= 0; }
 
@@ -105,7 +94,7 @@ void UserData::perFrame() {
     if (fluxCoins < coins) {
         fluxCoins = std::min(coins, fluxCoins + static_cast<float>(incrementMuliplier) * dt);
         incrementMuliplier = static_cast<int>(static_cast<float>(incrementMuliplier) + fluxInc);
-        setText(coinText, f0(fluxCoins));
+        platform::setText(coinText, platform::fixedNoDecimals(fluxCoins));
         if (source != nullptr && !source->isPlaying()) {
             if (!(source->clip == audioInfo[0].clip)) source->clip = audioInfo[0].clip;
             source->loop = true;
@@ -115,7 +104,7 @@ void UserData::perFrame() {
     }
     if (fluxCoins > coins) {
         fluxCoins = coins;
-        setText(coinText, f0(fluxCoins));  // else the panel keeps showing the balance before the debit
+        platform::setText(coinText, platform::fixedNoDecimals(fluxCoins));  // else the panel keeps showing the balance before the debit
     }
     if (fluxCoins == coins && source != nullptr && source->loop) {
         source->setLooping(false);
@@ -213,9 +202,9 @@ void UserData::setExpBar() {
 }
 
 void UserData::UpdateUserInfo() {
-    setText(coinText, f0(fluxCoins));
-    setText(levelText, std::to_string(level));
-    setText(expText, f0(experience) + " / " + f0(experienceToLevel));
+    platform::setText(coinText, platform::fixedNoDecimals(fluxCoins));
+    platform::setText(levelText, std::to_string(level));
+    platform::setText(expText, platform::fixedNoDecimals(experience) + " / " + platform::fixedNoDecimals(experienceToLevel));
 }
 
 void UserData::SetDoubleWinPayout() {
@@ -351,7 +340,7 @@ void UserData::sanitizeProgress() {
     const float threshold = 1000.0f * std::exp2(static_cast<float>(level - 1));
     const float previous = level > 1 ? threshold / 2 : 0.0f;
     if (!isSane(experience)) {
-        platform::log::line("saved Experience is not valid; using " + f0(previous));
+        platform::log::line("saved Experience is not valid; using " + platform::fixedNoDecimals(previous));
         experience = previous;
     }
     if (!isSane(experienceToLevel) || !isSane(lastLevelExperience) || experienceToLevel <= lastLevelExperience) {

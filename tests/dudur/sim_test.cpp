@@ -99,7 +99,7 @@ TEST(Sim, SeededRunLandsOnTheExactLineFigures) {
         double p = 0;
         for (const auto& [value, probability] : exact.prizes)
             if (value == report.prizeValues[i]) p = probability;
-        const std::string what = "line prize " + generalNumber(report.prizeValues[i]);
+        const std::string what = "line prize " + platform::generalNumber(report.prizeValues[i]);
         if (p == 0)
             EXPECT_EQ(t.prizeCounts[i], 0u) << what;
         else
@@ -212,7 +212,7 @@ TEST(Sim, OptionsTheMachineCannotTakeAreRefused) {
 TEST(Sim, NumbersPrintInGeneralFormat) {
     const std::vector<std::pair<double, std::string>> cases = {
         {0, "0"}, {10, "10"}, {12500, "12500"}, {2.5, "2.5"}, {0.1, "0.1"}, {-3, "-3"}, {1e20, "1e+20"}};
-    for (const auto& [value, text] : cases) EXPECT_EQ(generalNumber(value), text);
+    for (const auto& [value, text] : cases) EXPECT_EQ(platform::generalNumber(value), text);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 struct Profile : ::testing::Test {
     TempDir dir;
-    std::unique_ptr<platform::Engine> engine = startGame(dir.path);
+    std::unique_ptr<platform::Engine> engine = startGame(dir.path());
     profile::UserData& user = player(*engine);
 };
 
@@ -79,7 +79,7 @@ TEST_F(Profile, TheFreeBonusIsNoticedAtMostAboutFiveSecondsAfterItIsDue) {
 }
 
 TEST_F(Profile, TheReminderIsRecordedForFortyEightHoursUnderTheProductName) {
-    std::ifstream in(dir.path / "notifications.json");
+    std::ifstream in(dir.path() / "notifications.json");
     const auto all = nlohmann::json::parse(in, nullptr, false);
     ASSERT_TRUE(all.is_array() && all.size() == 1) << all.dump();
     const auto& n = all[0];
@@ -97,7 +97,7 @@ TEST(ProfileAcrossStarts, TheRatePromptComesOnTheThirdEighthAndThirteenthStart) 
     TempDir dir;
     std::vector<int> promptedAt;
     for (int start = 1; start <= 13; ++start) {
-        auto engine = startGame(dir.path);
+        auto engine = startGame(dir.path());
         if (player(*engine).review) promptedAt.push_back(start);
     }
     EXPECT_EQ(promptedAt, (std::vector<int>{3, 8, 13}));
@@ -106,19 +106,19 @@ TEST(ProfileAcrossStarts, TheRatePromptComesOnTheThirdEighthAndThirteenthStart) 
 TEST(ProfileAcrossStarts, BoostTimeSurvivesARestartAndAStoreWithoutJokersGetsOne) {
     TempDir dir;
     {
-        auto engine = startGame(dir.path);
+        auto engine = startGame(dir.path());
         auto& user = player(*engine);
         user.SetDoubleWinPayout();
         user.doubleWinPayoutTimer = 120;
         engine->setPaused(true);  // leaving the game saves
     }
-    auto engine = startGame(dir.path);
+    auto engine = startGame(dir.path());
     EXPECT_TRUE(player(*engine).doubleWinPayout);
     EXPECT_NEAR(player(*engine).doubleWinPayoutTimer, 120, 0.1) << "paused and closed time does not count";
 
     TempDir older;
-    platform::openSqliteStore(older.path.string())->setFloat("Coins", 700);
-    auto again = startGame(older.path);
+    platform::openSqliteStore(older.path().string())->setFloat("Coins", 700);
+    auto again = startGame(older.path());
     EXPECT_EQ(player(*again).coins, 700);
     EXPECT_EQ(player(*again).jokerBr, 1);
     EXPECT_EQ(again->store().getInt("JokerBr"), 1);

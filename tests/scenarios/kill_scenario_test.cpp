@@ -48,7 +48,7 @@ TEST(KillScenario, AStoreKilledMidPlayOpensCleanlyWithEverythingWrittenBeforeThe
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(fds[0]);
-            playUntilKilled(dir.path, fds[1]);
+            playUntilKilled(dir.path(), fds[1]);
         }
         close(fds[1]);
         const int reportsBeforeKill = 3 + static_cast<int>(random() % 6);
@@ -64,9 +64,9 @@ TEST(KillScenario, AStoreKilledMidPlayOpensCleanlyWithEverythingWrittenBeforeThe
         close(fds[0]);
 
         platform::log::Capture capture;
-        auto store = platform::openSqliteStore(dir.path);
+        auto store = platform::openSqliteStore(dir.path());
         EXPECT_FALSE(capture.contains("damaged")) << capture.text();
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos);
         // Everything reported was stored before it was reported; a spin begun later may have moved on.
         EXPECT_GE(store->getFloat("Experience"), last.experience) << "round " << round;

@@ -11,7 +11,7 @@ namespace {
 
 struct Machine : ::testing::Test {
     TempDir dir;
-    std::unique_ptr<platform::Engine> engine = startGame(dir.path);
+    std::unique_ptr<platform::Engine> engine = startGame(dir.path());
     dudur::VegasDudur& slot = machine(*engine);
     profile::UserData& user = player(*engine);
 

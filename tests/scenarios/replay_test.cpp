@@ -10,7 +10,7 @@ using namespace scenario;
 TEST(Replay, TheFaithfulSimulatorReplaysTheGamesSpinsForTheSameSeed) {
     TempDir dir;
     constexpr std::uint64_t kSeed = 424242;
-    auto engine = startGame(dir.path, kSeed);
+    auto engine = startGame(dir.path(), kSeed);
     auto& slot = machine(*engine);
 
     std::string error;

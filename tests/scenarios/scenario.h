@@ -8,8 +8,11 @@
 #include "dudur/zurudu_roz_scene.h"
 #include "platform/run/engine.h"
 #include "profile/user_data.h"
+#include "support/temp_dir.h"
 
 namespace scenario {
+
+using ::TempDir;
 
 // The cabinet art is 469 px wide inside the 480 px reference screen.
 inline glm::vec2 onCabinet(float x, float y) { return {x + 5.625f, y}; }
@@ -20,14 +23,6 @@ inline const glm::vec2 kMaxBet = onCabinet(254, 733);
 inline const glm::vec2 kMenuButton = onCabinet(436, 85);
 inline const glm::vec2 kLobbyButton = onCabinet(33, 85);
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char pattern[] = "/tmp/zorvella-scenario-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 inline std::unique_ptr<platform::Engine> startGame(const std::string& dataDir, std::uint64_t seed = 7) {
     platform::EngineOptions options;

@@ -57,12 +57,12 @@ TEST(SceneData, TheAuthoredSceneLoadsAndBrokenInvariantsAreRefusedByFileAndField
 TEST(SceneData, RefusedDataStartsAnErrorScreenInsteadOfCrashing) {
     scenario::TempDir assetsCopy;
     const platform::Assets real = platform::Assets::locate();
-    std::filesystem::copy(real.root(), assetsCopy.path / "assets", std::filesystem::copy_options::recursive);
-    std::ofstream(assetsCopy.path / "assets/scenes/ZuruduRoz.json") << R"({"machine": "machines/ZuruduRoz.json"})";
-    setenv("ZORVELLA_ASSETS", (assetsCopy.path / "assets").c_str(), 1);
+    std::filesystem::copy(real.root(), assetsCopy.path() / "assets", std::filesystem::copy_options::recursive);
+    std::ofstream(assetsCopy.path() / "assets/scenes/ZuruduRoz.json") << R"({"machine": "machines/ZuruduRoz.json"})";
+    setenv("ZORVELLA_ASSETS", (assetsCopy.path() / "assets").c_str(), 1);
     scenario::TempDir data;
     platform::log::Capture capture;
-    auto engine = scenario::startGame(data.path);
+    auto engine = scenario::startGame(data.path());
     setenv("ZORVELLA_ASSETS", real.root().c_str(), 1);
     EXPECT_TRUE(capture.contains("scene data refused: ZuruduRoz.json: sounds:")) << capture.text();
     EXPECT_EQ(engine->world().find("SlotCamera")->get<dudur::VegasDudur>(), nullptr);

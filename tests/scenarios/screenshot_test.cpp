@@ -31,9 +31,9 @@ SDL_Color meanOf(SDL_Surface* surface, int x0, int y0, int w, int h) {
 // the openings, and the red spin button, in the portrait reference frame.
 TEST(Screenshot, TheHeadlessPictureShowsTheMachine) {
     TempDir dir;
-    auto engine = startGame(dir.path);
+    auto engine = startGame(dir.path());
     engine->stepSeconds(0.5);
-    const std::string path = (dir.path / "shot.png").string();
+    const std::string path = (dir.path() / "shot.png").string();
     ASSERT_TRUE(engine->screenshot(path));
     SDL_Surface* loaded = IMG_Load(path.c_str());
     ASSERT_NE(loaded, nullptr) << IMG_GetError();

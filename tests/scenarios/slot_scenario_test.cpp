@@ -8,7 +8,7 @@ using namespace scenario;
 
 TEST(SlotScenario, FirstRunStartsWithTheDefaultsOnTheDisplays) {
     TempDir dir;
-    auto engine = startGame(dir.path);
+    auto engine = startGame(dir.path());
     auto& user = player(*engine);
     auto& slot = machine(*engine);
     EXPECT_EQ(user.coins, 500);
@@ -23,7 +23,7 @@ TEST(SlotScenario, FirstRunStartsWithTheDefaultsOnTheDisplays) {
 
 TEST(SlotScenario, SpinTakesTheStakeAndPaysTheLineWinsThroughTheCountingDisplay) {
     TempDir dir;
-    auto engine = startGame(dir.path);
+    auto engine = startGame(dir.path());
     auto& user = player(*engine);
     auto& slot = machine(*engine);
     const float stake = static_cast<float>(slot.lineCount) * slot.betPerLine();
@@ -56,7 +56,7 @@ TEST(SlotScenario, LevelsUpAtTheThresholdAndProgressSurvivesARestart) {
     float coins = 0, experience = 0;
     int level = 0;
     {
-        auto engine = startGame(dir.path);
+        auto engine = startGame(dir.path());
         auto& user = player(*engine);
         engine->click(kBetPlus);  // bet step 1
         engine->step();
@@ -74,7 +74,7 @@ TEST(SlotScenario, LevelsUpAtTheThresholdAndProgressSurvivesARestart) {
         experience = user.experience;
         level = user.level;
     }  // closing the game saves
-    auto engine = startGame(dir.path);
+    auto engine = startGame(dir.path());
     auto& user = player(*engine);
     EXPECT_FLOAT_EQ(user.coins, coins);
     EXPECT_FLOAT_EQ(user.experience, experience);
@@ -86,7 +86,7 @@ TEST(SlotScenario, LevelsUpAtTheThresholdAndProgressSurvivesARestart) {
 TEST(SlotScenario, DamagedSavedValuesStartFromSafeOnes) {
     TempDir dir;
     {
-        auto store = platform::openSqliteStore(dir.path);
+        auto store = platform::openSqliteStore(dir.path());
         store->setFloat("Coins", std::nanf(""));
         store->setFloat("CurrentBet", 7);
         store->setInt("BonusGame", 42);
@@ -95,7 +95,7 @@ TEST(SlotScenario, DamagedSavedValuesStartFromSafeOnes) {
         store->flush();
     }
     platform::log::Capture capture;
-    auto engine = startGame(dir.path);
+    auto engine = startGame(dir.path());
     auto& user = player(*engine);
     EXPECT_EQ(user.coins, 500);
     EXPECT_EQ(user.currentBet, 2);

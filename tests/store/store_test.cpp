@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "store/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using platform::KeyValueStore;

@@ -158,7 +158,7 @@ void printJson(const MachineDefinition& machine, const sim::Report& report, cons
     out["long_spin_frequency"] = report.share(t.longSpins);
     nlohmann::ordered_json prizes = nlohmann::ordered_json::object();
     for (size_t i = 0; i < report.prizeValues.size(); ++i)
-        prizes[generalNumber(report.prizeValues[i])] = t.prizeCounts[i];
+        prizes[platform::generalNumber(report.prizeValues[i])] = t.prizeCounts[i];
     out["line_prize_counts"] = prizes;
     nlohmann::ordered_json symbols = nlohmann::ordered_json::array();
     const double faces = static_cast<double>(t.spins) * kFacePositions;
@@ -183,7 +183,7 @@ void printJson(const MachineDefinition& machine, const sim::Report& report, cons
     std::puts(out.dump(2).c_str());
 }
 
-std::string oneIn(double p) { return p > 0 ? "1 in " + generalNumber(std::round(1.0 / p)) : "never"; }
+std::string oneIn(double p) { return p > 0 ? "1 in " + platform::generalNumber(std::round(1.0 / p)) : "never"; }
 
 void printSheet(const std::string& path, const MachineDefinition& machine, const sim::Report& report,
                 const sim::Exact& exact, double rngRate) {
@@ -195,7 +195,7 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
                 static_cast<unsigned long long>(t.spins),
                 static_cast<unsigned long long>(report.options.seed), report.options.threads);
     std::printf("  %d line(s) x bet %s per line, boost %s%s; strips %d / %d / %d; bonus symbol %d (%s)\n\n",
-                report.options.lines, generalNumber(report.betPerLine).c_str(),
+                report.options.lines, platform::generalNumber(report.betPerLine).c_str(),
                 boostName(report.options.boost), report.options.moreBonus ? ", more bonus" : "",
                 report.stripLengths[0], report.stripLengths[1], report.stripLengths[2], report.bonusSymbol,
                 machine.symbols[static_cast<size_t>(report.bonusSymbol)].name.c_str());
@@ -226,7 +226,7 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
         double p = 0;
         for (const auto& [value, probability] : exact.prizes)
             if (value == report.prizeValues[i]) p = probability;
-        std::printf("  %-10s %14llu %13.6f%% %13.6f%%\n", generalNumber(report.prizeValues[i]).c_str(),
+        std::printf("  %-10s %14llu %13.6f%% %13.6f%%\n", platform::generalNumber(report.prizeValues[i]).c_str(),
                     static_cast<unsigned long long>(t.prizeCounts[i]),
                     100 * lineShare(report, t.prizeCounts[i]), 100 * p);
     }

@@ -3,15 +3,14 @@
 // Pure code with no scene objects; the slot scene presents these results and
 // zorvella-sim calls the very same functions.
 #include <array>
-#include <charconv>
 #include <initializer_list>
-#include <cmath>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/format.h"
 #include "platform/core/random.h"
 
 namespace dudur {
@@ -163,17 +162,5 @@ PayoutSummary calculatePayout(std::span<const int, kFacePositions> faceIcons,
 // Position of text among names (the authored files spell enumerations by name), or −1.
 int indexOfName(std::string_view text, std::initializer_list<const char*> names);
 
-// General number format: whole values without a decimal point (3, 15), others with the
-// shortest decimals that read back the same (7.5). Displays and par sheets both use it.
-template <class Number>
-std::string generalNumber(Number value) {
-    char buffer[64];
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < Number(1e15)) {
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
-        return std::string(buffer, result.ptr);
-    }
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 
 }  // namespace dudur

@@ -184,6 +184,17 @@ void TextView::draw(DrawContext& context) {
     }
 }
 
+void setText(const NodeRef& node, const std::string& text) {
+    if (!node) return;
+    if (auto* view = node->get<TextView>()) view->text = text;
+}
+
+std::string textOf(const NodeRef& node) {
+    if (!node) return {};
+    const auto* view = node->get<TextView>();
+    return view != nullptr ? view->text : std::string();
+}
+
 // [SECTION] particles
 
 void ParticleEmitter::update(float dt, Random& random) {

@@ -102,6 +102,10 @@ public:
     Color outline{0, 0, 0, 0};  // drawn around the letters when its alpha is above 0
 };
 
+// The words of an object's text view; nothing (or empty) when it has none.
+void setText(const NodeRef& node, const std::string& text);
+std::string textOf(const NodeRef& node);
+
 class ParticleEmitter : public Drawable {
 public:
     void draw(DrawContext& context) override;
