@@ -1,7 +1,9 @@
-// What one saved value costs: every set is its own committed, synced transaction.
+// What one saved value costs: every set is its own committed, synced transaction; and what it
+// costs the frame when another program holds the file's write lock.
 // Runs on a real file in a temporary folder (ZORVELLA_BENCH_DIR picks the disk), then prints
-// the median and 99th percentile of the single writes it timed.
+// the median, 99th percentile and worst of the single writes it timed.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,20 +22,40 @@ namespace {
 
 std::string benchDir;
 std::vector<double> writeMicros;
+std::vector<double> lockedWriteMicros;
 
-void BM_CommittedSetFloat(benchmark::State& state) {
-    auto store = platform::openSqliteStore(benchDir);
+void timeSets(benchmark::State& state, platform::KeyValueStore& store, std::vector<double>& micros) {
     float coins = 500.0f;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        store->setFloat("Coins", coins);
+        store.setFloat("Coins", coins);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
-        writeMicros.push_back(took.count() * 1e6);
+        micros.push_back(took.count() * 1e6);
         coins += 1.0f;
     }
 }
+
+void BM_CommittedSetFloat(benchmark::State& state) {
+    auto store = platform::openSqliteStore(benchDir);
+    timeSets(state, *store, writeMicros);
+}
 BENCHMARK(BM_CommittedSetFloat)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Each set tries to commit, meets the lock, waits its few milliseconds and stays pending.
+void BM_SetFloatWhileAnotherProgramHoldsTheLock(benchmark::State& state) {
+    auto store = platform::openSqliteStore(benchDir);
+    sqlite3* other = nullptr;
+    sqlite3_open((benchDir + "/prefs.db").c_str(), &other);
+    if (sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot take the write lock");
+    } else {
+        timeSets(state, *store, lockedWriteMicros);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(other);
+}
+BENCHMARK(BM_SetFloatWhileAnotherProgramHoldsTheLock)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_GetFloat(benchmark::State& state) {
     auto store = platform::openSqliteStore(benchDir);
@@ -69,11 +91,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    if (!writeMicros.empty()) {
-        std::printf("committed setFloat on %s: %zu writes, median %.1f us, p99 %.1f us, max %.1f us\n",
-                    benchDir.c_str(), writeMicros.size(), percentile(writeMicros, 0.5),
-                    percentile(writeMicros, 0.99), percentile(writeMicros, 1.0));
-    }
+    const auto report = [](const char* what, const std::vector<double>& micros) {
+        if (micros.empty()) return;
+        std::printf("%s on %s: %zu writes, median %.1f us, p99 %.1f us, max %.1f us\n", what,
+                    benchDir.c_str(), micros.size(), percentile(micros, 0.5), percentile(micros, 0.99),
+                    percentile(micros, 1.0));
+    };
+    report("committed setFloat", writeMicros);
+    report("setFloat while the file is locked (the frame's stall)", lockedWriteMicros);
     std::error_code ec;
     std::filesystem::remove_all(benchDir, ec);
     return 0;

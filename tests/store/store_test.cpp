@@ -1,5 +1,6 @@
 #include "platform/store/store.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -191,6 +192,40 @@ TEST_P(EveryStore, WrongKindGivesFallbackAndNamesKeyAndKinds) {
     EXPECT_EQ(s.getInt("Level"), 3) << "a wrong read leaves the value alone";
 }
 
+TEST_P(EveryStore, ReadFloatTellsAMissingKeyFromOneThatHoldsSomethingElse) {
+    KeyValueStore& s = *store_;
+    s.setFloat("Coins", 12.5f);
+    s.setInt("Level", 3);
+    s.setString("playerName", "Ana");
+    using Found = platform::FloatRead::Found;
+    const platform::log::Capture capture;
+    EXPECT_EQ(s.readFloat("Absent").found, Found::Missing);
+    const auto coins = s.readFloat("Coins");
+    EXPECT_EQ(coins.found, Found::Number);
+    EXPECT_EQ(coins.value, 12.5f);
+    const auto level = s.readFloat("Level");
+    EXPECT_EQ(level.found, Found::Unreadable);
+    EXPECT_EQ(level.what, "an int");
+    EXPECT_EQ(s.readFloat("playerName").what, "a string");
+    EXPECT_EQ(capture.text(), "") << "the reader decides what to say";
+}
+
+TEST_P(EveryStore, SetsInsideABatchReadBackAtOnce) {
+    KeyValueStore& s = *store_;
+    {
+        const platform::StoreBatch outer(s);
+        s.setInt("Level", 2);
+        {
+            const platform::StoreBatch inner(s);
+            s.setFloat("ExperienceToLevel", 4000);
+        }
+        EXPECT_EQ(s.getInt("Level"), 2);
+        EXPECT_EQ(s.getFloat("ExperienceToLevel"), 4000);
+        EXPECT_TRUE(s.hasKey("ExperienceToLevel"));
+    }
+    EXPECT_EQ(s.getInt("Level"), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, EveryStore, testing::Values("memory", "sqlite"),
                          [](const auto& param) { return std::string(param.param); });
 
@@ -243,6 +278,237 @@ TEST(SqliteStore, ForeignValuesOfTheWrongTypeGiveTheFallback) {
     EXPECT_TRUE(capture.contains("\"textInt\" holds a text value in an int row")) << capture.text();
     EXPECT_TRUE(capture.contains("\"oddKind\" holds a bool, read as int")) << capture.text();
     EXPECT_TRUE(s->hasKey("oddKind"));
+}
+
+TEST(SqliteStore, ReadFloatSaysWhatAForeignRowHolds) {
+    TempDir dir;
+    platform::openSqliteStore(dir.str());
+    execSql(
+        dir.path() / "prefs.db",
+        "INSERT INTO prefs VALUES ('text', 'float', 'many'), ('blob', 'float', x'00ff'),"
+        " ('huge', 'float', 1e308), ('intKind', 'int', 5), ('nan', 'float', NULL), ('whole', 'float', 7)");
+    auto s = platform::openSqliteStore(dir.str());
+    using Found = platform::FloatRead::Found;
+    struct Case {
+        const char* key;
+        Found found;
+        const char* what;
+    };
+    const std::vector<Case> cases{{"text", Found::Unreadable, "a text value in a float row"},
+                                  {"blob", Found::Unreadable, "a blob value in a float row"},
+                                  {"huge", Found::Unreadable, "a real value beyond float range"},
+                                  {"intKind", Found::Unreadable, "an int"},
+                                  {"nan", Found::Number, ""},
+                                  {"whole", Found::Number, ""}};
+    for (const Case& c : cases) {
+        const auto read = s->readFloat(c.key);
+        EXPECT_EQ(read.found, c.found) << c.key;
+        EXPECT_EQ(read.what.rfind(c.what, 0), 0u) << c.key << ": " << read.what;
+    }
+    EXPECT_TRUE(std::isnan(s->readFloat("nan").value));
+    EXPECT_EQ(s->readFloat("whole").value, 7.0f);
+}
+
+TEST(SqliteStore, ABatchIsOneCommitThatOthersSeeWholeOrNotAtAll) {
+    TempDir dir;
+    const fs::path file = dir.path() / "prefs.db";
+    auto s = platform::openSqliteStore(dir.str());
+    const std::string committed = "SELECT key FROM prefs ORDER BY key";
+    {
+        const platform::StoreBatch outer(*s);
+        s->setInt("Level", 2);
+        {
+            const platform::StoreBatch inner(*s);
+            s->setFloat("LastLevelExperience", 1000);
+        }
+        s->setFloat("ExperienceToLevel", 2000);
+        EXPECT_EQ(queryRows(file, committed), std::vector<std::string>{})
+            << "nothing is on disk before the commit";
+    }
+    EXPECT_EQ(queryRows(file, committed),
+              (std::vector<std::string>{"ExperienceToLevel", "LastLevelExperience", "Level"}));
+}
+
+TEST(SqliteStore, KeepCopyAsideCopiesTheFileAsItIsAndLeavesItInPlace) {
+    TempDir dir;
+    auto s = platform::openSqliteStore(dir.str());
+    s->setString("Coins", "damaged");
+    s->setInt("Level", 4);
+    const std::string name = s->keepCopyAside();
+    ASSERT_TRUE(isDamagedName(name)) << name;
+    const std::string rows = "SELECT key, kind, value FROM prefs ORDER BY key";
+    EXPECT_EQ(queryRows(dir.path() / name, rows),
+              (std::vector<std::string>{"Coins|string|damaged", "Level|int|4"}));
+    EXPECT_EQ(queryRows(dir.path() / "prefs.db", rows), queryRows(dir.path() / name, rows));
+    EXPECT_NE(s->keepCopyAside(), name) << "a second copy gets a name of its own";
+    EXPECT_EQ(platform::makeMemoryStore()->keepCopyAside(), "");
+}
+
+// [SECTION] another program holds the write lock
+
+namespace {
+
+// A second connection that holds the write lock until released, as another program would.
+class WriteLock {
+public:
+    explicit WriteLock(const fs::path& file) {
+        sqlite3_open(file.string().c_str(), &db_);
+        held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteLock() {
+        release();
+        sqlite3_close(db_);
+    }
+    bool held() const { return held_; }
+    void release() {
+        if (held_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        held_ = false;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
+
+}  // namespace
+
+TEST(SqliteStoreBusy, AWriteThatMeetsALockIsKeptReadBackAndSavedOnceTheLockIsGone) {
+    TempDir dir;
+    const fs::path file = dir.path() / "prefs.db";
+    auto s = platform::openSqliteStore(dir.str());
+    s->setFloat("Coins", 500);
+    const std::string coinsOnDisk = "SELECT value FROM prefs WHERE key = 'Coins'";
+    const Quiet quiet;
+    const platform::log::Capture capture;
+    WriteLock lock(file);
+    ASSERT_TRUE(lock.held());
+    s->setFloat("Coins", 491);
+    s->setInt("Level", 2);
+    s->flush();
+    EXPECT_EQ(s->getFloat("Coins"), 491) << "reads see the waiting write";
+    EXPECT_TRUE(s->hasKey("Level"));
+    EXPECT_EQ(queryRows(file, coinsOnDisk), std::vector<std::string>{"500.0"});
+    EXPECT_TRUE(capture.contains("locked by another program")) << capture.text();
+    EXPECT_EQ(capture.text().find("locked"), capture.text().rfind("locked"))
+        << "said once: " << capture.text();
+
+    lock.release();
+    s->setFloat("Experience", 9);
+    EXPECT_EQ(queryRows(file, "SELECT key, value FROM prefs ORDER BY key"),
+              (std::vector<std::string>{"Coins|491.0", "Experience|9.0", "Level|2"}));
+    EXPECT_TRUE(capture.contains("works again")) << capture.text();
+}
+
+TEST(SqliteStoreBusy, ClosingWaitsForALockThatIsReleasedSoon) {
+    TempDir dir;
+    const fs::path file = dir.path() / "prefs.db";
+    auto s = platform::openSqliteStore(dir.str());
+    const Quiet quiet;
+    {
+        WriteLock lock(file);
+        s->setFloat("Coins", 77);
+        std::thread closer([&] { s.reset(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        lock.release();
+        closer.join();
+    }
+    EXPECT_EQ(platform::openSqliteStore(dir.str())->getFloat("Coins"), 77);
+}
+
+// [SECTION] a file or folder that cannot be written
+
+namespace {
+
+// Runs check in a child process and gives what it reported (empty for success). Permissions do not
+// stop root, so a root child first becomes the unprivileged user "nobody".
+std::string inUnprivilegedChild(const std::function<std::string()>& check) {
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::string report;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            report = "cannot become nobody";
+        else
+            report = check();
+        if (write(fds[1], report.data(), report.size()) < 0) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (the child failed)";
+    return report;
+}
+
+size_t occurrences(const std::string& text, const std::string& needle) {
+    size_t count = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST(SqliteStoreReadOnly, WhatIsSavedIsLoadedAndChangesStayInMemory) {
+    struct Case {
+        const char* name;
+        fs::perms folder, file;
+        bool rollbackJournal;  // a file not in WAL mode, whose journal mode cannot then be set
+    };
+    using P = fs::perms;
+    const P readable = P::owner_read | P::group_read | P::others_read;
+    const P searchable = P::owner_exec | P::group_exec | P::others_exec;
+    const P writable = P::owner_write | P::group_write | P::others_write;
+    const std::vector<Case> cases{
+        {"read-only folder and file", readable | searchable, readable, false},
+        {"read-only folder, writable file", readable | searchable, readable | writable, false},
+        {"read-only file in a writable folder", readable | searchable | writable, readable, false},
+        {"journal mode cannot be set", readable | searchable, readable | writable, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path data = dir.path() / "data";
+        const fs::path file = data / "prefs.db";
+        {
+            auto s = platform::openSqliteStore(data.string());
+            s->setFloat("Coins", 321);
+            s->setString("Coins", "broken");
+            s->setInt("Level", 6);
+        }
+        if (c.rollbackJournal) execSql(file, "PRAGMA journal_mode = DELETE");
+        const auto before = queryRows(file, "SELECT key, value FROM prefs ORDER BY key");
+        fs::permissions(dir.path(), readable | searchable | P::owner_write);
+        fs::permissions(file, c.file);
+        fs::permissions(data, c.folder);
+        const std::string report = inUnprivilegedChild([&]() -> std::string {
+            const Quiet quiet;
+            const platform::log::Capture capture;
+            auto s = platform::openSqliteStore(data.string());
+            std::string problems;
+            if (s->savesToDisk()) problems += "claims to save to disk; ";
+            if (s->getInt("Level") != 6) problems += "Level was not loaded; ";
+            if (s->readFloat("Coins").found != platform::FloatRead::Found::Unreadable)
+                problems += "a damaged value is not reported as such; ";
+            s->setInt("Level", 7);
+            s->flush();
+            if (s->getInt("Level") != 7) problems += "a change is not kept in memory; ";
+            if (occurrences(capture.text(), "progress cannot be saved") != 1)
+                problems += "expected one line saying progress cannot be saved, got: " + capture.text();
+            return problems;
+        });
+        fs::permissions(data, P::owner_all);
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(queryRows(file, "SELECT key, value FROM prefs ORDER BY key"), before)
+            << "the file is untouched";
+        EXPECT_TRUE(damagedNames(data).empty());
+    }
 }
 
 // [SECTION] damaged and unusable files
@@ -357,7 +623,8 @@ TEST(SqliteStore, UnusableFolderFallsBackToMemory) {
         const platform::log::Capture capture;
         auto s = platform::openSqliteStore(dataDir);
         ASSERT_NE(s, nullptr);
-        EXPECT_TRUE(capture.contains("saved values stay in memory")) << capture.text();
+        EXPECT_TRUE(capture.contains("progress cannot be saved")) << capture.text();
+        EXPECT_FALSE(s->savesToDisk());
         s->setInt("Level", 2);
         EXPECT_EQ(s->getInt("Level"), 2);
         EXPECT_TRUE(damagedNames(dir.path()).empty()) << "a file we cannot open is not damaged";

@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -55,6 +58,39 @@ void logWrongKind(const std::string& key, std::string_view stored, Kind wanted) 
               kindName(wanted) + "; using the fallback");
 }
 
+// [SECTION] values held in memory
+
+using Value = std::variant<int, float, std::string>;  // index order matches Kind
+
+template <class T>
+constexpr Kind kindOf() {
+    if constexpr (std::is_same_v<T, int>) return Kind::Int;
+    if constexpr (std::is_same_v<T, float>) return Kind::Float;
+    return Kind::String;
+}
+
+Kind kindOf(const Value& value) { return static_cast<Kind>(value.index()); }
+
+template <class T>
+T readHeld(const std::string& key, const Value& value, const T& fallback) {
+    if (const T* held = std::get_if<T>(&value)) return *held;
+    logWrongKind(key, kindName(kindOf(value)), kindOf<T>());
+    return fallback;
+}
+
+FloatRead readHeldFloat(const Value& value) {
+    if (const float* held = std::get_if<float>(&value)) return {FloatRead::Found::Number, *held, {}};
+    return {FloatRead::Found::Unreadable, 0, withArticle(kindName(kindOf(value)))};
+}
+
+float floatOrFallback(const std::string& key, const FloatRead& read, float fallback) {
+    if (read.found == FloatRead::Found::Number) return read.value;
+    if (read.found == FloatRead::Found::Unreadable)
+        log::line("store: key " + inQuotes(key) + " holds " + read.what +
+                  ", read as float; using the fallback");
+    return fallback;
+}
+
 // [SECTION] memory store
 
 class MemoryStore final : public KeyValueStore {
@@ -64,27 +100,27 @@ public:
     void setString(const std::string& key, const std::string& value) override { values_[key] = value; }
     int getInt(const std::string& key, int fallback) const override { return read<int>(key, fallback); }
     float getFloat(const std::string& key, float fallback) const override {
-        return read<float>(key, fallback);
+        return floatOrFallback(key, readFloat(key), fallback);
     }
     std::string getString(const std::string& key, const std::string& fallback) const override {
         return read<std::string>(key, fallback);
     }
+    FloatRead readFloat(const std::string& key) const override {
+        const auto it = values_.find(key);
+        return it == values_.end() ? FloatRead{} : readHeldFloat(it->second);
+    }
     bool hasKey(const std::string& key) const override { return values_.count(key) != 0; }
     void flush() override {}
+    void beginBatch() override {}
+    void commitBatch() override {}
+    bool savesToDisk() const override { return false; }
+    std::string keepCopyAside() override { return {}; }
 
 private:
-    using Value = std::variant<int, float, std::string>;  // index order matches Kind
-
     template <class T>
     T read(const std::string& key, const T& fallback) const {
         const auto it = values_.find(key);
-        if (it == values_.end()) return fallback;
-        if (const T* value = std::get_if<T>(&it->second)) return *value;
-        constexpr Kind wanted = std::is_same_v<T, int>     ? Kind::Int
-                                : std::is_same_v<T, float> ? Kind::Float
-                                                           : Kind::String;
-        logWrongKind(key, kindName(static_cast<Kind>(it->second.index())), wanted);
-        return fallback;
+        return it == values_.end() ? fallback : readHeld<T>(key, it->second, fallback);
     }
 
     std::unordered_map<std::string, Value> values_;
@@ -149,12 +185,38 @@ int queryColumn(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
 bool isDamage(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+std::string timeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// prefs.db.damaged-<time>, with -N added when that second's name is taken already.
+std::string freeDamagedName(const fs::path& file) {
+    const std::string base = file.filename().string() + ".damaged-" + timeStamp();
+    std::error_code ec;
+    std::string name = base;
+    for (int n = 1; fs::exists(file.parent_path() / name, ec) && n < 1000; ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
 // [SECTION] SQLite store
+
+// Waiting this long for another program's write lock costs a frame a few milliseconds at most.
+constexpr int kFrameWaitMillis = 4;
+// Closing may wait longer: nothing is drawn any more, and what cannot be written then is lost.
+constexpr int kClosingWaitMillis = 2000;
 
 struct Stored {
     std::string kind;
@@ -164,27 +226,32 @@ struct Stored {
     std::string text;
 };
 
+// Writes wait in pending_ until they are committed, so a set that meets a locked or failing file
+// is kept (and read back) instead of lost, and a batch is one transaction. A read-only store keeps
+// them there for the whole run.
 class SqliteStore final : public KeyValueStore {
 public:
-    SqliteStore(Db db, Stmt upsert, Stmt select, Stmt has)
-        : db_(std::move(db)), upsert_(std::move(upsert)), select_(std::move(select)), has_(std::move(has)) {}
+    // upsert is null for a file opened read-only.
+    SqliteStore(Db db, fs::path file, Stmt select, Stmt has, Stmt upsert)
+        : db_(std::move(db)),
+          file_(std::move(file)),
+          select_(std::move(select)),
+          has_(std::move(has)),
+          upsert_(std::move(upsert)) {
+        sqlite3_busy_timeout(db_.get(), kFrameWaitMillis);
+    }
+    ~SqliteStore() override { commitPending(kClosingWaitMillis); }
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
 
-    void setInt(const std::string& key, int value) override {
-        write(key, Kind::Int, [&](sqlite3_stmt* s) { return sqlite3_bind_int64(s, 3, value); });
-    }
-    void setFloat(const std::string& key, float value) override {
-        write(key, Kind::Float,
-              [&](sqlite3_stmt* s) { return sqlite3_bind_double(s, 3, static_cast<double>(value)); });
-    }
-    void setString(const std::string& key, const std::string& value) override {
-        write(key, Kind::String, [&](sqlite3_stmt* s) {
-            return sqlite3_bind_text64(s, 3, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        });
-    }
+    void setInt(const std::string& key, int value) override { hold(key, value); }
+    void setFloat(const std::string& key, float value) override { hold(key, value); }
+    void setString(const std::string& key, const std::string& value) override { hold(key, value); }
 
     int getInt(const std::string& key, int fallback) const override {
-        const auto stored = lookup(key, Kind::Int);
-        if (!stored) return fallback;
+        if (const Value* held = pendingValue(key)) return readHeld(key, *held, fallback);
+        const auto stored = lookup(key);
+        if (!stored || !ofKind(key, *stored, Kind::Int)) return fallback;
         if (stored->type == SQLITE_INTEGER && stored->integer >= std::numeric_limits<int>::min() &&
             stored->integer <= std::numeric_limits<int>::max())
             return static_cast<int>(stored->integer);
@@ -193,35 +260,44 @@ public:
     }
 
     float getFloat(const std::string& key, float fallback) const override {
-        const auto stored = lookup(key, Kind::Float);
-        if (!stored) return fallback;
-        switch (stored->type) {
-            // SQLite keeps a NaN REAL as NULL, so NULL here is the NaN that was written.
-            case SQLITE_NULL:
-                return std::numeric_limits<float>::quiet_NaN();
-            case SQLITE_INTEGER:
-                return static_cast<float>(stored->integer);
-            case SQLITE_FLOAT:
-                // Only a foreign writer puts a finite double beyond float range here; converting it is UB.
-                if (!std::isfinite(stored->real) || std::fabs(stored->real) <= static_cast<double>(FLT_MAX))
-                    return static_cast<float>(stored->real);
-                break;
-            default:
-                break;
-        }
-        badValue(key, *stored);
-        return fallback;
+        return floatOrFallback(key, readFloat(key), fallback);
     }
 
     std::string getString(const std::string& key, const std::string& fallback) const override {
-        auto stored = lookup(key, Kind::String);
-        if (!stored) return fallback;
+        if (const Value* held = pendingValue(key)) return readHeld(key, *held, fallback);
+        auto stored = lookup(key);
+        if (!stored || !ofKind(key, *stored, Kind::String)) return fallback;
         if (stored->type == SQLITE_TEXT) return std::move(stored->text);
         badValue(key, *stored);
         return fallback;
     }
 
+    FloatRead readFloat(const std::string& key) const override {
+        if (const Value* held = pendingValue(key)) return readHeldFloat(*held);
+        const auto stored = lookup(key);
+        if (!stored) return {};
+        const auto unreadable = [](std::string what) {
+            return FloatRead{FloatRead::Found::Unreadable, 0, std::move(what)};
+        };
+        if (stored->kind != kindName(Kind::Float)) return unreadable(withArticle(stored->kind));
+        switch (stored->type) {
+            // SQLite keeps a NaN REAL as NULL, so NULL here is the NaN that was written.
+            case SQLITE_NULL:
+                return {FloatRead::Found::Number, std::numeric_limits<float>::quiet_NaN(), {}};
+            case SQLITE_INTEGER:
+                return {FloatRead::Found::Number, static_cast<float>(stored->integer), {}};
+            case SQLITE_FLOAT:
+                // Only a foreign writer puts a finite double beyond float range here; converting it is UB.
+                if (!std::isfinite(stored->real) || std::fabs(stored->real) <= static_cast<double>(FLT_MAX))
+                    return {FloatRead::Found::Number, static_cast<float>(stored->real), {}};
+                return unreadable("a real value beyond float range (" + std::to_string(stored->real) + ")");
+            default:
+                return unreadable(withArticle(typeName(stored->type)) + " value in a float row");
+        }
+    }
+
     bool hasKey(const std::string& key) const override {
+        if (pendingValue(key) != nullptr) return true;
         sqlite3_stmt* s = has_.get();
         const StmtUse use(s);
         sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -232,33 +308,98 @@ public:
     }
 
     void flush() override {
+        if (!upsert_) return;
+        commitPending(frameWait());
         const int rc =
             sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        if (rc != SQLITE_OK) log::line("store: flushing prefs.db failed: " + errorText(db_.get(), rc));
+        // Busy means another program is using the file; what we committed is safe in the log meanwhile.
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+            log::line("store: flushing prefs.db failed: " + errorText(db_.get(), rc));
+    }
+
+    void beginBatch() override { ++batchDepth_; }
+    void commitBatch() override {
+        if (batchDepth_ > 0 && --batchDepth_ == 0) commitPending(frameWait());
+    }
+
+    bool savesToDisk() const override { return upsert_ != nullptr; }
+
+    std::string keepCopyAside() override {
+        const std::string name = freeDamagedName(file_);
+        const std::string target = (file_.parent_path() / name).string();
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db_.get(), "VACUUM INTO ?1", -1, &raw, nullptr);
+        const Stmt stmt(raw);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_text(raw, 1, target.c_str(), -1, SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK) rc = sqlite3_step(raw) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+        if (rc == SQLITE_OK) return name;
+        log::line("store: cannot keep a copy of " + file_.string() + " as " + name + ": " +
+                  errorText(db_.get(), rc));
+        return {};
     }
 
 private:
-    template <class Bind>
-    void write(const std::string& key, Kind kind, Bind bind) {
+    void hold(const std::string& key, Value value) {
+        pending_[key] = std::move(value);
+        if (batchDepth_ == 0) commitPending(frameWait());
+    }
+
+    // Once a save has met the lock, retries do not wait again: one stalled frame per episode at most.
+    int frameWait() const { return saveFailing_ ? 0 : kFrameWaitMillis; }
+
+    const Value* pendingValue(const std::string& key) const {
+        const auto it = pending_.find(key);
+        return it == pending_.end() ? nullptr : &it->second;
+    }
+
+    // Everything pending goes in one transaction; on any failure all of it stays pending.
+    void commitPending(int waitMillis) {
+        if (pending_.empty() || !upsert_) return;
+        sqlite3* db = db_.get();
+        sqlite3_busy_timeout(db, waitMillis);
+        int rc = execute(db, "BEGIN IMMEDIATE");
+        std::string failedKey;
+        for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it) {
+            rc = upsert(it->first, it->second);
+            if (rc != SQLITE_OK) failedKey = it->first;
+        }
+        if (rc == SQLITE_OK) rc = execute(db, "COMMIT");
+        sqlite3_busy_timeout(db, kFrameWaitMillis);
+        if (rc == SQLITE_OK) {
+            pending_.clear();
+            if (saveFailing_) log::line("store: saving to prefs.db works again");
+            saveFailing_ = false;
+            return;
+        }
+        const std::string error = errorText(db, rc);
+        if (sqlite3_get_autocommit(db) == 0) execute(db, "ROLLBACK");
+        // A full disk or a long-held lock would log on every coin change; say it once until it heals.
+        if (saveFailing_) return;
+        saveFailing_ = true;
+        const std::string what =
+            (rc & 0xff) == SQLITE_BUSY
+                ? "prefs.db is locked by another program"
+                : "saving " + (failedKey.empty() ? "to prefs.db" : inQuotes(failedKey)) + " failed: " + error;
+        log::line("store: " + what + "; " + std::to_string(pending_.size()) +
+                  " changes wait in memory and are retried at the next save");
+    }
+
+    int upsert(const std::string& key, const Value& value) {
         sqlite3_stmt* s = upsert_.get();
         const StmtUse use(s);
         sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        sqlite3_bind_text(s, 2, kindName(kind), -1, SQLITE_STATIC);
-        int rc = bind(s);
+        sqlite3_bind_text(s, 2, kindName(kindOf(value)), -1, SQLITE_STATIC);
+        int rc = SQLITE_OK;
+        if (const int* i = std::get_if<int>(&value)) rc = sqlite3_bind_int64(s, 3, *i);
+        if (const float* f = std::get_if<float>(&value))
+            rc = sqlite3_bind_double(s, 3, static_cast<double>(*f));
+        if (const std::string* t = std::get_if<std::string>(&value))
+            rc = sqlite3_bind_text64(s, 3, t->data(), t->size(), SQLITE_STATIC, SQLITE_UTF8);
         if (rc == SQLITE_OK) rc = sqlite3_step(s);
-        if (rc == SQLITE_DONE) {
-            if (writeFailing_) log::line("store: saving to prefs.db works again");
-            writeFailing_ = false;
-            return;
-        }
-        // A full disk would otherwise log on every coin change; say it once until it heals.
-        if (!writeFailing_)
-            log::line("store: saving " + inQuotes(key) + " failed: " + errorText(db_.get(), rc) +
-                      "; further failures are not logged until saving works again");
-        writeFailing_ = true;
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
-    std::optional<Stored> lookup(const std::string& key, Kind wanted) const {
+    std::optional<Stored> lookup(const std::string& key) const {
         sqlite3_stmt* s = select_.get();
         const StmtUse use(s);
         sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -269,15 +410,17 @@ private:
         }
         Stored stored;
         stored.kind = columnText(s, 0);
-        if (stored.kind != kindName(wanted)) {
-            logWrongKind(key, stored.kind, wanted);
-            return std::nullopt;
-        }
         stored.type = sqlite3_column_type(s, 1);
         if (stored.type == SQLITE_INTEGER) stored.integer = sqlite3_column_int64(s, 1);
         if (stored.type == SQLITE_FLOAT) stored.real = sqlite3_column_double(s, 1);
         if (stored.type == SQLITE_TEXT) stored.text = columnText(s, 1);
         return stored;
+    }
+
+    static bool ofKind(const std::string& key, const Stored& stored, Kind wanted) {
+        if (stored.kind == kindName(wanted)) return true;
+        logWrongKind(key, stored.kind, wanted);
+        return false;
     }
 
     static void badValue(const std::string& key, const Stored& stored) {
@@ -292,8 +435,11 @@ private:
 
     // Declared first so that it is closed after the statements are finalized.
     Db db_;
-    Stmt upsert_, select_, has_;
-    bool writeFailing_ = false;
+    fs::path file_;
+    Stmt select_, has_, upsert_;
+    std::map<std::string, Value> pending_;
+    int batchDepth_ = 0;
+    bool saveFailing_ = false;
 };
 
 // [SECTION] opening
@@ -347,26 +493,64 @@ Stmt prepare(sqlite3* db, const char* sql, int& rc) {
     return Stmt(raw);
 }
 
-// Copies every readable row, for a file we may read but not write.
-std::unique_ptr<KeyValueStore> copyToMemory(sqlite3* db) {
-    auto memory = makeMemoryStore();
-    sqlite3_stmt* raw = nullptr;
-    sqlite3_prepare_v2(db, "SELECT key, kind, value, typeof(value) FROM prefs", -1, &raw, nullptr);
-    const Stmt stmt(raw);
-    while (raw != nullptr && sqlite3_step(raw) == SQLITE_ROW) {
-        const std::string key = columnText(raw, 0), kind = columnText(raw, 1), type = columnText(raw, 3);
-        if (kind == "int" && type == "integer") {
-            const sqlite3_int64 v = sqlite3_column_int64(raw, 2);
-            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-                memory->setInt(key, static_cast<int>(v));
-        } else if (kind == "float" && (type == "real" || type == "integer")) {
-            const double v = sqlite3_column_double(raw, 2);
-            if (std::fabs(v) <= static_cast<double>(FLT_MAX)) memory->setFloat(key, static_cast<float>(v));
-        } else if (kind == "string" && type == "text") {
-            memory->setString(key, columnText(raw, 2));
+// Checks that the open file is a sound prefs database; Ok leaves result.store empty.
+Opened checkSound(sqlite3* db) {
+    std::vector<std::string> check;
+    int rc = queryColumn(db, "PRAGMA quick_check", check);
+    if (rc != SQLITE_OK) return failed(rc, db, "cannot read it");
+    if (check.empty() || check.front() != "ok")
+        return damaged("integrity check: " + (check.empty() ? std::string("no answer") : check.front()));
+    if (auto wrongShape = checkShape(db, rc)) return damaged(std::move(*wrongShape));
+    if (rc != SQLITE_OK) return failed(rc, db, "cannot read its tables");
+    Opened ok;
+    ok.state = Opened::State::Ok;
+    return ok;
+}
+
+std::string fileUri(const fs::path& file) {
+    std::string uri = "file:";
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(file, ec);
+    for (const char c : (ec ? file : absolute).string()) {
+        if (std::isalnum(static_cast<unsigned char>(c)) ||
+            std::string_view("/-._~").find(c) != std::string_view::npos) {
+            uri += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
         }
     }
-    return memory;
+    return uri;
+}
+
+// For a file or folder we may not write: what is saved is still loaded, and changes stay in memory.
+Opened openReadOnly(const fs::path& file, const std::string& reason) {
+    // A log index cannot be made in a read-only folder; then the main file is read on its own.
+    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2((fileUri(file) + mode).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                 nullptr);
+        Db db(raw);
+        if (rc != SQLITE_OK) continue;
+        Opened result = checkSound(raw);
+        if (result.state != Opened::State::Ok) {
+            if (result.state == Opened::State::Damaged) return result;
+            continue;
+        }
+        Stmt select = prepare(raw, "SELECT kind, value FROM prefs WHERE key = ?1", rc);
+        Stmt has;
+        if (rc == SQLITE_OK) has = prepare(raw, "SELECT 1 FROM prefs WHERE key = ?1", rc);
+        if (rc != SQLITE_OK) break;  // no prefs table yet: nothing to load
+        log::line("store: " + file.string() + " cannot be written (" + reason +
+                  "); loaded what it holds, progress cannot be saved this run (changes stay in memory)");
+        result.store =
+            std::make_unique<SqliteStore>(std::move(db), file, std::move(select), std::move(has), Stmt());
+        return result;
+    }
+    Opened unreadable;
+    unreadable.reason = reason + ", and it cannot be read either";
+    return unreadable;
 }
 
 Opened tryOpen(const fs::path& file) {
@@ -375,69 +559,48 @@ Opened tryOpen(const fs::path& file) {
         sqlite3_open_v2(file.string().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Db db(raw);
     if (rc != SQLITE_OK) return failed(rc, raw, "cannot open it");
+    // Opening comes before the first frame, so it may wait for another program a little longer.
     sqlite3_busy_timeout(raw, 1000);
 
-    std::vector<std::string> check;
-    rc = queryColumn(raw, "PRAGMA quick_check", check);
-    Opened result;
-    if (rc != SQLITE_OK) {
-        result = failed(rc, raw, "cannot read it");
-    } else if (check.empty() || check.front() != "ok") {
-        result = damaged("integrity check: " + (check.empty() ? std::string("no answer") : check.front()));
-    } else if (auto wrongShape = checkShape(raw, rc)) {
-        result = damaged(std::move(*wrongShape));
-    } else if (rc != SQLITE_OK) {
-        result = failed(rc, raw, "cannot read its tables");
-    } else if (sqlite3_db_readonly(raw, "main") == 1) {
-        log::line("store: " + file.string() + " is read-only; changes this run stay in memory");
-        result.state = Opened::State::Ok;
-        result.store = copyToMemory(raw);
-        return result;
-    } else {
-        std::vector<std::string> ignored;
-        rc = queryColumn(raw, "PRAGMA journal_mode = WAL", ignored);
-        if (rc == SQLITE_OK) rc = queryColumn(raw, "PRAGMA synchronous = FULL", ignored);
-        if (rc == SQLITE_OK)
-            rc = queryColumn(
-                raw, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)",
-                ignored);
-        if (rc != SQLITE_OK) return failed(rc, raw, "cannot set it up");
-        Stmt upsert = prepare(raw,
-                              "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-                              "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                              rc);
-        Stmt select, has;
-        if (rc == SQLITE_OK) select = prepare(raw, "SELECT kind, value FROM prefs WHERE key = ?1", rc);
-        if (rc == SQLITE_OK) has = prepare(raw, "SELECT 1 FROM prefs WHERE key = ?1", rc);
-        if (rc != SQLITE_OK) return failed(rc, raw, "cannot prepare its statements");
-        result.state = Opened::State::Ok;
-        result.store = std::make_unique<SqliteStore>(std::move(db), std::move(upsert), std::move(select),
-                                                     std::move(has));
+    Opened result = checkSound(raw);
+    if (result.state == Opened::State::Failed) return openReadOnly(file, result.reason);
+    if (result.state == Opened::State::Damaged) {
+        // Closing must not checkpoint a damaged file's log into it: leave both as they were found.
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         return result;
     }
-    // Closing must not checkpoint a damaged file's log into it: leave both as they were found.
-    if (result.state == Opened::State::Damaged)
-        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    return result;
-}
+    if (sqlite3_db_readonly(raw, "main") == 1) return openReadOnly(file, "the file is read-only");
 
-std::string timeStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
+    std::vector<std::string> ignored;
+    rc = queryColumn(raw, "PRAGMA journal_mode = WAL", ignored);
+    if (rc == SQLITE_OK) rc = queryColumn(raw, "PRAGMA synchronous = FULL", ignored);
+    if (rc == SQLITE_OK)
+        rc = queryColumn(raw,
+                         "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)",
+                         ignored);
+    if (rc != SQLITE_OK) {
+        if (isDamage(rc)) return failed(rc, raw, "cannot set it up");
+        return openReadOnly(file, "cannot set it up: " + errorText(raw, rc));
+    }
+    Stmt upsert = prepare(raw,
+                          "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                          "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                          rc);
+    Stmt select, has;
+    if (rc == SQLITE_OK) select = prepare(raw, "SELECT kind, value FROM prefs WHERE key = ?1", rc);
+    if (rc == SQLITE_OK) has = prepare(raw, "SELECT 1 FROM prefs WHERE key = ?1", rc);
+    if (rc != SQLITE_OK) return failed(rc, raw, "cannot prepare its statements");
+    result.store = std::make_unique<SqliteStore>(std::move(db), file, std::move(select), std::move(has),
+                                                 std::move(upsert));
+    return result;
 }
 
 // Moves prefs.db and its companions aside. A companion left behind would be replayed into the fresh
 // file, so one that cannot be moved is removed; failing that, the move is reported as failed.
 bool moveAside(const fs::path& file, std::string& movedTo) {
     const fs::path dir = file.parent_path();
-    const std::string base = file.filename().string() + ".damaged-" + timeStamp();
+    const std::string name = freeDamagedName(file);
     std::error_code ec;
-    std::string name = base;
-    for (int n = 1; fs::exists(dir / name, ec) && n < 1000; ++n) name = base + "-" + std::to_string(n);
     fs::rename(file, dir / name, ec);
     if (ec) {
         log::line("store: cannot move " + file.string() + " aside: " + ec.message());
@@ -456,6 +619,8 @@ bool moveAside(const fs::path& file, std::string& movedTo) {
     return true;
 }
 
+constexpr const char* kInMemoryOnly = "; progress cannot be saved this run (changes stay in memory)";
+
 }  // namespace
 
 std::unique_ptr<KeyValueStore> makeMemoryStore() { return std::make_unique<MemoryStore>(); }
@@ -467,7 +632,7 @@ std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& dataDir) {
     if (!ec && !fs::is_directory(dir, ec)) ec = std::make_error_code(std::errc::not_a_directory);
     if (ec) {
         log::line("store: cannot create the data folder " + dir.string() + ": " + ec.message() +
-                  "; saved values stay in memory this run");
+                  kInMemoryOnly);
         return makeMemoryStore();
     }
     const fs::path file = dir / "prefs.db";
@@ -476,7 +641,7 @@ std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& dataDir) {
         std::string movedTo;
         if (!moveAside(file, movedTo)) {
             log::line("store: " + file.string() + " is not a sound database (" + opened.reason +
-                      ") and stays where it is; saved values stay in memory this run");
+                      ") and stays where it is" + kInMemoryOnly);
             return makeMemoryStore();
         }
         log::line("store: " + file.string() + " is not a sound database (" + opened.reason +
@@ -484,8 +649,7 @@ std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& dataDir) {
         opened = tryOpen(file);
     }
     if (opened.state != Opened::State::Ok) {
-        log::line("store: " + file.string() + ": " + opened.reason +
-                  "; saved values stay in memory this run");
+        log::line("store: " + file.string() + ": " + opened.reason + kInMemoryOnly);
         return makeMemoryStore();
     }
     return std::move(opened.store);
