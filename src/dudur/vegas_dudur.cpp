@@ -309,14 +309,19 @@ platform::Routine VegasDudur::Spin(float Deduction) {
     spinning = true;
     co_await platform::seconds(0.4f);
 
-    user->coins -= Deduction;
-    // Written at once like every other balance change, so a killed run cannot refund a stake.
-    services().store->setFloat("Coins", user->coins);
-    user->fluxCoins = user->coins;
-    user->UpdateUserInfo();
-    AddExperience(betPerLine() * static_cast<float>(lineCount));
-    GenerateNewReels();
-    CalculatePayout();
+    {
+        // The stake, its experience and the win this outcome fixes are one commit: a kill during the
+        // spin neither refunds the stake nor loses the win, which the next start pays.
+        const platform::StoreBatch stake(*services().store);
+        user->coins -= Deduction;
+        services().store->setFloat("Coins", user->coins);
+        user->fluxCoins = user->coins;
+        user->UpdateUserInfo();
+        AddExperience(betPerLine() * static_cast<float>(lineCount));
+        GenerateNewReels();
+        CalculatePayout();
+        user->setPendingWin(lineWinTotal());
+    }
     for (auto& reel : reelInfo) {
         reel.spinning = true;
         if (auto* source = reel.reel->get<platform::SoundPlayer>(); source != nullptr && audioInfo.size() > 1)
@@ -383,9 +388,8 @@ void VegasDudur::StopReel(int key) {
     if (auto* own = ownAudio()) own->stop();
     tempBonusCounter = 0;
 
-    float amount = 0;
+    const float amount = lineWinTotal();
     for (auto& line : linesInfo.lineInfo) {
-        if (line.winningValue > 0) amount += line.winningValue;
         if (line.winningValue == 0 && userData != nullptr && userData->counterBonus >= userData->nextBonus)
             show(BonusSpinPanel, true);
         if (!line.winner) continue;
@@ -401,7 +405,11 @@ void VegasDudur::StopReel(int key) {
     if (tempBonusState > 0) laterIssue("CallBonus");
     if (betPerLine() > 0 && amount / betPerLine() > 39) displayWinningEffects = true;
     if (amount > 0) {
-        AddCoins(amount, true);
+        {
+            const platform::StoreBatch credit(*services().store);
+            AddCoins(amount, true);
+            if (userData != nullptr) userData->setPendingWin(0);
+        }
         if (userData != nullptr) userData->winDoubleBet = true;
         if (buttonInfo.size() > 5) {
             ButtonInfo& leaderboard = buttonInfo[5];
@@ -435,6 +443,13 @@ void VegasDudur::StopReel(int key) {
             if (length - s >= 0) startRoutine(CheckForAnimatedIcons(r, length - s));
     }
     UpdateText();
+}
+
+float VegasDudur::lineWinTotal() const {
+    float amount = 0;
+    for (const auto& line : linesInfo.lineInfo)
+        if (line.winningValue > 0) amount += line.winningValue;
+    return amount;
 }
 
 platform::Routine VegasDudur::HideAnimacijaBonusSpin() {
@@ -646,6 +661,7 @@ void VegasDudur::DecreaseLines() {
 void VegasDudur::IncreaseBet() {
     if (spinning || userData == nullptr || userData->inBonusGame || userData->scatterSpinning) return;
     userData->currentBet = userData->currentBet >= static_cast<float>(maxBet - 1) ? 0.0f : userData->currentBet + 1;
+    userData->saveBetStep();
     UpdateText();
     if (paytable != nullptr) paytable->SetScore();
 }
@@ -653,6 +669,7 @@ void VegasDudur::IncreaseBet() {
 void VegasDudur::DecreaseBet() {
     if (spinning || userData == nullptr || userData->inBonusGame || userData->scatterSpinning) return;
     userData->currentBet = userData->currentBet <= 0 ? static_cast<float>(maxBet - 1) : userData->currentBet - 1;
+    userData->saveBetStep();
     UpdateText();
 }
 
@@ -661,6 +678,7 @@ void VegasDudur::MaxBet() {
     const int n = static_cast<int>(linesInfo.lineInfo.size());
     lineCount = n;
     userData->currentBet = static_cast<float>(maxBet - 1);
+    userData->saveBetStep();
     startRoutine(Spin(static_cast<float>(n) * betAmounts[static_cast<std::size_t>(maxBet - 1)]));
 }
 

@@ -194,6 +194,8 @@ public:
     void StopReel(int key);
     platform::Routine HideAnimacijaBonusSpin();
     void CalculatePayout();
+    // The sum of the positive line wins CalculatePayout fixed: what the stop pays.
+    float lineWinTotal() const;
     float betPerLine() const;
 
     // [SECTION] paylines

@@ -9,6 +9,7 @@
 #include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
+#include "platform/store/store.h"
 #include "platform/ui/button.h"
 #include "profile/user_data.h"
 
@@ -266,6 +267,11 @@ void buildZuruduRoz(World& world) {
     sprite(world, "Cabinet Front", "cabinet/front.svg", screen, Front);
     Node& marquee = sprite(world, "Marquee", "cabinet/marquee.svg", {60, 118, 350, 110}, Deck);
     text(world, "Title", "ZORVELLA", marquee.position() + glm::vec3(0, 0.05f, 0), 0.95f, kGold, Labels);
+    // Not a dialog: one line in the gap under the marquee, for as long as nothing can be saved.
+    if (const platform::KeyValueStore* prefs = world.services().store;
+        prefs != nullptr && !prefs->savesToDisk())
+        text(world, "NoSaveNotice", "Progress cannot be saved on this device",
+             worldCentre({60, 229, 350, 20}), 0.26f, kCream, Labels);
 
     // The profile's panels.
     Node& coinInfo = sprite(world, "CoinInfo", "ui/coin_panel.svg", {8, 8, 176, 44}, Deck);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
@@ -18,6 +19,11 @@ namespace profile {
 namespace {
 
 bool isSane(float value) { return std::isfinite(value) && value >= 0; }
+
+int plusOneSaturating(int value) { return value == std::numeric_limits<int>::max() ? value : value + 1; }
+
+constexpr float kFirstRunCoins = 500;
+constexpr float kBoostSaveInterval = 1.0f;
 
 }  // namespace
 
@@ -37,19 +43,15 @@ void UserData::created() {
     node().persistent = true;
 
     auto& prefs = store();
-    if (!prefs.hasKey("Coins")) {
-        prefs.setFloat("Coins", 500);
-        prefs.setInt("Level", 1);
-        prefs.setFloat("Experience", 0);
-        prefs.setFloat("LastLevelExperience", 0);
-        prefs.setFloat("ExperienceToLevel", 1000);
-        prefs.setInt("ReviewCounter", 1);
-        prefs.setInt("BonusGame", 4);
-        prefs.setInt("InterstitialCounter", 0);
-    }
-    if (!prefs.hasKey("JokerBr")) {
-        jokerBr = 1;
-        prefs.setInt("JokerBr", 1);
+    // Before anything is written, so that the copy kept aside shows the store as it was found.
+    repairDamagedBalance();
+    {
+        const platform::StoreBatch firstRun(prefs);
+        if (!prefs.hasKey("Coins")) writeFirstRunDefaults();
+        if (!prefs.hasKey("JokerBr")) {
+            jokerBr = 1;
+            prefs.setInt("JokerBr", 1);
+        }
     }
     LoadPrefs();
     intervalTimer = 4.6f;
@@ -58,14 +60,15 @@ void UserData::created() {
     reviewCounter = prefs.getInt("ReviewCounter");
     counterrateUs = prefs.getInt("rateUsCounter", 0);
     if (!rateusactive) {
-        ++counterrateUs;
+        counterrateUs = plusOneSaturating(counterrateUs);
         NextrateUs = 8;
         platform::log::line("Rate Us " + std::to_string(counterrateUs));
         if (reviewCounter == 3 || counterrateUs == NextrateUs) {
             review = true;
             counterrateUs = 3;
         }
-        ++reviewCounter;
+        reviewCounter = plusOneSaturating(reviewCounter);
+        const platform::StoreBatch counters(prefs);
         prefs.setInt("rateUsCounter", counterrateUs);
         prefs.setInt("ReviewCounter", reviewCounter);
     }
@@ -79,6 +82,80 @@ void UserData::created() {
     setExpBar();
     UpdateUserInfo();
     SetNotification();
+    creditPendingWin();
+}
+
+// Only the keys that are absent: a lost balance must not also cost the player's level.
+void UserData::writeFirstRunDefaults() {
+    auto& prefs = store();
+    const auto fillInt = [&](const char* key, int value) {
+        if (!prefs.hasKey(key)) prefs.setInt(key, value);
+    };
+    const auto fillFloat = [&](const char* key, float value) {
+        if (!prefs.hasKey(key)) prefs.setFloat(key, value);
+    };
+    fillFloat("Coins", kFirstRunCoins);
+    fillInt("Level", 1);
+    fillFloat("Experience", 0);
+    fillFloat("LastLevelExperience", 0);
+    fillFloat("ExperienceToLevel", 1000);
+    fillInt("ReviewCounter", 1);
+    fillInt("BonusGame", 4);
+    fillInt("InterstitialCounter", 0);
+}
+
+// One rule for every balance that cannot be used (another kind, text, a blob, beyond float range,
+// not finite, negative): the first-run balance, after a copy of the store is kept aside as found.
+void UserData::repairDamagedBalance() {
+    const platform::FloatRead saved = store().readFloat("Coins");
+    using Found = platform::FloatRead::Found;
+    if (saved.found == Found::Missing || (saved.found == Found::Number && isSane(saved.value))) return;
+    const std::string found =
+        saved.found == Found::Number ? "the number " + platform::generalNumber(saved.value) : saved.what;
+    const std::string copy = store().keepCopyAside();
+    platform::log::line("saved Coins holds " + found + ", which is not a balance; " +
+                        (copy.empty() ? "no copy of the store could be kept" : "kept the store as " + copy) +
+                        "; using " + platform::fixedNoDecimals(kFirstRunCoins));
+    store().setFloat("Coins", kFirstRunCoins);
+}
+
+void UserData::setPendingWin(float amount) {
+    if (amount == pendingWin) return;
+    pendingWin = amount;
+    store().setFloat(kPendingWinKey, amount);
+}
+
+// A spin killed between its stake and its stop left its win here; it is paid once, counting up.
+void UserData::creditPendingWin() {
+    const float win = store().getFloat(kPendingWinKey);
+    if (win == 0) return;
+    const platform::StoreBatch credit(store());
+    if (!isSane(win)) {
+        platform::log::line("saved PendingWin " + platform::generalNumber(win) + " is not valid; dropped");
+    } else {
+        platform::log::line("paying the win of a spin that was interrupted before its reels stopped: " +
+                            platform::fixedNoDecimals(win));
+        AddCoins(win, true, static_cast<int>(currentBet));
+    }
+    pendingWin = 0;
+    store().setFloat(kPendingWinKey, 0);
+}
+
+void UserData::saveBetStep() { store().setFloat("CurrentBet", currentBet); }
+
+void UserData::saveBoosts() {
+    auto& prefs = store();
+    const platform::StoreBatch boosts(prefs);
+    prefs.setInt("TripleXBr", TripleXBr);
+    SetBoolPrefs("DoubleWinPayout", doubleWinPayout);
+    prefs.setFloat("DoubleWinPayoutTimer", doubleWinPayoutTimer);
+    SetBoolPrefs("IsMoreBonus", isMoreBonus);
+    SetBoolPrefs("TripleWinPayout", tripleWinPayout);
+    prefs.setFloat("TripleWinPayoutTimer", tripleWinPayoutTimer);
+    prefs.setInt("TempBonusFrequency", tempBonusFrequency);
+    prefs.setFloat("MoreBonusTimer", moreBonusTimer);
+    SetBoolPrefs("IsTripleX", IsTripleX);
+    sinceBoostSave_ = 0;
 }
 
 void UserData::started() {
@@ -122,6 +199,7 @@ void UserData::perFrame() {
             platform::log::line(std::to_string(elapsed));
             if (elapsed > freeBonusPeriod) {
                 freeBonusActive = true;
+                SetBoolPrefs("FreeBonusActive", true);
                 if (platform::Node* slot = world().find("SlotCamera")) {
                     for (const auto& component : slot->components())
                         if (auto* behaviour = component->asBehaviour()) behaviour->call("ShowCollectBonus");
@@ -140,6 +218,11 @@ void UserData::perFrame() {
             if (doubleWinPayoutTimer >= 0) doubleWinPayout = true;
             ResetTripleWinPayout();
         }
+    }
+    // The expiries above save at once; a running timer is saved once a second, so a kill costs at most that.
+    if (doubleWinPayout || tripleWinPayout || isMoreBonus) {
+        sinceBoostSave_ += dt;
+        if (sinceBoostSave_ >= kBoostSaveInterval) saveBoosts();
     }
 }
 
@@ -180,6 +263,8 @@ void UserData::AddCoins(float amount, bool increment, int speed) {
 }
 
 void UserData::AddExperience(float amount) {
+    // A level-up's keys go with the experience that earned it, or a kill between them would grant a level.
+    const platform::StoreBatch progress(store());
     experience += amount;
     store().setFloat("Experience", experience);
     if (experience >= experienceToLevel) {
@@ -211,22 +296,26 @@ void UserData::SetDoubleWinPayout() {
     doubleWinPayout = true;
     platform::log::line("DoubleWinPayout set");
     doubleWinPayoutTimer = 300;
+    saveBoosts();
 }
 
 void UserData::ResetDoubleWinPayout() {
     doubleWinPayout = false;
     platform::log::line("DoubleWinPayout reset");
+    saveBoosts();
 }
 
 void UserData::SetTripleWinPayout() {
     tripleWinPayout = true;
     platform::log::line("TripleWinPayout set");
     tripleWinPayoutTimer = 60;
+    saveBoosts();
 }
 
 void UserData::ResetTripleWinPayout() {
     tripleWinPayout = false;
     platform::log::line("TripleWinPayout reset");
+    saveBoosts();
 }
 
 void UserData::setLastFreeBonus() {
@@ -244,32 +333,36 @@ void UserData::SetNotification() {
 
 void UserData::SavePrefs() {
     auto& prefs = store();
-    prefs.setFloat("Coins", coins);
-    prefs.setFloat("CurrentBet", currentBet);
-    prefs.setInt("BonusGame", bonusGame);
-    prefs.setInt("TripleXBr", TripleXBr);
-    SetBoolPrefs("BlockAllAds", BlockAllAds);
-    prefs.setInt("JokerBr", jokerBr);
-    prefs.setInt("InterstitialCounter", interstitialCounter);
-    prefs.setInt("interstitialBonusCounter", interstitialBonusCounter);
-    SetBoolPrefs("FreeBonusActive", freeBonusActive);
-    SetBoolPrefs("DoubleWinPayout", doubleWinPayout);
-    prefs.setFloat("DoubleWinPayoutTimer", doubleWinPayoutTimer);
-    SetBoolPrefs("IsMoreBonus", isMoreBonus);
-    SetBoolPrefs("TripleWinPayout", tripleWinPayout);
-    prefs.setFloat("TripleWinPayoutTimer", tripleWinPayoutTimer);
-    prefs.setInt("TempBonusFrequency", tempBonusFrequency);
-    prefs.setFloat("MoreBonusTimer", moreBonusTimer);
-    SetBoolPrefs("IsMoreScatter", isMoreScatter);
-    prefs.setInt("TempScatterFrequency", tempScatterFrequency);
-    prefs.setFloat("MoreScatterTimer", moreScatterTimer);
-    SetBoolPrefs("IsTripleX", IsTripleX);
+    {
+        const platform::StoreBatch all(prefs);
+        prefs.setFloat("Coins", coins);
+        prefs.setFloat("CurrentBet", currentBet);
+        prefs.setInt("BonusGame", bonusGame);
+        prefs.setInt("TripleXBr", TripleXBr);
+        SetBoolPrefs("BlockAllAds", BlockAllAds);
+        prefs.setInt("JokerBr", jokerBr);
+        prefs.setInt("InterstitialCounter", interstitialCounter);
+        prefs.setInt("interstitialBonusCounter", interstitialBonusCounter);
+        SetBoolPrefs("FreeBonusActive", freeBonusActive);
+        SetBoolPrefs("DoubleWinPayout", doubleWinPayout);
+        prefs.setFloat("DoubleWinPayoutTimer", doubleWinPayoutTimer);
+        SetBoolPrefs("IsMoreBonus", isMoreBonus);
+        SetBoolPrefs("TripleWinPayout", tripleWinPayout);
+        prefs.setFloat("TripleWinPayoutTimer", tripleWinPayoutTimer);
+        prefs.setInt("TempBonusFrequency", tempBonusFrequency);
+        prefs.setFloat("MoreBonusTimer", moreBonusTimer);
+        SetBoolPrefs("IsMoreScatter", isMoreScatter);
+        prefs.setInt("TempScatterFrequency", tempScatterFrequency);
+        prefs.setFloat("MoreScatterTimer", moreScatterTimer);
+        SetBoolPrefs("IsTripleX", IsTripleX);
+    }
     prefs.flush();
     platform::log::line("User prefs saved");
 }
 
 void UserData::LoadPrefs() {
     auto& prefs = store();
+    repairDamagedBalance();
     coins = prefs.getFloat("Coins");
     currentBet = prefs.getFloat("CurrentBet");
     bonusGame = prefs.getInt("BonusGame");
@@ -299,16 +392,13 @@ void UserData::sanitizeLoaded() {
     auto fix = [](const char* what, const std::string& value, const std::string& replacement) {
         platform::log::line(std::string("saved ") + what + " " + value + " is not valid; using " + replacement);
     };
-    if (!isSane(coins)) {
-        fix("Coins", std::to_string(coins), "500");
-        coins = 500;
-    }
     if (!std::isfinite(currentBet) || currentBet < 0 || currentBet > 2 || currentBet != std::floor(currentBet)) {
         const float safe = std::isfinite(currentBet) ? std::clamp(std::floor(currentBet), 0.0f, 2.0f) : 0.0f;
         fix("CurrentBet", std::to_string(currentBet), std::to_string(static_cast<int>(safe)));
         currentBet = safe;
     }
-    if (bonusGame < 1 || bonusGame > 5) {
+    // 0 is what a missing key reads: the next trigger then starts game 1.
+    if (bonusGame < 0 || bonusGame > 5) {
         // 5 makes the next trigger start game 1, as an overflow of the rotation would.
         fix("BonusGame", std::to_string(bonusGame), "5");
         bonusGame = 5;

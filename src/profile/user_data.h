@@ -28,6 +28,8 @@ public:
     static constexpr const char* kObjectName = "UserData(Clone)";
     static constexpr const char* kTag = "Player";
     static constexpr float kExpBarFullScale = 148.5f;
+    // The win of a spin whose stake is taken and whose reels have not stopped yet.
+    static constexpr const char* kPendingWinKey = "PendingWin";
 
     UserData();
 
@@ -85,6 +87,7 @@ public:
     std::string lastFreeBonus;
     int freeBonusPeriod = 10800;
     int notificationPeriod = 172800;
+    float pendingWin = 0;  // mirrors kPendingWinKey
     platform::NodeRef objCoinInfo, objExpInfo, objLevelInfo;
 
     void created() override;
@@ -105,6 +108,10 @@ public:
     void SetNotification();
     void SavePrefs();
     void LoadPrefs();
+    // Written when they change, in one commit with the change, so a killed run does not lose them.
+    void setPendingWin(float amount);
+    void saveBetStep();
+    void saveBoosts();
     void SetBoolPrefs(const std::string& key, bool value);
     bool GetBoolPrefs(const std::string& key) const;
     void SetTimePrefs(const std::string& key, platform::TimePoint value);
@@ -115,10 +122,15 @@ public:
 
 private:
     void setExpBar();
+    void writeFirstRunDefaults();
+    void repairDamagedBalance();
+    void creditPendingWin();
     void sanitizeLoaded();
     void sanitizeProgress();
     platform::KeyValueStore& store() const;
     platform::TimePoint now() const;
+
+    float sinceBoostSave_ = 0;
 };
 
 // Builds the profile object (the template both the lobby and the slot machine use).

@@ -63,4 +63,20 @@ inline bool spinOnce(platform::Engine& engine, glm::vec2 button = kSpinButton) {
     return !slot.spinning;
 }
 
+// The first seed whose first spin on a fresh profile wins; 0 when none of the first hundred does.
+inline std::uint64_t winningSeed() {
+    for (std::uint64_t seed = 1; seed <= 100; ++seed) {
+        TempDir dir;
+        auto engine = startGame(dir.path(), seed);
+        if (spinOnce(*engine) && machine(*engine).totalPayout > 0) return seed;
+    }
+    return 0;
+}
+
+// Clicks Spin and plays until the stake is taken and the reels run.
+inline void startSpin(platform::Engine& engine) {
+    engine.click(kSpinButton);
+    for (int i = 0; i < 60 && !machine(engine).reelInfo[0].spinning; ++i) engine.step();
+}
+
 }  // namespace scenario

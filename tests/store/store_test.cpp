@@ -1,6 +1,5 @@
 #include "platform/store/store.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -22,42 +21,14 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "support/sqlite_file.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged_child.h"
 
 namespace fs = std::filesystem;
 using platform::KeyValueStore;
 
 namespace {
-
-// Runs sql on a file directly, as another program would.
-void execSql(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string message = error != nullptr ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << message;
-}
-
-std::vector<std::string> queryRows(const fs::path& file, const std::string& sql) {
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    sqlite3_open(file.string().c_str(), &db);
-    sqlite3_exec(
-        db, sql.c_str(),
-        [](void* out, int columns, char** values, char**) {
-            std::string row;
-            for (int i = 0; i < columns; ++i)
-                row += std::string(i ? "|" : "") + (values[i] ? values[i] : "NULL");
-            static_cast<std::vector<std::string>*>(out)->push_back(row);
-            return 0;
-        },
-        &rows, nullptr);
-    sqlite3_close(db);
-    return rows;
-}
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -418,34 +389,6 @@ TEST(SqliteStoreBusy, ClosingWaitsForALockThatIsReleasedSoon) {
 // [SECTION] a file or folder that cannot be written
 
 namespace {
-
-// Runs check in a child process and gives what it reported (empty for success). Permissions do not
-// stop root, so a root child first becomes the unprivileged user "nobody".
-std::string inUnprivilegedChild(const std::function<std::string()>& check) {
-    int fds[2];
-    if (pipe(fds) != 0) return "no pipe";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        std::string report;
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            report = "cannot become nobody";
-        else
-            report = check();
-        if (write(fds[1], report.data(), report.size()) < 0) _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (the child failed)";
-    return report;
-}
 
 size_t occurrences(const std::string& text, const std::string& needle) {
     size_t count = 0;
