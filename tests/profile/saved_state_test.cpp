@@ -17,6 +17,7 @@
 #include "platform/store/store.h"
 #include "scenarios/scenario.h"
 #include "support/sqlite_file.h"
+#include "support/unprivileged_child.h"
 
 using namespace scenario;
 namespace fs = std::filesystem;
@@ -246,6 +247,38 @@ TEST(SavedState, TheStartCountersStopAtTheLargestCount) {
     EXPECT_EQ(player(*engine).reviewCounter, INT_MAX);
     EXPECT_EQ(player(*engine).counterrateUs, INT_MAX);
     EXPECT_EQ(onDisk(dir, "ReviewCounter"), std::to_string(INT_MAX));
+}
+
+TEST(SavedState, AReadOnlyFolderLoadsTheSavedProgressAndSaysOnceOnScreenThatItCannotBeSaved) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    {
+        auto engine = startGame(data.string());
+        EXPECT_EQ(engine->world().find("NoSaveNotice"), nullptr) << "no notice where progress is saved";
+        player(*engine).AddCoins(-179, false, 0);
+        player(*engine).AddExperience(1500);
+    }
+    using P = fs::perms;
+    fs::permissions(dir.path(), P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec);
+    fs::permissions(data, P::owner_read | P::owner_exec | P::group_read | P::group_exec | P::others_read |
+                              P::others_exec);
+    const std::string report = inUnprivilegedChild([&]() -> std::string {
+        platform::log::setEcho(false);
+        const platform::log::Capture capture;
+        auto engine = startGame(data.string());
+        std::string problems;
+        if (player(*engine).coins != 321) problems += "coins " + std::to_string(player(*engine).coins) + "; ";
+        if (player(*engine).level != 2) problems += "level " + std::to_string(player(*engine).level) + "; ";
+        const platform::Node* notice = engine->world().find("NoSaveNotice");
+        if (notice == nullptr || !notice->isActive()) problems += "no notice on screen; ";
+        const std::string text = capture.text();
+        if (text.find("progress cannot be saved") == std::string::npos ||
+            text.find("progress cannot be saved") != text.rfind("progress cannot be saved"))
+            problems += "expected one line saying progress cannot be saved, got: " + text;
+        return problems;
+    });
+    fs::permissions(data, P::owner_all);
+    EXPECT_EQ(report, "");
 }
 
 // [SECTION] the pending win

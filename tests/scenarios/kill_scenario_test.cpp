@@ -78,3 +78,45 @@ TEST(KillScenario, AStoreKilledMidPlayOpensCleanlyWithEverythingWrittenBeforeThe
         EXPECT_TRUE(store->hasKey("Level"));
     }
 }
+
+TEST(KillScenario, AWinKilledMidSpinIsPaidAtTheNextStartOnce) {
+    const std::uint64_t seed = winningSeed();
+    ASSERT_NE(seed, 0u);
+    TempDir dir;
+    struct MidSpin {
+        float coins;
+        float win;
+        bool spinning;
+    };
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        platform::log::setEcho(false);
+        auto engine = startGame(dir.path(), seed);
+        auto& slot = machine(*engine);
+        startSpin(*engine);
+        while (slot.reelInfo[0].spinning) engine->step();  // the first reel has stopped, the last has not
+        const MidSpin report{player(*engine).coins, player(*engine).pendingWin, slot.spinning};
+        if (write(fds[1], &report, sizeof report) != static_cast<ssize_t>(sizeof report)) _exit(1);
+        for (;;) pause();
+    }
+    close(fds[1]);
+    MidSpin report{};
+    ASSERT_EQ(read(fds[0], &report, sizeof report), static_cast<ssize_t>(sizeof report));
+    close(fds[0]);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(report.spinning);
+    ASSERT_GT(report.win, 0);
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        platform::log::Capture capture;
+        auto engine = startGame(dir.path(), seed);
+        EXPECT_EQ(player(*engine).coins, report.coins + report.win) << "the win arrives once, never twice";
+        EXPECT_EQ(capture.contains("interrupted before its reels stopped"), start == 0) << capture.text();
+    }
+}
