@@ -259,7 +259,8 @@ TEST(SavedState, AReadOnlyFolderLoadsTheSavedProgressAndSaysOnceOnScreenThatItCa
         player(*engine).AddExperience(1500);
     }
     using P = fs::perms;
-    fs::permissions(dir.path(), P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec);
+    fs::permissions(dir.path(),
+                    P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec);
     fs::permissions(data, P::owner_read | P::owner_exec | P::group_read | P::group_exec | P::others_read |
                               P::others_exec);
     const std::string report = inUnprivilegedChild([&]() -> std::string {
