@@ -9,12 +9,30 @@ using dudur::ButtonInfo;
 
 namespace {
 
+::testing::AssertionResult samePoints(const std::vector<glm::vec3>& got, const std::vector<glm::vec3>& expected) {
+    auto describe = [](const std::vector<glm::vec3>& points) {
+        std::string text;
+        for (const auto& p : points) text += " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+        return text;
+    };
+    bool same = got.size() == expected.size();
+    for (std::size_t i = 0; same && i < got.size(); ++i) same = glm::all(glm::lessThan(glm::abs(got[i] - expected[i]), glm::vec3(1e-4f)));
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected" << describe(expected) << ", got" << describe(got);
+}
+
 struct Machine : ::testing::Test {
     TempDir dir;
     std::unique_ptr<platform::Engine> engine = startGame(dir.path());
     dudur::VegasDudur& slot = machine(*engine);
     profile::UserData& user = player(*engine);
 
+    // The points of a line's connector (segment −1) or of one of its segments.
+    std::vector<glm::vec3> linePoints(int line, int segment) const {
+        const platform::Node* parent = slot.linesInfo.lineInfo[static_cast<std::size_t>(line)].lineParent.get();
+        const platform::Node* drawn = segment < 0 ? parent : parent->children()[static_cast<std::size_t>(segment)];
+        return drawn->get<platform::LineView>()->points;
+    }
     bool lineShown(int n) const { return slot.linesInfo.lineInfo[static_cast<std::size_t>(n - 1)].lineParent->isActive(); }
     void runUntilStopped() {
         for (int i = 0; i < 600 && slot.spinning; ++i) engine->step();
@@ -23,21 +41,53 @@ struct Machine : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Machine, PaylinesKnowTheirFacePositionsAndDrawFromTheirLabelSide) {
-    for (const auto& line : slot.linesInfo.lineInfo) {
-        const std::vector<int> expected{static_cast<int>(line.LineNumbers.firstReel),
-                                        static_cast<int>(line.LineNumbers.secondReel) + 3,
-                                        static_cast<int>(line.LineNumbers.thirdReel) + 6};
-        EXPECT_EQ(line.lineNumbers, expected);
-        const auto& connector = line.lineParent->get<platform::LineView>()->points;
-        const glm::vec3 start = line.lineBoxPosition.x > 0 ? line.lineBoxPosition - glm::vec3(0.5f, 0, 0.5f)
-                                                           : line.lineBoxPosition + glm::vec3(0.5f, 0, -0.5f);
-        EXPECT_EQ(connector.front(), start);
-        EXPECT_FALSE(line.lineParent->isActive()) << "drawings are hidden while idle";
+// Worked out by hand for symbols 2 units wide and high: the reels stand at x = 0.55 − 1.5w,
+// 0.95 − 0.5w and 1.35 + 0.5w; the face rows rest at s − 1.15, −1.15 and −s − 1.15, one unit
+// lower on a blank stop; an anchor is the symbol's right edge, half a unit in front.
+TEST(MachineGeometry, ReelsRestOnTheirRowsAndLinesAnchorOnTheRowsEvenAfterABlankStop) {
+    const float reelX[3] = {-2.45f, -0.05f, 2.35f};
+    const float rowY[3] = {0.85f, -1.15f, -3.15f};
+    bool sawBlank = false, sawPlain = false;
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TempDir dir;
+        auto engine = startGame(dir.path(), seed);
+        const auto& slot = machine(*engine);
+        for (int r = 0; r < 3; ++r) {
+            const auto& reel = slot.reelInfo[static_cast<std::size_t>(r)];
+            const bool blank = slot.blankReel[static_cast<std::size_t>(r)] > 0;
+            (blank ? sawBlank : sawPlain) = true;
+            const int length = static_cast<int>(reel.slotOrder.size());
+            for (int m = 0; m < 3; ++m) {
+                const glm::vec3 symbol = reel.slotOrder[static_cast<std::size_t>(length - 1 - m)].sprite->position();
+                EXPECT_NEAR(symbol.x, reelX[r], 1e-4) << "reel " << r;
+                EXPECT_NEAR(symbol.y, rowY[m] - (blank ? 1.0f : 0.0f), 1e-4) << "reel " << r << " row " << m;
+                const glm::vec3 anchor = slot.linePositions[static_cast<std::size_t>(3 * r + m)];
+                EXPECT_NEAR(anchor.x, reelX[r] + 1.0f, 1e-4) << "reel " << r;
+                EXPECT_NEAR(anchor.y, rowY[m], 1e-4) << "reel " << r << " row " << m << (blank ? " after a blank stop" : "");
+                EXPECT_FLOAT_EQ(anchor.z, -0.5f);
+            }
+        }
     }
-    // Top, Middle, Bottom runs through face positions 0, 4 and 8, as the Top-Middle-Bottom line does.
+    EXPECT_TRUE(sawBlank && sawPlain) << "the seeds should give both kinds of stop";
+}
+
+TEST_F(Machine, PaylinesKnowTheirFacePositionsAndDrawFromTheirLabelSide) {
+    using P = std::vector<glm::vec3>;
+    // Line 1, Middle ×3, label box at (−3.8, −1.15): drawn from the left, out 5 units past the last reel.
+    EXPECT_EQ(slot.linesInfo.lineInfo[0].lineNumbers, (std::vector<int>{1, 4, 7}));
+    EXPECT_TRUE(samePoints(linePoints(0, -1), P{{-3.3f, -1.15f, -0.5f}, {-1.45f, -1.15f, -0.5f}}));
+    EXPECT_TRUE(samePoints(linePoints(0, 0), P{{-1.45f, -1.15f, -0.5f}, {0.95f, -1.15f, -0.5f}}));
+    EXPECT_TRUE(samePoints(linePoints(0, 2), P{{3.35f, -1.15f, -0.5f}, {8.35f, -1.15f, -0.5f}}));
+    // Line 6, Top Middle Top, label box at (3.7, 0.85): drawn from the right, out 3 units past reel 0.
+    EXPECT_EQ(slot.linesInfo.lineInfo[5].lineNumbers, (std::vector<int>{0, 4, 6}));
+    EXPECT_TRUE(samePoints(linePoints(5, -1), P{{3.2f, 0.85f, -0.5f}, {3.35f, 0.85f, -0.5f}}));
+    EXPECT_TRUE(samePoints(linePoints(5, 2), P{{3.35f, 0.85f, -0.5f}, {0.95f, -1.15f, -0.5f}}));
+    EXPECT_TRUE(samePoints(linePoints(5, 0), P{{-1.45f, 0.85f, -0.5f}, {-4.45f, 0.85f, -0.5f}}));
+    // Top, Middle, Bottom runs through face positions 0, 4 and 8; Bottom ×3 through 2, 5 and 8.
     EXPECT_EQ(slot.linesInfo.lineInfo[3].lineNumbers, (std::vector<int>{0, 4, 8}));
     EXPECT_EQ(slot.linesInfo.lineInfo[2].lineNumbers, (std::vector<int>{2, 5, 8}));
+    for (const auto& line : slot.linesInfo.lineInfo) EXPECT_FALSE(line.lineParent->isActive()) << "drawings are hidden while idle";
 }
 
 TEST_F(Machine, LineAndBetControlsWrapAndRefreshTheDisplays) {
