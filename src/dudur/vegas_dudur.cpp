@@ -362,8 +362,9 @@ void VegasDudur::moveReels() {
 void VegasDudur::StopReel(int key) {
     ReelInfo& reel = reelInfo[static_cast<std::size_t>(key)];
     reel.spinning = false;
+    // The reel's source took the stop slot's volume when the reels started.
     if (audioInfo.size() >= 2 && audioInfo[1].audioClip)
-        if (auto* source = reel.reel->get<platform::SoundPlayer>()) source->playOnce(audioInfo[1].audioClip, audioInfo[1].audioVolume);
+        if (auto* source = reel.reel->get<platform::SoundPlayer>()) source->playOnce(audioInfo[1].audioClip);
 
     for (int i = 0; i < lineCount && i < static_cast<int>(linesInfo.lineInfo.size()); ++i) {
         const LineInfo& line = linesInfo.lineInfo[static_cast<std::size_t>(i)];

@@ -253,3 +253,14 @@ TEST_F(Machine, TheLeaderboardButtonBlinksAfterAWinUntilTheNextSpin) {
     engine->stepSeconds(1);
     EXPECT_EQ(shownSprite(slot.buttonInfo[5].sprite), ownUp);
 }
+
+TEST_F(Machine, EachReelStopsWithOneClickAtTheStopSlotsVolume) {
+    RecordingAudio audio(*engine);
+    ASSERT_TRUE(spinOnce(*engine));
+    ASSERT_FLOAT_EQ(slot.audioInfo[1].audioVolume, 0.8f);
+    EXPECT_EQ(audio.timesPlayed("reel_stop"), 3);
+    for (const auto& sound : audio.played) {
+        if (sound.clip != "reel_stop") continue;
+        EXPECT_FLOAT_EQ(sound.volume, 0.8f) << "not the slot's volume squared";
+    }
+}
