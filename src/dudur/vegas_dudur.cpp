@@ -160,7 +160,7 @@ void VegasDudur::started() {
         userData->levelText = world().find("LevelText");
         userData->expBar = world().find("ExpBar");
         userData->UpdateUserInfo();
-        userData->AddExperience(0);  // sets the bar
+        userData->setExpBar();
     }
     services().input->touchesAsPointer = true;
     for (std::size_t i = 0; i < iconInfo.size(); ++i) {

@@ -97,6 +97,8 @@ public:
     void AddCoins(float amount, bool increment, int speed);
     void AddExperience(float amount);
     void UpdateUserInfo();
+    // Sizes the experience bar to the progress through the current level.
+    void setExpBar();
     void SetDoubleWinPayout();
     void ResetDoubleWinPayout();
     void SetTripleWinPayout();
@@ -114,7 +116,6 @@ public:
     platform::SoundPlayer* sound() const;
 
 private:
-    void setExpBar();
     void sanitizeLoaded();
     void sanitizeProgress();
     platform::KeyValueStore& store() const;
