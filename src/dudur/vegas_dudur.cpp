@@ -485,7 +485,8 @@ void VegasDudur::GenerateLineInfo() {
         const int length = static_cast<int>(strip.size());
         // The lines follow the rows, so a reel resting on a blank stop lends them its rows'
         // heights, not its own lowered ones, for the whole scene.
-        const float blankDrop = 2.0f * blankReel[static_cast<std::size_t>(r)] * static_cast<float>(blankOffset);
+        const float blankDrop =
+            2.0f * blankReel[static_cast<std::size_t>(r)] * static_cast<float>(blankOffset);
         for (int m = 0; m < 3; ++m) {
             const int position = length - 1 - m;
             if (position < 0 || !strip[static_cast<std::size_t>(position)].sprite) continue;

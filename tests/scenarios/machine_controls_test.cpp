@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
+#include "platform/ui/button.h"
 #include "scenarios/scenario.h"
 
 using namespace scenario;
@@ -9,14 +11,18 @@ using dudur::ButtonInfo;
 
 namespace {
 
-::testing::AssertionResult samePoints(const std::vector<glm::vec3>& got, const std::vector<glm::vec3>& expected) {
+::testing::AssertionResult samePoints(const std::vector<glm::vec3>& got,
+                                      const std::vector<glm::vec3>& expected) {
     auto describe = [](const std::vector<glm::vec3>& points) {
         std::string text;
-        for (const auto& p : points) text += " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+        for (const auto& p : points)
+            text +=
+                " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
         return text;
     };
     bool same = got.size() == expected.size();
-    for (std::size_t i = 0; same && i < got.size(); ++i) same = glm::all(glm::lessThan(glm::abs(got[i] - expected[i]), glm::vec3(1e-4f)));
+    for (std::size_t i = 0; same && i < got.size(); ++i)
+        same = glm::all(glm::lessThan(glm::abs(got[i] - expected[i]), glm::vec3(1e-4f)));
     if (same) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "expected" << describe(expected) << ", got" << describe(got);
 }
@@ -29,8 +35,10 @@ struct Machine : ::testing::Test {
 
     // The points of a line's connector (segment −1) or of one of its segments.
     std::vector<glm::vec3> linePoints(int line, int segment) const {
-        const platform::Node* parent = slot.linesInfo.lineInfo[static_cast<std::size_t>(line)].lineParent.get();
-        const platform::Node* drawn = segment < 0 ? parent : parent->children()[static_cast<std::size_t>(segment)];
+        const platform::Node* parent =
+            slot.linesInfo.lineInfo[static_cast<std::size_t>(line)].lineParent.get();
+        const platform::Node* drawn =
+            segment < 0 ? parent : parent->children()[static_cast<std::size_t>(segment)];
         return drawn->get<platform::LineView>()->points;
     }
     bool lineShown(int n) const { return slot.linesInfo.lineInfo[static_cast<std::size_t>(n - 1)].lineParent->isActive(); }
@@ -59,12 +67,14 @@ TEST(MachineGeometry, ReelsRestOnTheirRowsAndLinesAnchorOnTheRowsEvenAfterABlank
             (blank ? sawBlank : sawPlain) = true;
             const int length = static_cast<int>(reel.slotOrder.size());
             for (int m = 0; m < 3; ++m) {
-                const glm::vec3 symbol = reel.slotOrder[static_cast<std::size_t>(length - 1 - m)].sprite->position();
+                const glm::vec3 symbol =
+                    reel.slotOrder[static_cast<std::size_t>(length - 1 - m)].sprite->position();
                 EXPECT_NEAR(symbol.x, reelX[r], 1e-4) << "reel " << r;
                 EXPECT_NEAR(symbol.y, rowY[m] - (blank ? 1.0f : 0.0f), 1e-4) << "reel " << r << " row " << m;
                 const glm::vec3 anchor = slot.linePositions[static_cast<std::size_t>(3 * r + m)];
                 EXPECT_NEAR(anchor.x, reelX[r] + 1.0f, 1e-4) << "reel " << r;
-                EXPECT_NEAR(anchor.y, rowY[m], 1e-4) << "reel " << r << " row " << m << (blank ? " after a blank stop" : "");
+                EXPECT_NEAR(anchor.y, rowY[m], 1e-4)
+                    << "reel " << r << " row " << m << (blank ? " after a blank stop" : "");
                 EXPECT_FLOAT_EQ(anchor.z, -0.5f);
             }
         }
@@ -87,7 +97,8 @@ TEST_F(Machine, PaylinesKnowTheirFacePositionsAndDrawFromTheirLabelSide) {
     // Top, Middle, Bottom runs through face positions 0, 4 and 8; Bottom ×3 through 2, 5 and 8.
     EXPECT_EQ(slot.linesInfo.lineInfo[3].lineNumbers, (std::vector<int>{0, 4, 8}));
     EXPECT_EQ(slot.linesInfo.lineInfo[2].lineNumbers, (std::vector<int>{2, 5, 8}));
-    for (const auto& line : slot.linesInfo.lineInfo) EXPECT_FALSE(line.lineParent->isActive()) << "drawings are hidden while idle";
+    for (const auto& line : slot.linesInfo.lineInfo)
+        EXPECT_FALSE(line.lineParent->isActive()) << "drawings are hidden while idle";
 }
 
 TEST_F(Machine, LineAndBetControlsWrapAndRefreshTheDisplays) {
@@ -262,5 +273,91 @@ TEST_F(Machine, EachReelStopsWithOneClickAtTheStopSlotsVolume) {
     for (const auto& sound : audio.played) {
         if (sound.clip != "reel_stop") continue;
         EXPECT_FLOAT_EQ(sound.volume, 0.8f) << "not the slot's volume squared";
+    }
+}
+
+TEST_F(Machine, OnlyTheOffersAndTheQuitQuestionCloseInputAndSpaceAgreesWithAClick) {
+    struct Case {
+        platform::NodeRef panel;
+        bool inputOpen;
+    };
+    const Case cases[] = {{slot.MenuPanel, true},         {slot.InfoPanel, true},
+                          {slot.RateUsPanel, true},       {slot.NoInternetPanel, true},
+                          {slot.TriplePayoutPanel, true}, {slot.BonusSpinPanel, false},
+                          {slot.QuitPanel, false},        {slot.DoubleWinPanel, false},
+                          {slot.boostPanel, false},       {slot.isOutofMoney, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel->name);
+        slot.show(c.panel, true);
+        const int lines = slot.lineCount;
+        engine->click(kLinesPlus);
+        engine->step();
+        EXPECT_EQ(slot.lineCount != lines, c.inputOpen) << "a click beside the panel";
+        engine->pressKey(platform::Key::Space);
+        engine->step();
+        EXPECT_EQ(slot.spinning, c.inputOpen) << "Space";
+        runUntilStopped();
+        slot.show(c.panel, false);
+    }
+}
+
+TEST_F(Machine, InformationLiesOverTheMenuAndAnInputClosingPanelOverEveryButton) {
+    engine->click(kMenuButton);
+    engine->step();
+    engine->click(onScreen(*engine, "MenuPanel INFO"));
+    engine->step();
+    ASSERT_TRUE(slot.shown(slot.InfoPanel));
+    ASSERT_TRUE(slot.shown(slot.MenuPanel));
+
+    // Drawn wholly above the menu, and its plate takes the presses aimed at the menu's buttons under it.
+    int menuTop = INT_MIN, infoBottom = INT_MAX;
+    engine->world().forEachNode([&](platform::Node& node) {
+        const auto* drawn = node.get<platform::Drawable>();
+        if (drawn == nullptr) return;
+        for (const platform::Node* up = &node; up != nullptr; up = up->parent()) {
+            if (up == slot.MenuPanel.get()) menuTop = std::max(menuTop, drawn->drawOrder);
+            if (up == slot.InfoPanel.get()) infoBottom = std::min(infoBottom, drawn->drawOrder);
+        }
+    });
+    EXPECT_LT(menuTop, infoBottom);
+    engine->click(onScreen(*engine, "MenuPanel CLOSE"));
+    engine->step();
+    EXPECT_TRUE(slot.shown(slot.MenuPanel)) << "the menu's button lies under the information";
+
+    engine->pressKey(platform::Key::Back);
+    engine->step();
+    EXPECT_FALSE(slot.shown(slot.InfoPanel));
+    EXPECT_TRUE(slot.shown(slot.MenuPanel));
+
+    engine->pressKey(platform::Key::Back);
+    engine->step();
+    EXPECT_FALSE(slot.shown(slot.MenuPanel));
+
+    // A panel that closes input takes every press, also those on the menu button, which is a UI button too.
+    slot.show(slot.isOutofMoney, true);
+    engine->click(kMenuButton);
+    engine->step();
+    EXPECT_FALSE(slot.shown(slot.MenuPanel));
+}
+
+TEST_F(Machine, EveryPanelButtonSitsInsideItsPanelsFrame) {
+    for (const platform::NodeRef& panel :
+         {slot.MenuPanel, slot.InfoPanel, slot.RateUsPanel, slot.NoInternetPanel, slot.TriplePayoutPanel,
+          slot.BonusSpinPanel, slot.QuitPanel, slot.DoubleWinPanel, slot.boostPanel, slot.isOutofMoney}) {
+        const platform::Node* plate = panel->findChild(panel->name + " Plate");
+        ASSERT_NE(plate, nullptr) << panel->name;
+        const platform::Bounds frame = plate->get<platform::SpriteView>()->bounds();
+        for (const platform::Node* child : panel->children()) {
+            if (child == plate || child->get<platform::UiButton>() == nullptr ||
+                child->get<platform::SpriteView>() == nullptr)
+                continue;
+            const platform::Bounds button = child->get<platform::SpriteView>()->bounds();
+            const glm::vec2 lowest =
+                glm::vec2(button.center - button.extents) - glm::vec2(frame.center - frame.extents);
+            const glm::vec2 highest =
+                glm::vec2(frame.center + frame.extents) - glm::vec2(button.center + button.extents);
+            EXPECT_TRUE(lowest.x >= 0 && lowest.y >= 0 && highest.x >= 0 && highest.y >= 0)
+                << child->name << " sticks out";
+        }
     }
 }

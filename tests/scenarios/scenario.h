@@ -23,7 +23,7 @@ inline const glm::vec2 kLinesMinus = onCabinet(33, 711);
 inline const glm::vec2 kMaxBet = onCabinet(254, 733);
 inline const glm::vec2 kMenuButton = onCabinet(436, 85);
 inline const glm::vec2 kLobbyButton = onCabinet(33, 85);
-
+inline const glm::vec2 kLinesPlus = onCabinet(83, 711);
 
 inline std::unique_ptr<platform::Engine> startGame(const std::string& dataDir, std::uint64_t seed = 7) {
     platform::EngineOptions options;
@@ -46,6 +46,14 @@ inline profile::UserData& player(platform::Engine& engine) {
     return *engine.world().findTagged("Player")->get<profile::UserData>();
 }
 
+// Where a named object appears, in reference-screen pixels.
+inline glm::vec2 onScreen(platform::Engine& engine, const std::string& name) {
+    const platform::Node* camera = engine.world().find("SlotCamera");
+    const glm::vec2 output =
+        camera->get<platform::Camera>()->toScreen(engine.world().find(name)->position(), engine.display());
+    return engine.display().toReference(output);
+}
+
 inline std::string textOf(platform::Engine& engine, const std::string& name) {
     return engine.world().find(name)->get<platform::TextView>()->text;
 }
@@ -61,7 +69,8 @@ public:
         std::string clip;  // the file's stem
         float volume;
     };
-    explicit RecordingAudio(platform::Engine& engine) : services_(engine.services()), device_(*services_.audio) {
+    explicit RecordingAudio(platform::Engine& engine)
+        : services_(engine.services()), device_(*services_.audio) {
         services_.audio = this;
     }
     RecordingAudio(const RecordingAudio&) = delete;
