@@ -3,6 +3,7 @@
 #include <climits>
 #include <set>
 
+#include "platform/core/log.h"
 #include "platform/ui/button.h"
 #include "scenarios/scenario.h"
 
@@ -359,5 +360,74 @@ TEST_F(Machine, EveryPanelButtonSitsInsideItsPanelsFrame) {
             EXPECT_TRUE(lowest.x >= 0 && lowest.y >= 0 && highest.x >= 0 && highest.y >= 0)
                 << child->name << " sticks out";
         }
+    }
+}
+
+TEST_F(Machine, TheBackKeyClosesOnePanelAtATimeInItsOrderThenAsksToLeave) {
+    platform::log::Capture capture;
+    user.review = true;
+    // Rules 1 to 8, highest first; every panel is open at once so that only the first matching rule may act.
+    const platform::NodeRef order[] = {slot.DoubleWinPanel, slot.RateUsPanel,   slot.boostPanel,
+                                       slot.InfoPanel,      slot.MenuPanel,     slot.TriplePayoutPanel,
+                                       slot.isOutofMoney,   slot.BonusSpinPanel};
+    for (const auto& panel : order) slot.show(panel, true);
+    for (std::size_t pressed = 1; pressed <= std::size(order); ++pressed) {
+        engine->pressKey(platform::Key::Back);
+        engine->step();
+        for (std::size_t i = 0; i < std::size(order); ++i)
+            EXPECT_EQ(slot.shown(order[i]), i >= pressed)
+                << order[i]->name << " after " << pressed << " presses";
+        EXPECT_EQ(user.review, pressed < 2) << "closing the rate prompt answers it";
+        EXPECT_FALSE(slot.shown(slot.QuitPanel));
+    }
+    EXPECT_EQ(slot.tempBonusState, 3) << "back on the bonus-spin offer accepts it";
+    EXPECT_EQ(user.counterBonus, 0);
+    EXPECT_TRUE(capture.contains("CallBonus")) << capture.text();
+
+    engine->pressKey(platform::Key::Back);
+    engine->step();
+    EXPECT_TRUE(slot.shown(slot.QuitPanel));
+    engine->pressKey(platform::Key::Back);
+    engine->step();
+    EXPECT_FALSE(slot.shown(slot.QuitPanel));
+    user.inBonusGame = true;
+    engine->pressKey(platform::Key::Back);
+    engine->step();
+    EXPECT_FALSE(slot.shown(slot.QuitPanel)) << "no leaving in the middle of a bonus game";
+}
+
+TEST_F(Machine, TheBonusSymbolRingsOnAReelOnlyAfterAsManyLineHitsAsReelsToItsLeft) {
+    RecordingAudio audio(*engine);
+    const int bonus = slot.bonusIconID;
+    constexpr int kNone = -1;
+    struct Case {
+        const char* what;
+        int lines;
+        std::array<int, 3> bonusAt;  // face position of the bonus symbol on each reel
+        float firstReelBlank;
+        std::array<int, 3> rings;  // bonus-symbol sounds as each reel stops
+    };
+    const Case cases[] = {
+        {"on the middle line of every reel", 1, {1, 4, 7}, 0, {1, 1, 1}},
+        {"none on the first reel", 1, {kNone, 4, 7}, 0, {0, 0, 0}},
+        {"the first reel on a blank stop", 1, {1, 4, 7}, 0.5f, {0, 0, 0}},
+        // Lines 1, 8 and 9 meet the first reel's middle, lines 2, 5 and 6 the last reel's top: three hits
+        // on the first reel let the third ring although the second showed none.
+        {"line hits are counted, not reels", 9, {1, kNone, 6}, 0, {3, 0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        slot.lineCount = c.lines;
+        slot.blankReel = {c.firstReelBlank, 0, 0};
+        std::fill(slot.faceIcons.begin(), slot.faceIcons.end(), 0);
+        for (int position : c.bonusAt)
+            if (position != kNone) slot.faceIcons[static_cast<std::size_t>(position)] = bonus;
+        for (int reel = 0; reel < 3; ++reel) {
+            const int before = audio.timesPlayed("bonus_symbol");
+            slot.StopReel(reel);
+            EXPECT_EQ(audio.timesPlayed("bonus_symbol") - before, c.rings[static_cast<std::size_t>(reel)])
+                << "reel " << reel;
+        }
+        EXPECT_EQ(slot.tempBonusCounter, 0) << "the count starts afresh with the next spin";
     }
 }
