@@ -160,7 +160,7 @@ void VegasDudur::started() {
         userData->levelText = world().find("LevelText");
         userData->expBar = world().find("ExpBar");
         userData->UpdateUserInfo();
-        userData->AddExperience(0);  // sets the bar
+        userData->setExpBar();
     }
     services().input->touchesAsPointer = true;
     for (std::size_t i = 0; i < iconInfo.size(); ++i) {
@@ -367,8 +367,9 @@ void VegasDudur::moveReels() {
 void VegasDudur::StopReel(int key) {
     ReelInfo& reel = reelInfo[static_cast<std::size_t>(key)];
     reel.spinning = false;
+    // The reel's source took the stop slot's volume when the reels started.
     if (audioInfo.size() >= 2 && audioInfo[1].audioClip)
-        if (auto* source = reel.reel->get<platform::SoundPlayer>()) source->playOnce(audioInfo[1].audioClip, audioInfo[1].audioVolume);
+        if (auto* source = reel.reel->get<platform::SoundPlayer>()) source->playOnce(audioInfo[1].audioClip);
 
     for (int i = 0; i < lineCount && i < static_cast<int>(linesInfo.lineInfo.size()); ++i) {
         const LineInfo& line = linesInfo.lineInfo[static_cast<std::size_t>(i)];
@@ -497,11 +498,16 @@ void VegasDudur::GenerateLineInfo() {
     for (int r = 0; r < numOfReels; ++r) {
         const auto& strip = reelInfo[static_cast<std::size_t>(r)].slotOrder;
         const int length = static_cast<int>(strip.size());
+        // The lines follow the rows, so a reel resting on a blank stop lends them its rows'
+        // heights, not its own lowered ones, for the whole scene.
+        const float blankDrop =
+            2.0f * blankReel[static_cast<std::size_t>(r)] * static_cast<float>(blankOffset);
         for (int m = 0; m < 3; ++m) {
             const int position = length - 1 - m;
             if (position < 0 || !strip[static_cast<std::size_t>(position)].sprite) continue;
             const SlotInfo& slot = strip[static_cast<std::size_t>(position)];
-            linePositions[static_cast<std::size_t>(3 * r + m)] = slot.sprite->position() + glm::vec3(0.5f * slot.size.x, 0, -0.5f);
+            linePositions[static_cast<std::size_t>(3 * r + m)] =
+                slot.sprite->position() + glm::vec3(0.5f * slot.size.x, blankDrop, -0.5f);
         }
     }
     for (int i = 0; i < static_cast<int>(linesInfo.lineInfo.size()); ++i) {

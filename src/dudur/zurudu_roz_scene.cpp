@@ -1,5 +1,6 @@
 #include "dudur/zurudu_roz_scene.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "dudur/vegas_dudur.h"
@@ -186,36 +187,63 @@ struct PanelButton {
     std::function<void()> action;
 };
 
-// A modal panel: a dimmed screen, the panel plate, a title, a few lines and its buttons.
-Node& makePanel(World& world, const std::string& name, const std::string& title, const std::vector<std::string>& body,
-                const std::vector<PanelButton>& buttons) {
-    Node& panel = world.create(name);
+struct PanelSpec {
+    std::string name;
+    std::string title;
+    std::vector<std::string> body;
+    std::vector<PanelButton> buttons;
+    // A panel that closes the machine's input dims the whole screen and takes every press;
+    // the others take only the presses on their own plate.
+    bool closesInput = false;
+};
+
+// Panels are drawn in layers, a later layer wholly above an earlier one, so a panel opened
+// over another hides it.
+constexpr int kPanelLayerOrders = PanelText - Overlay + 1;
+
+// A panel: the plate, a title, a few lines and its buttons side by side inside the frame.
+Node& makePanel(World& world, const PanelSpec& spec, int layer) {
+    const int lift = kPanelLayerOrders * layer;
+    Node& panel = world.create(spec.name);
     panel.setPosition({kCameraCentre.x, kCameraCentre.y, 0});
-    Node& dim = world.create(name + " Dim", &panel);
-    dim.add<platform::RectView>(glm::vec2(10, 16), Color{0.02f, 0.0f, 0.06f, 0.7f}, Overlay);
-    dim.add<platform::HitBox>(glm::vec3(10, 16, 0.1f));
-    dim.add<platform::UiButton>();  // swallows presses around the panel
-    Node& plate = world.create(name + " Plate", &panel);
-    plate.add<platform::SpriteView>(Sprite{"ui/panel.svg", worldSize(400, 300)}, Panel);
-    const float top = kCameraCentre.y + worldSize(0, 300).y * 0.5f;
-    text(world, name + " Title", title, {kCameraCentre.x, top - 0.48f, 0}, 0.42f, kGold, PanelText, &panel);
-    for (std::size_t i = 0; i < body.size(); ++i)
-        text(world, name + " Line " + std::to_string(i), body[i],
-             {kCameraCentre.x, top - 1.35f - 0.45f * static_cast<float>(i), 0}, 0.3f, Color::white(), PanelText, &panel);
-    const float spacing = 2.9f;
-    const float first = kCameraCentre.x - spacing * 0.5f * static_cast<float>(buttons.size() - 1);
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        Node& button = world.create(name + " " + buttons[i].label, &panel);
+    if (spec.closesInput) {
+        Node& dim = world.create(spec.name + " Dim", &panel);
+        dim.add<platform::RectView>(glm::vec2(10, 16), Color{0.02f, 0.0f, 0.06f, 0.7f}, Overlay + lift);
+        dim.add<platform::HitBox>(glm::vec3(10, 16, 0.1f));
+        dim.add<platform::UiButton>();
+    }
+    constexpr float kPlateWidth = 400, kPlateHeight = 300;
+    Node& plate = world.create(spec.name + " Plate", &panel);
+    plate.add<platform::SpriteView>(Sprite{"ui/panel.svg", worldSize(kPlateWidth, kPlateHeight)},
+                                    Panel + lift);
+    plate.add<platform::HitBox>(glm::vec3(worldSize(kPlateWidth, kPlateHeight), 0.1f));
+    plate.add<platform::UiButton>();  // a press on the panel is not the machine's
+    const float top = kCameraCentre.y + worldSize(0, kPlateHeight).y * 0.5f;
+    text(world, spec.name + " Title", spec.title, {kCameraCentre.x, top - 0.48f, 0}, 0.42f, kGold,
+         PanelText + lift, &panel);
+    for (std::size_t i = 0; i < spec.body.size(); ++i)
+        text(world, spec.name + " Line " + std::to_string(i), spec.body[i],
+             {kCameraCentre.x, top - 1.35f - 0.45f * static_cast<float>(i), 0}, 0.3f, Color::white(),
+             PanelText + lift, &panel);
+    // The buttons share the width inside the gold rim.
+    constexpr float kInnerWidth = kPlateWidth - 40, kGap = 12;
+    const auto count = static_cast<float>(spec.buttons.size());
+    const float buttonWidth = std::min(150.0f, (kInnerWidth - kGap * (count - 1)) / count);
+    const glm::vec2 size = worldSize(buttonWidth, 52);
+    const float spacing = worldSize(buttonWidth + kGap, 0).x;
+    const float first = kCameraCentre.x - spacing * 0.5f * (count - 1);
+    for (std::size_t i = 0; i < spec.buttons.size(); ++i) {
+        const PanelButton& entry = spec.buttons[i];
+        Node& button = world.create(spec.name + " " + entry.label, &panel);
         button.setPosition({first + spacing * static_cast<float>(i), top - 4.35f, 0});
-        const glm::vec2 size = worldSize(150, 52);
-        button.add<platform::SpriteView>(Sprite{"ui/button_plate_up.svg", size}, PanelItems);
+        button.add<platform::SpriteView>(Sprite{"ui/button_plate_up.svg", size}, PanelItems + lift);
         button.add<platform::HitBox>(glm::vec3(size, 0.1f));
         auto& ui = button.add<platform::UiButton>();
-        ui.onClick = buttons[i].action;
+        ui.onClick = entry.action;
         ui.up = Sprite{"ui/button_plate_up.svg", size};
         ui.down = Sprite{"ui/button_plate_down.svg", size};
-        text(world, name + " " + buttons[i].label + " Label", buttons[i].label, button.position(), 0.3f, Color::white(),
-             PanelText, &button);
+        text(world, spec.name + " " + entry.label + " Label", entry.label, button.position(), 0.3f,
+             Color::white(), PanelText + lift, &button);
     }
     panel.setActive(false);
     return panel;
@@ -437,8 +465,16 @@ void buildZuruduRoz(World& world) {
         };
     };
     auto op = [&controller](const std::string& name) { return [&controller, name] { controller.call(name); }; };
-    controller.MenuPanel = &makePanel(world, "MenuPanel", "MENU", {"Sound and information"},
-                                      {{"INFO", op("InfoOn")}, {"SOUND", op("Mute")}, {"CLOSE", op("MenuQuit")}});
+    // Menu, information, rate, no-connection and triple-win panels leave the machine's input
+    // open; the offers and the quit question close it. The order of creation is the order of
+    // the layers: information opens over the menu, and an input-closing panel over any other.
+    int layer = 0;
+    auto panel = [&world, &layer](const PanelSpec& spec) { return &makePanel(world, spec, layer++); };
+    controller.MenuPanel =
+        panel({.name = "MenuPanel",
+               .title = "MENU",
+               .body = {"Sound and information"},
+               .buttons = {{"INFO", op("InfoOn")}, {"SOUND", op("Mute")}, {"CLOSE", op("MenuQuit")}}});
     Node* soundButton = world.find("MenuPanel SOUND");
     controller.OnOff = {Sprite{"ui/sound_on.svg", worldSize(40, 40)}, Sprite{"ui/sound_off.svg", worldSize(40, 40)}};
     Node& onOff = world.create("ONOFF", controller.MenuPanel.get());
@@ -447,26 +483,53 @@ void buildZuruduRoz(World& world) {
     controller.ONOFF = &onOff;
     controller.OnOffText = &text(world, "OnOffText", "ON", soundButton->position() + glm::vec3(0, 0.55f, 0), 0.26f, kGold,
                                  PanelText, controller.MenuPanel.get());
-    controller.InfoPanel = &makePanel(world, "InfoPanel", "HOW TO PLAY",
-                                      {"Pick your lines and bet, then SPIN.", "Three of a kind on a line pays;",
-                                       "WILD stars stand in for any symbol,", "the golden x50 wild multiplies by 50.",
-                                       "Coins have no cash value."},
-                                      {{"CLOSE", op("InfoQuit")}});
-    controller.QuitPanel = &makePanel(world, "QuitPanel", "LEAVE?", {"Your coins are saved."},
-                                      {{"YES", op("YesQuit")}, {"NO", op("NoQuit")}});
-    controller.NoInternetPanel = &makePanel(world, "NoInternetPanel", "NO CONNECTION",
-                                            {"Videos need a network connection."}, {{"CLOSE", op("CloseInternetPanel")}});
-    controller.isOutofMoney = &makePanel(world, "OutOfMoneyPanel", "OUT OF COINS", {"Running low on coins?"},
-                                         {{"GET COINS", op("GetCoin")}, {"CLOSE", hide("OutOfMoneyPanel")}});
-    controller.BonusSpinPanel = &makePanel(world, "BonusSpinPanel", "BONUS SPIN", {"Your bonus game is ready!"},
-                                           {{"PLAY", op("BonusSpinWin")}});
-    controller.DoubleWinPanel = &makePanel(world, "DoubleWinPanel", "DOUBLE WINS", {"Double every win for 5 minutes?"},
-                                           {{"WATCH", op("watchnow")}, {"NOT NOW", hide("DoubleWinPanel")}});
-    controller.boostPanel = &makePanel(world, "BoostPanel", "BOOSTS", {"Boost your wins."}, {{"CLOSE", hide("BoostPanel")}});
-    controller.RateUsPanel = &makePanel(world, "RateUsPanel", "ENJOYING ZORVELLA?", {"Tell us what you think."},
-                                        {{"RATE", op("rateuson")}, {"NO THANKS", hide("RateUsPanel")}});
-    controller.TriplePayoutPanel = &makePanel(world, "TriplePayoutPanel", "TRIPLE WINS", {"Triple every win for 60 s."},
-                                              {{"CLOSE", hide("TriplePayoutPanel")}});
+    controller.InfoPanel =
+        panel({.name = "InfoPanel",
+               .title = "HOW TO PLAY",
+               .body = {"Pick your lines and bet, then SPIN.", "Three of a kind on a line pays;",
+                        "WILD stars stand in for any symbol,", "the golden x50 wild multiplies by 50.",
+                        "Coins have no cash value."},
+               .buttons = {{"CLOSE", op("InfoQuit")}}});
+    controller.TriplePayoutPanel = panel({.name = "TriplePayoutPanel",
+                                          .title = "TRIPLE WINS",
+                                          .body = {"Triple every win for 60 s."},
+                                          .buttons = {{"CLOSE", hide("TriplePayoutPanel")}}});
+    controller.RateUsPanel =
+        panel({.name = "RateUsPanel",
+               .title = "ENJOYING ZORVELLA?",
+               .body = {"Tell us what you think."},
+               .buttons = {{"RATE", op("rateuson")}, {"NO THANKS", hide("RateUsPanel")}}});
+    controller.NoInternetPanel = panel({.name = "NoInternetPanel",
+                                        .title = "NO CONNECTION",
+                                        .body = {"Videos need a network connection."},
+                                        .buttons = {{"CLOSE", op("CloseInternetPanel")}}});
+    controller.BonusSpinPanel = panel({.name = "BonusSpinPanel",
+                                       .title = "BONUS SPIN",
+                                       .body = {"Your bonus game is ready!"},
+                                       .buttons = {{"PLAY", op("BonusSpinWin")}},
+                                       .closesInput = true});
+    controller.isOutofMoney =
+        panel({.name = "OutOfMoneyPanel",
+               .title = "OUT OF COINS",
+               .body = {"Running low on coins?"},
+               .buttons = {{"GET COINS", op("GetCoin")}, {"CLOSE", hide("OutOfMoneyPanel")}},
+               .closesInput = true});
+    controller.DoubleWinPanel =
+        panel({.name = "DoubleWinPanel",
+               .title = "DOUBLE WINS",
+               .body = {"Double every win for 5 minutes?"},
+               .buttons = {{"WATCH", op("watchnow")}, {"NOT NOW", hide("DoubleWinPanel")}},
+               .closesInput = true});
+    controller.boostPanel = panel({.name = "BoostPanel",
+                                   .title = "BOOSTS",
+                                   .body = {"Boost your wins."},
+                                   .buttons = {{"CLOSE", hide("BoostPanel")}},
+                                   .closesInput = true});
+    controller.QuitPanel = panel({.name = "QuitPanel",
+                                  .title = "LEAVE?",
+                                  .body = {"Your coins are saved."},
+                                  .buttons = {{"YES", op("YesQuit")}, {"NO", op("NoQuit")}},
+                                  .closesInput = true});
 }
 
 }  // namespace dudur

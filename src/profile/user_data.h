@@ -100,6 +100,8 @@ public:
     void AddCoins(float amount, bool increment, int speed);
     void AddExperience(float amount);
     void UpdateUserInfo();
+    // Sizes the experience bar to the progress through the current level.
+    void setExpBar();
     void SetDoubleWinPayout();
     void ResetDoubleWinPayout();
     void SetTripleWinPayout();
@@ -121,7 +123,6 @@ public:
     platform::SoundPlayer* sound() const;
 
 private:
-    void setExpBar();
     void writeFirstRunDefaults();
     void repairDamagedBalance();
     void creditPendingWin();

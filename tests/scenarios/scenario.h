@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dudur/vegas_dudur.h"
 #include "dudur/zurudu_roz_scene.h"
@@ -22,7 +23,7 @@ inline const glm::vec2 kLinesMinus = onCabinet(33, 711);
 inline const glm::vec2 kMaxBet = onCabinet(254, 733);
 inline const glm::vec2 kMenuButton = onCabinet(436, 85);
 inline const glm::vec2 kLobbyButton = onCabinet(33, 85);
-
+inline const glm::vec2 kLinesPlus = onCabinet(83, 711);
 
 inline std::unique_ptr<platform::Engine> startGame(const std::string& dataDir, std::uint64_t seed = 7) {
     platform::EngineOptions options;
@@ -45,6 +46,14 @@ inline profile::UserData& player(platform::Engine& engine) {
     return *engine.world().findTagged("Player")->get<profile::UserData>();
 }
 
+// Where a named object appears, in reference-screen pixels.
+inline glm::vec2 onScreen(platform::Engine& engine, const std::string& name) {
+    const platform::Node* camera = engine.world().find("SlotCamera");
+    const glm::vec2 output =
+        camera->get<platform::Camera>()->toScreen(engine.world().find(name)->position(), engine.display());
+    return engine.display().toReference(output);
+}
+
 inline std::string textOf(platform::Engine& engine, const std::string& name) {
     return engine.world().find(name)->get<platform::TextView>()->text;
 }
@@ -52,6 +61,46 @@ inline std::string textOf(platform::Engine& engine, const std::string& name) {
 inline const platform::Sprite& shownSprite(const platform::NodeRef& node) {
     return node->get<platform::SpriteView>()->sprite;
 }
+
+// Stands between the game and its audio device while alive and notes every sound started.
+class RecordingAudio final : public platform::AudioDevice {
+public:
+    struct Played {
+        std::string clip;  // the file's stem
+        float volume;
+    };
+    explicit RecordingAudio(platform::Engine& engine)
+        : services_(engine.services()), device_(*services_.audio) {
+        services_.audio = this;
+    }
+    RecordingAudio(const RecordingAudio&) = delete;
+    RecordingAudio& operator=(const RecordingAudio&) = delete;
+    ~RecordingAudio() override { services_.audio = &device_; }
+
+    std::vector<Played> played;
+    int timesPlayed(const std::string& clip) const {
+        int n = 0;
+        for (const Played& p : played) n += p.clip == clip ? 1 : 0;
+        return n;
+    }
+
+    platform::SoundClip load(const std::string& path) override { return device_.load(path); }
+    int play(const platform::SoundClip& clip, float volume, bool loop) override {
+        played.push_back({clip.name, volume});
+        return device_.play(clip, volume, loop);
+    }
+    void stop(int voice) override { device_.stop(voice); }
+    bool isPlaying(int voice) const override { return device_.isPlaying(voice); }
+    void setVolume(int voice, float volume) override { device_.setVolume(voice, volume); }
+    void setLooping(int voice, bool loop) override { device_.setLooping(voice, loop); }
+    void setPaused(bool paused) override { device_.setPaused(paused); }
+    bool paused() const override { return device_.paused(); }
+    void update(float deltaSeconds) override { device_.update(deltaSeconds); }
+
+private:
+    platform::Services& services_;
+    platform::AudioDevice& device_;
+};
 
 // Clicks Spin and plays until the reels rest; false when the spin did not start.
 inline bool spinOnce(platform::Engine& engine, glm::vec2 button = kSpinButton) {

@@ -105,3 +105,24 @@ TEST(SlotScenario, DamagedSavedValuesStartFromSafeOnes) {
     EXPECT_TRUE(capture.contains("CurrentBet")) << capture.text();
     EXPECT_TRUE(spinOnce(*engine)) << "the machine plays on";
 }
+
+TEST(SlotScenario, ExperienceSavedAtItsThresholdWaitsForTheNextSpinToLevelUp) {
+    TempDir dir;
+    {
+        auto store = platform::openSqliteStore(dir.path());
+        store->setFloat("Coins", 500);
+        store->setInt("Level", 1);
+        store->setFloat("Experience", 1000);
+        store->setFloat("LastLevelExperience", 0);
+        store->setFloat("ExperienceToLevel", 1000);
+        store->flush();
+    }
+    auto engine = startGame(dir.path());
+    auto& user = player(*engine);
+    EXPECT_EQ(user.level, 1) << "the start only sizes the bar";
+    EXPECT_EQ(engine->store().getInt("Level"), 1);
+    EXPECT_EQ(textOf(*engine, "ExpText"), "1000 / 1000");
+    EXPECT_FLOAT_EQ(engine->world().find("ExpBar")->localScale.x, 148.5f) << "a full bar";
+    ASSERT_TRUE(spinOnce(*engine));
+    EXPECT_EQ(user.level, 2);
+}

@@ -34,8 +34,9 @@ bool dispatchUiPointer(World& world, Input& input, const Display& display) {
         const glm::vec3 local = glm::vec3(toLocal * glm::vec4(ray.origin, 1.0f));
         const glm::vec3 half = box->size * 0.5f;
         if (std::abs(local.x - box->center.x) > half.x || std::abs(local.y - box->center.y) > half.y) return;
-        auto* renderer = node.get<SpriteView>();
-        const int order = renderer != nullptr ? renderer->drawOrder : 0;
+        // Whatever the button shows, sprite or plain rectangle, decides how high it lies.
+        const auto* drawn = node.get<Drawable>();
+        const int order = drawn != nullptr ? drawn->drawOrder : 0;
         if (best == nullptr || order >= bestOrder) {
             best = button;
             bestOrder = order;
