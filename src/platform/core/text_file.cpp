@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -30,12 +30,12 @@ bool readTextFile(const std::string& path, std::string& contents, std::string& e
         return false;
     }
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream buffer;
-    if (!in || !(buffer << in.rdbuf())) {
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    if (!in.is_open() || in.bad()) {
         error = path + ": cannot read: " + std::strerror(errno);
         return false;
     }
-    contents = buffer.str();
+    contents = std::move(text);
     return true;
 }
 
