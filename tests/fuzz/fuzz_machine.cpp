@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool quiet = (platform::log::setEcho(false), true);
     (void)quiet;
     std::string error;
-    const auto machine = dudur::parseMachine(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json", error);
+    const auto machine =
+        dudur::parseMachine(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json", error);
     if (!machine) return 0;
     std::vector<dudur::Frequency> frequencies;
     for (const auto& symbol : machine->symbols) frequencies.push_back(symbol.frequency);
