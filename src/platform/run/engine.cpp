@@ -113,10 +113,11 @@ Engine::Engine(const EngineOptions& options)
         std::string text, error;
         std::optional<std::vector<ScriptCommand>> parsed;
         if (readTextFile(options.script, text, error)) parsed = parseScript(text, options.script, error);
-        if (parsed)
+        if (parsed) {
             script_ = std::move(*parsed);
-        else
+        } else {
             failRun("script: " + error, 2);
+        }
     }
 }
 
@@ -243,11 +244,12 @@ void Engine::stepSeconds(double seconds) {
 
 bool Engine::screenshot(const std::string& path) {
     drawWorld(*world_, *canvas_, display_, assets_.artRoot());
-    const bool ok = canvas_->saveScreenshot(path);
-    if (ok) log::line("screenshot: " + path);
-    else
+    if (!canvas_->saveScreenshot(path)) {
         failRun("screenshot: " + path + " was not saved; the run fails", 1);
-    return ok;
+        return false;
+    }
+    log::line("screenshot: " + path);
+    return true;
 }
 
 bool Engine::runScriptUntilFramesNeeded() {
