@@ -92,10 +92,6 @@ bool readRect(DataReader& reader, const json& object, const std::string& path, s
     return true;
 }
 
-bool expectObject(DataReader& reader, const json& entry, const std::string& at) {
-    return entry.is_object() || reader.fail(at, "expected an object");
-}
-
 bool readMachineName(DataReader& reader, const json& root, std::string& out) {
     if (!root.is_object()) return reader.fail("(top level)", "expected an object");
     reader.warnUnknown(
@@ -108,84 +104,56 @@ bool readMachineName(DataReader& reader, const json& root, std::string& out) {
            reader.fail("machine", "expected a file name under the assets folder, got \"" + out + "\"");
 }
 
-bool readSounds(DataReader& reader, const json& root, SceneData& data) {
-    const json* sounds = reader.array(root, "", "sounds", 3, kMaxSounds, true);
-    if (sounds == nullptr) return false;
-    data.sounds.resize(sounds->size());
-    for (std::size_t i = 0; i < sounds->size(); ++i) {
-        const json& entry = (*sounds)[i];
-        const std::string at = DataReader::index("sounds", i);
-        SoundSpec& spec = data.sounds[i];
-        if (!expectObject(reader, entry, at)) return false;
-        reader.warnUnknown(entry, at, {"clipName", "file", "volume"});
-        if (!reader.requireString(entry, at, "file", spec.file) ||
-            !reader.readString(entry, at, "clipName", spec.clipName) ||
-            !reader.readFloat(entry, at, "volume", spec.volume, 0, 1))
-            return false;
-    }
+bool readSound(DataReader& reader, const json& entry, const std::string& at, SoundSpec& spec) {
+    return reader.requireString(entry, at, "file", spec.file) &&
+           reader.readString(entry, at, "clipName", spec.clipName) &&
+           reader.readFloat(entry, at, "volume", spec.volume, 0, 1);
+}
+
+bool readButton(DataReader& reader, const json& entry, const std::string& at, ButtonSpec& spec) {
+    ButtonInfo::FunctionType type{};
+    if (!reader.requireEnum(entry, at, "function", kButtonFunctions, type)) return false;
+    spec.functionType = static_cast<int>(type);
+    return reader.requireString(entry, at, "up", spec.up) &&
+           reader.requireString(entry, at, "down", spec.down) && readRect(reader, entry, at, spec.rect) &&
+           reader.readString(entry, at, "label", spec.label) &&
+           reader.readBool(entry, at, "hidden", spec.hidden);
+}
+
+bool readDisplay(DataReader& reader, const json& entry, const std::string& at, DisplaySpec& spec) {
+    DisplayInfo::FunctionType type{};
+    if (!reader.requireEnum(entry, at, "function", kDisplayFunctions, type)) return false;
+    spec.functionType = static_cast<int>(type);
+    return readRect(reader, entry, at, spec.rect) && reader.readString(entry, at, "caption", spec.caption);
+}
+
+bool readCaption(DataReader& reader, const json& entry, const std::string& at, CaptionSpec& spec) {
+    return reader.requireString(entry, at, "text", spec.text) && readRect(reader, entry, at, spec.rect);
+}
+
+bool readScene(DataReader& reader, const json& root, SceneData& data) {
+    if (!reader.readObjects(root, "sounds", 3, kMaxSounds, true, {"clipName", "file", "volume"}, data.sounds,
+                            readSound))
+        return false;
     const json* spins = reader.array(root, "", "spinSounds", 1, kMaxSpinSounds, true);
     if (spins == nullptr) return false;
     data.spinSounds.resize(spins->size());
     for (std::size_t i = 0; i < spins->size(); ++i)
         if (!reader.stringValue((*spins)[i], DataReader::index("spinSounds", i), data.spinSounds[i]))
             return false;
-    return reader.readString(root, "", "bonusSymbolSound", data.bonusSymbolSound);
-}
-
-bool readButtons(DataReader& reader, const json& root, SceneData& data) {
-    const json* buttons = reader.array(root, "", "buttons", 9, kMaxButtons, true);
-    if (buttons == nullptr) return false;
-    data.buttons.resize(buttons->size());
-    for (std::size_t i = 0; i < buttons->size(); ++i) {
-        const json& entry = (*buttons)[i];
-        const std::string at = DataReader::index("buttons", i);
-        ButtonSpec& spec = data.buttons[i];
-        if (!expectObject(reader, entry, at)) return false;
-        reader.warnUnknown(entry, at, {"function", "up", "down", "rect", "label", "hidden"});
-        ButtonInfo::FunctionType type{};
-        if (!reader.requireEnum(entry, at, "function", kButtonFunctions, type) ||
-            !reader.requireString(entry, at, "up", spec.up) ||
-            !reader.requireString(entry, at, "down", spec.down) || !readRect(reader, entry, at, spec.rect) ||
-            !reader.readString(entry, at, "label", spec.label) ||
-            !reader.readBool(entry, at, "hidden", spec.hidden))
-            return false;
-        spec.functionType = static_cast<int>(type);
-    }
+    if (!reader.readString(root, "", "bonusSymbolSound", data.bonusSymbolSound) ||
+        !reader.readObjects(root, "buttons", 9, kMaxButtons, true,
+                            {"function", "up", "down", "rect", "label", "hidden"}, data.buttons,
+                            readButton) ||
+        !reader.readObjects(root, "displays", 0, kMaxDisplays, true, {"function", "rect", "caption"},
+                            data.displays, readDisplay) ||
+        !reader.readObjects(root, "captions", 0, kMaxCaptions, false, {"text", "rect"}, data.captions,
+                            readCaption))
+        return false;
     if (data.buttons[5].functionType != static_cast<int>(ButtonInfo::FunctionType::PayTable))
         return reader.fail("buttons[5].function", "entry 5 must be the PayTable button");
     if (data.buttons[8].functionType != static_cast<int>(ButtonInfo::FunctionType::CollectBonus))
         return reader.fail("buttons[8].function", "entry 8 must be the CollectBonus button");
-    return true;
-}
-
-bool readWords(DataReader& reader, const json& root, SceneData& data) {
-    const json* displays = reader.array(root, "", "displays", 0, kMaxDisplays, true);
-    if (displays == nullptr) return false;
-    data.displays.resize(displays->size());
-    for (std::size_t i = 0; i < displays->size(); ++i) {
-        const json& entry = (*displays)[i];
-        const std::string at = DataReader::index("displays", i);
-        DisplaySpec& spec = data.displays[i];
-        if (!expectObject(reader, entry, at)) return false;
-        reader.warnUnknown(entry, at, {"function", "rect", "caption"});
-        DisplayInfo::FunctionType type{};
-        if (!reader.requireEnum(entry, at, "function", kDisplayFunctions, type) ||
-            !readRect(reader, entry, at, spec.rect) || !reader.readString(entry, at, "caption", spec.caption))
-            return false;
-        spec.functionType = static_cast<int>(type);
-    }
-    const json* captions = reader.array(root, "", "captions", 0, kMaxCaptions, false);
-    if (captions == nullptr) return false;
-    data.captions.resize(captions->size());
-    for (std::size_t i = 0; i < captions->size(); ++i) {
-        const json& entry = (*captions)[i];
-        const std::string at = DataReader::index("captions", i);
-        CaptionSpec& spec = data.captions[i];
-        if (!expectObject(reader, entry, at)) return false;
-        reader.warnUnknown(entry, at, {"text", "rect"});
-        if (!reader.requireString(entry, at, "text", spec.text) || !readRect(reader, entry, at, spec.rect))
-            return false;
-    }
     return true;
 }
 
@@ -204,8 +172,7 @@ std::optional<SceneData> parseSceneData(const std::string& jsonText, const std::
     if (!machine) return std::nullopt;
     SceneData data;
     data.machine = std::move(*machine);
-    if (!readSounds(reader, root, data) || !readButtons(reader, root, data) ||
-        !readWords(reader, root, data)) {
+    if (!readScene(reader, root, data)) {
         error = reader.error();
         return std::nullopt;
     }

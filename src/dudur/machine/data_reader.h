@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dudur/machine/machine.h"
 
@@ -43,6 +44,24 @@ public:
     // An array of min to max entries; a missing optional one reads as empty.
     const json* array(const json& object, const std::string& path, const char* key, std::size_t min,
                       std::size_t max, bool required);
+
+    // A top-level array of min to max objects: each entry's unknown keys are named, then
+    // read(reader, entry, at, out[i]) reads it.
+    template <typename Spec, typename Read>
+    bool readObjects(const json& root, const char* key, std::size_t min, std::size_t max, bool required,
+                     std::initializer_list<std::string_view> known, std::vector<Spec>& out, Read read) {
+        const json* entries = array(root, "", key, min, max, required);
+        if (entries == nullptr) return false;
+        out.resize(entries->size());
+        for (std::size_t i = 0; i < entries->size(); ++i) {
+            const json& entry = (*entries)[i];
+            const std::string at = index(key, i);
+            if (!entry.is_object()) return fail(at, "expected an object");
+            warnUnknown(entry, at, known);
+            if (!read(*this, entry, at, out[i])) return false;
+        }
+        return true;
+    }
 
     // Values at a known place.
     bool intValue(const json& value, const std::string& at, int& out, int min, int max);

@@ -55,10 +55,6 @@ bool parseColor(const std::string& text, std::array<float, 4>& out) {
 }
 
 bool readSymbol(DataReader& reader, const json& node, const std::string& at, SymbolSpec& symbol) {
-    if (!node.is_object()) return reader.fail(at, "expected an object");
-    reader.warnUnknown(node, at,
-                       {"name", "iconType", "frequency", "sprite", "animation", "animatedFramesPerSecond",
-                        "xTwo", "xThree", "xFour", "xFive"});
     if (!reader.readString(node, at, "name", symbol.name)) return false;
     if (!reader.readEnum(node, at, "iconType", kIconTypes, symbol.iconType)) return false;
     if (!reader.readEnum(node, at, "frequency", kFrequencies, symbol.frequency)) return false;
@@ -78,8 +74,6 @@ bool readSymbol(DataReader& reader, const json& node, const std::string& at, Sym
 }
 
 bool readPayline(DataReader& reader, const json& node, const std::string& at, PaylineSpec& line) {
-    if (!node.is_object()) return reader.fail(at, "expected an object");
-    reader.warnUnknown(node, at, {"rows", "color", "lineBoxPosition"});
     const json* rows = reader.array(node, at, "rows", kNumReels, kNumReels, true);
     if (rows == nullptr) return false;
     for (std::size_t j = 0; j < kNumReels; ++j)
@@ -115,20 +109,12 @@ bool readMachine(DataReader& reader, const json& root, MachineDefinition& machin
         !reader.readInt(root, "", "tempScatter", machine.tempScatter, 0, kMaxScatterSpins))
         return false;
 
-    const json* symbols = reader.array(root, "", "symbols", kMinSymbols, kMaxSymbols, true);
-    if (symbols == nullptr) return false;
-    machine.symbols.resize(symbols->size());
-    for (std::size_t i = 0; i < symbols->size(); ++i)
-        if (!readSymbol(reader, (*symbols)[i], DataReader::index("symbols", i), machine.symbols[i]))
-            return false;
-
-    const json* paylines = reader.array(root, "", "paylines", 1, kMaxPaylines, true);
-    if (paylines == nullptr) return false;
-    machine.paylines.resize(paylines->size());
-    for (std::size_t i = 0; i < paylines->size(); ++i)
-        if (!readPayline(reader, (*paylines)[i], DataReader::index("paylines", i), machine.paylines[i]))
-            return false;
-    return true;
+    return reader.readObjects(root, "symbols", kMinSymbols, kMaxSymbols, true,
+                              {"name", "iconType", "frequency", "sprite", "animation",
+                               "animatedFramesPerSecond", "xTwo", "xThree", "xFour", "xFive"},
+                              machine.symbols, readSymbol) &&
+           reader.readObjects(root, "paylines", 1, kMaxPaylines, true, {"rows", "color", "lineBoxPosition"},
+                              machine.paylines, readPayline);
 }
 
 }  // namespace
