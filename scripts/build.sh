@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour into build/ (default) or build-sanitize/ (with "sanitize").
+# Configures and builds one flavour into build/ (default), build-sanitize/ ("sanitize") or
+# build-fuzz/ ("fuzz": the libFuzzer targets, built with clang).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-release}
@@ -9,5 +10,7 @@ case "$flavour" in
             cmake --build build -j"$jobs" ;;
   sanitize) cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVELLA_SANITIZE=ON >/dev/null
             cmake --build build-sanitize -j"$jobs" ;;
+  fuzz)     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVELLA_FUZZ=ON >/dev/null
+            cmake --build build-fuzz -j"$jobs" --target fuzz_machine fuzz_scene fuzz_script fuzz_options ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac

@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the game and the tests need. Safe to run again.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config clang
+  build-essential cmake pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsqlite3-dev nlohmann-json3-dev libglm-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev

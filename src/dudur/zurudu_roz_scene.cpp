@@ -1,8 +1,9 @@
 #include "dudur/zurudu_roz_scene.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+#include <filesystem>
 
+#include "dudur/machine/data_reader.h"
 #include "dudur/vegas_dudur.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
@@ -17,7 +18,7 @@
 namespace dudur {
 namespace {
 
-using nlohmann::json;
+using json = DataReader::json;
 using platform::Color;
 using platform::Node;
 using platform::Sprite;
@@ -67,108 +68,114 @@ Node& text(World& world, const std::string& name, const std::string& value, glm:
 
 // [SECTION] data
 
-template <class Enum>
-bool enumFrom(const json& value, std::initializer_list<const char*> names, Enum& out) {
-    if (!value.is_string()) return false;
-    const int index = indexOfName(value.get<std::string>(), names);
-    if (index >= 0) out = static_cast<Enum>(index);
-    return index >= 0;
+// Counts and ranges of the authored scene: room to spare around the authored file; positions
+// and sizes in reference pixels of the cabinet art.
+constexpr std::size_t kMaxSounds = 32, kMaxSpinSounds = 16, kMaxButtons = 32, kMaxDisplays = 16,
+                      kMaxCaptions = 32;
+constexpr float kMinEdge = -800, kMaxEdge = 1600, kMinSide = 1, kMaxSide = 1600;
+
+constexpr std::initializer_list<const char*> kButtonFunctions = {
+    "Spin",   "DecreaseLines", "IncreaseLines", "DecreaseBet", "IncreaseBet", "PayTable",
+    "MaxBet", "Settings",      "Lobby",         "Boost",       "CollectBonus"};
+constexpr std::initializer_list<const char*> kDisplayFunctions = {"LineCount", "BetAmount", "TotalBet",
+                                                                  "TotalWin"};
+
+bool readRect(DataReader& reader, const json& object, const std::string& path, std::array<float, 4>& out) {
+    const json* rect = reader.array(object, path, "rect", 4, 4, true);
+    if (rect == nullptr) return false;
+    const std::string at = DataReader::join(path, "rect");
+    for (std::size_t i = 0; i < 4; ++i) {
+        const bool side = i >= 2;
+        if (!reader.floatValue((*rect)[i], DataReader::index(at, i), out[i], side ? kMinSide : kMinEdge,
+                               side ? kMaxSide : kMaxEdge))
+            return false;
+    }
+    return true;
 }
 
-bool rectFrom(const json& value, std::array<float, 4>& out) {
-    if (!value.is_array() || value.size() != 4) return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (!value[i].is_number()) return false;
-        out[i] = value[i].get<float>();
-    }
-    return out[2] > 0 && out[3] > 0;
+bool readMachineName(DataReader& reader, const json& root, std::string& out) {
+    if (!root.is_object()) return reader.fail("(top level)", "expected an object");
+    reader.warnUnknown(
+        root, "", {"machine", "sounds", "spinSounds", "bonusSymbolSound", "buttons", "captions", "displays"});
+    if (!reader.requireString(root, "", "machine", out)) return false;
+    const std::filesystem::path name(out);
+    const bool inside = !name.empty() && name.is_relative() &&
+                        std::none_of(name.begin(), name.end(), [](const auto& part) { return part == ".."; });
+    return inside ||
+           reader.fail("machine", "expected a file name under the assets folder, got \"" + out + "\"");
+}
+
+bool readSound(DataReader& reader, const json& entry, const std::string& at, SoundSpec& spec) {
+    return reader.requireString(entry, at, "file", spec.file) &&
+           reader.readString(entry, at, "clipName", spec.clipName) &&
+           reader.readFloat(entry, at, "volume", spec.volume, 0, 1);
+}
+
+bool readButton(DataReader& reader, const json& entry, const std::string& at, ButtonSpec& spec) {
+    ButtonInfo::FunctionType type{};
+    if (!reader.requireEnum(entry, at, "function", kButtonFunctions, type)) return false;
+    spec.functionType = static_cast<int>(type);
+    return reader.requireString(entry, at, "up", spec.up) &&
+           reader.requireString(entry, at, "down", spec.down) && readRect(reader, entry, at, spec.rect) &&
+           reader.readString(entry, at, "label", spec.label) &&
+           reader.readBool(entry, at, "hidden", spec.hidden);
+}
+
+bool readDisplay(DataReader& reader, const json& entry, const std::string& at, DisplaySpec& spec) {
+    DisplayInfo::FunctionType type{};
+    if (!reader.requireEnum(entry, at, "function", kDisplayFunctions, type)) return false;
+    spec.functionType = static_cast<int>(type);
+    return readRect(reader, entry, at, spec.rect) && reader.readString(entry, at, "caption", spec.caption);
+}
+
+bool readCaption(DataReader& reader, const json& entry, const std::string& at, CaptionSpec& spec) {
+    return reader.requireString(entry, at, "text", spec.text) && readRect(reader, entry, at, spec.rect);
+}
+
+bool readScene(DataReader& reader, const json& root, SceneData& data) {
+    if (!reader.readObjects(root, "sounds", 3, kMaxSounds, true, {"clipName", "file", "volume"}, data.sounds,
+                            readSound))
+        return false;
+    const json* spins = reader.array(root, "", "spinSounds", 1, kMaxSpinSounds, true);
+    if (spins == nullptr) return false;
+    data.spinSounds.resize(spins->size());
+    for (std::size_t i = 0; i < spins->size(); ++i)
+        if (!reader.stringValue((*spins)[i], DataReader::index("spinSounds", i), data.spinSounds[i]))
+            return false;
+    if (!reader.readString(root, "", "bonusSymbolSound", data.bonusSymbolSound) ||
+        !reader.readObjects(root, "buttons", 9, kMaxButtons, true,
+                            {"function", "up", "down", "rect", "label", "hidden"}, data.buttons,
+                            readButton) ||
+        !reader.readObjects(root, "displays", 0, kMaxDisplays, true, {"function", "rect", "caption"},
+                            data.displays, readDisplay) ||
+        !reader.readObjects(root, "captions", 0, kMaxCaptions, false, {"text", "rect"}, data.captions,
+                            readCaption))
+        return false;
+    if (data.buttons[5].functionType != static_cast<int>(ButtonInfo::FunctionType::PayTable))
+        return reader.fail("buttons[5].function", "entry 5 must be the PayTable button");
+    if (data.buttons[8].functionType != static_cast<int>(ButtonInfo::FunctionType::CollectBonus))
+        return reader.fail("buttons[8].function", "entry 8 must be the CollectBonus button");
+    return true;
 }
 
 }  // namespace
 
 std::optional<SceneData> parseSceneData(const std::string& jsonText, const std::string& fileName,
                                         const platform::Assets& assets, std::string& error) {
-    const json root = json::parse(jsonText, nullptr, false);
-    auto fail = [&](const std::string& field, const std::string& why) {
-        error = fileName + ": " + field + ": " + why;
+    DataReader reader(fileName);
+    json root;
+    std::string machineFile;
+    if (!reader.parse(jsonText, root) || !readMachineName(reader, root, machineFile)) {
+        error = reader.error();
         return std::nullopt;
-    };
-    if (root.is_discarded() || !root.is_object()) return fail("(file)", "not a JSON object");
-    SceneData data;
-    if (!root.contains("machine") || !root["machine"].is_string()) return fail("machine", "expected the machine file's name");
-    auto machine = loadMachineFile(assets.path(root["machine"].get<std::string>()), error);
+    }
+    auto machine = loadMachineFile(assets.path(machineFile), error);
     if (!machine) return std::nullopt;
+    SceneData data;
     data.machine = std::move(*machine);
-
-    const json& sounds = root.value("sounds", json());
-    if (!sounds.is_array() || sounds.size() < 3) return fail("sounds", "expected at least 3 sound slots");
-    for (std::size_t i = 0; i < sounds.size(); ++i) {
-        const json& s = sounds[i];
-        const std::string field = "sounds[" + std::to_string(i) + "]";
-        if (!s.is_object() || !s.value("file", json()).is_string()) return fail(field + ".file", "expected a file name");
-        SoundSpec spec{s.value("clipName", std::string()), s["file"].get<std::string>(), s.value("volume", 1.0f)};
-        if (!(spec.volume >= 0 && spec.volume <= 1)) return fail(field + ".volume", "expected 0 to 1");
-        data.sounds.push_back(spec);
-    }
-    const json& spins = root.value("spinSounds", json());
-    if (!spins.is_array() || spins.empty()) return fail("spinSounds", "expected at least one spin sound");
-    for (std::size_t i = 0; i < spins.size(); ++i) {
-        if (!spins[i].is_string()) return fail("spinSounds[" + std::to_string(i) + "]", "expected a file name");
-        data.spinSounds.push_back(spins[i].get<std::string>());
-    }
-    data.bonusSymbolSound = root.value("bonusSymbolSound", std::string());
-
-    const json& buttons = root.value("buttons", json());
-    if (!buttons.is_array() || buttons.size() < 9) return fail("buttons", "expected at least 9 buttons");
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const json& b = buttons[i];
-        const std::string field = "buttons[" + std::to_string(i) + "]";
-        ButtonSpec spec;
-        ButtonInfo::FunctionType type{};
-        if (!b.is_object() || !enumFrom(b.value("function", json()),
-                                        {"Spin", "DecreaseLines", "IncreaseLines", "DecreaseBet", "IncreaseBet", "PayTable",
-                                         "MaxBet", "Settings", "Lobby", "Boost", "CollectBonus"},
-                                        type))
-            return fail(field + ".function", "expected a button function such as Spin or MaxBet");
-        spec.functionType = static_cast<int>(type);
-        if (!b.value("up", json()).is_string() || !b.value("down", json()).is_string())
-            return fail(field + ".up", "expected the up and down images");
-        spec.up = b["up"].get<std::string>();
-        spec.down = b["down"].get<std::string>();
-        if (!rectFrom(b.value("rect", json()), spec.rect)) return fail(field + ".rect", "expected [x, y, width, height]");
-        spec.label = b.value("label", std::string());
-        spec.hidden = b.value("hidden", false);
-        data.buttons.push_back(spec);
-    }
-    if (data.buttons[5].functionType != static_cast<int>(ButtonInfo::FunctionType::PayTable))
-        return fail("buttons[5].function", "entry 5 must be the PayTable button");
-    if (data.buttons[8].functionType != static_cast<int>(ButtonInfo::FunctionType::CollectBonus))
-        return fail("buttons[8].function", "entry 8 must be the CollectBonus button");
-
-    const json& displays = root.value("displays", json());
-    if (!displays.is_array()) return fail("displays", "expected a list of displays");
-    for (std::size_t i = 0; i < displays.size(); ++i) {
-        const json& d = displays[i];
-        const std::string field = "displays[" + std::to_string(i) + "]";
-        DisplaySpec spec;
-        DisplayInfo::FunctionType type{};
-        if (!d.is_object() || !enumFrom(d.value("function", json()), {"LineCount", "BetAmount", "TotalBet", "TotalWin"}, type))
-            return fail(field + ".function", "expected LineCount, BetAmount, TotalBet or TotalWin");
-        spec.functionType = static_cast<int>(type);
-        if (!rectFrom(d.value("rect", json()), spec.rect)) return fail(field + ".rect", "expected [x, y, width, height]");
-        spec.caption = d.value("caption", std::string());
-        data.displays.push_back(spec);
-    }
-    const json& captions = root.value("captions", json::array());
-    if (!captions.is_array()) return fail("captions", "expected a list of captions");
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-        const json& c = captions[i];
-        const std::string field = "captions[" + std::to_string(i) + "]";
-        CaptionSpec spec;
-        if (!c.is_object() || !c.value("text", json()).is_string()) return fail(field + ".text", "expected the words");
-        spec.text = c["text"].get<std::string>();
-        if (!rectFrom(c.value("rect", json()), spec.rect)) return fail(field + ".rect", "expected [x, y, width, height]");
-        data.captions.push_back(spec);
+    if (!readScene(reader, root, data)) {
+        error = reader.error();
+        return std::nullopt;
     }
     return data;
 }

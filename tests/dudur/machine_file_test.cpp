@@ -91,31 +91,31 @@ TEST(MachineFile, ErrorsNameTheFileAndTheField) {
          },
          "symbols[2].animation[1]: expected a string"},
         {[](json& j) { j["symbols"][4]["animatedFramesPerSecond"] = 0; },
-         "symbols[4].animatedFramesPerSecond: expected a positive"},
+         "symbols[4].animatedFramesPerSecond: expected 0.01 to 10, got 0"},
         {[](json& j) { j["symbols"][5]["xTwo"] = "2"; }, "symbols[5].xTwo: expected a number"},
         {[](json& j) {
              j["symbols"].erase(8);
              j["symbols"].erase(8);
          },
-         "symbols: expected at least 9 entries, got 8"},
+         "symbols: expected an array of 9 to 64 entries, got 8"},
         {[](json& j) { j.erase("symbols"); }, "symbols: missing"},
-        {[](json& j) { j["iconsPerReel"] = 2; }, "iconsPerReel: expected 3 to 1000, got 2"},
+        {[](json& j) { j["iconsPerReel"] = 2; }, "iconsPerReel: expected 3 to 60, got 2"},
         {[](json& j) { j["iconsPerReel"] = 27.5; }, "iconsPerReel: expected a whole number"},
         {[](json& j) { j["iconsPerReel"] = "27"; }, "iconsPerReel: expected a whole number"},
-        {[](json& j) { j["iconsPerReel"] = 18446744073709551615ULL; }, "iconsPerReel: expected 3 to 1000"},
+        {[](json& j) { j["iconsPerReel"] = 18446744073709551615ULL; }, "iconsPerReel: expected 3 to 60"},
         {[](json& j) { j["iconsPerReelDifference"] = -1; },
-         "iconsPerReelDifference: expected 0 to 1000, got -1"},
+         "iconsPerReelDifference: expected 0 to 20, got -1"},
         {[](json& j) { j["maxBet"] = 4; }, "maxBet: expected 1 to 3, got 4"},
         {[](json& j) { j["maxBet"] = 0; }, "maxBet: expected 1 to 3, got 0"},
-        {[](json& j) { j["iconSize"] = -1; }, "iconSize: expected a positive number"},
+        {[](json& j) { j["iconSize"] = -1; }, "iconSize: expected 0.25 to 2, got -1"},
         {[](json& j) { j["payoutOrder"] = "up"; }, "payoutOrder: expected one of fromLeft, fromRight"},
         {[](json& j) { j.erase("paylines"); }, "paylines: missing"},
         {[](json& j) { j["paylines"] = json::array(); },
-         "paylines: expected an array of at least one payline"},
+         "paylines: expected an array of 1 to 50 entries, got 0"},
         {[](json& j) {
              j["paylines"].push_back({{"rows", {"Top", "Top"}}});
          },
-         "paylines[1].rows: expected an array of 3 rows"},
+         "paylines[1].rows: expected an array of 3 entries, got 2"},
         {[](json& j) { j["paylines"][0]["rows"][2] = "Up"; },
          "paylines[0].rows[2]: expected one of Top, Middle, Bottom"},
         {[](json& j) { j["paylines"][0].erase("rows"); }, "paylines[0].rows: missing"},
@@ -124,7 +124,7 @@ TEST(MachineFile, ErrorsNameTheFileAndTheField) {
         {[](json& j) {
              j["paylines"][0]["lineBoxPosition"] = {1, 2};
          },
-         "paylines[0].lineBoxPosition: expected an array of 3 numbers"},
+         "paylines[0].lineBoxPosition: expected an array of 3 entries, got 2"},
         {[](json& j) {
              j["paylines"][0]["lineBoxPosition"] = {1, 2, "z"};
          },
@@ -140,6 +140,41 @@ TEST(MachineFile, ErrorsNameTheFileAndTheField) {
     }
 }
 
+// Numbers outside these ranges made reels that never stop (a huge iconSize) or spins that
+// last a minute (strips of thousands); each is refused with its range.
+TEST(MachineFile, AuthoredNumbersOutsideTheirRangesAreRefused) {
+    const std::vector<std::pair<std::function<void(json&)>, std::string>> cases = {
+        {[](json& j) { j["iconSize"] = 1e30; }, "iconSize: expected 0.25 to 2, got 1e+30"},
+        {[](json& j) { j["iconSize"] = 0.1; }, "iconSize: expected 0.25 to 2, got 0.1"},
+        {[](json& j) { j["iconsPerReel"] = 61; }, "iconsPerReel: expected 3 to 60, got 61"},
+        {[](json& j) { j["iconsPerReelDifference"] = 3000; },
+         "iconsPerReelDifference: expected 0 to 20, got 3000"},
+        {[](json& j) { j["reboundAmount"] = 6; }, "reboundAmount: expected 0 to 5, got 6"},
+        {[](json& j) { j["reboundSpeed"] = 0; }, "reboundSpeed: expected 1 to 100, got 0"},
+        {[](json& j) { j["tempScatter"] = 51; }, "tempScatter: expected 0 to 50, got 51"},
+        {[](json& j) { j["symbols"][1]["animatedFramesPerSecond"] = 11; },
+         "symbols[1].animatedFramesPerSecond: expected 0.01 to 10, got 11"},
+        {[](json& j) { j["symbols"][2]["xFive"] = -1; }, "symbols[2].xFive: expected 0 to 10000, got -1"},
+        {[](json& j) { j["symbols"][3]["animation"] = std::vector<std::string>(33, "a.svg"); },
+         "symbols[3].animation: expected an array of 0 to 32 entries, got 33"},
+        {[](json& j) { j["symbols"] = std::vector<json>(65, json::object()); },
+         "symbols: expected an array of 9 to 64 entries, got 65"},
+        {[](json& j) { j["paylines"] = std::vector<json>(51, j["paylines"][0]); },
+         "paylines: expected an array of 1 to 50 entries, got 51"},
+        {[](json& j) {
+             j["paylines"][0]["lineBoxPosition"] = {0, -11, 0};
+         },
+         "paylines[0].lineBoxPosition[1]: expected -10 to 10, got -11"},
+    };
+    for (const auto& [edit, expected] : cases) {
+        json j = minimalMachine();
+        edit(j);
+        std::string error;
+        EXPECT_FALSE(parseMachine(j.dump(), "ZuruduRoz.json", error)) << expected;
+        EXPECT_THAT(error, StartsWith("ZuruduRoz.json: " + expected));
+    }
+}
+
 TEST(MachineFile, BrokenJsonAndMissingFilesAreReported) {
     std::string error;
     EXPECT_FALSE(parseMachine("{\"symbols\": [", "ZuruduRoz.json", error));
@@ -148,7 +183,7 @@ TEST(MachineFile, BrokenJsonAndMissingFilesAreReported) {
     platform::log::setEcho(false);
     platform::log::Capture log;
     EXPECT_FALSE(loadMachineFile("/nonexistent/Nowhere.json", error));
-    EXPECT_EQ(error, "/nonexistent/Nowhere.json: cannot open the machine file");
+    EXPECT_THAT(error, StartsWith("/nonexistent/Nowhere.json: cannot open: "));
     EXPECT_TRUE(log.contains(error));
 
     json j = minimalMachine();

@@ -43,7 +43,6 @@ int main(int argc, char** argv) {
                 default: input.resize(at + 1); break;
                 }
             }
-            if (!input.empty()) input[0] = seed[0];  // keep the parser the seed was written for
             LLVMFuzzerTestOneInput(input.data(), input.size());
             ++runs;
         }

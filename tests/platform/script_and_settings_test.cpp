@@ -30,7 +30,24 @@ TEST(Script, ParsesEveryCommandAndNamesTheLineOfABadOne) {
              {"key enter\n", "play.script:1: key"},
              {"clock 3\n", "play.script:1: clock"},
              {"jump 2\n", "play.script:1: unknown command \"jump\""},
-             {"release now\n", "play.script:1: unexpected \"now\""}}) {
+             {"release now\n", "play.script:1: unexpected \"now\""},
+             // Numbers whose conversion was undefined, or that would make a run without end.
+             {"clock +inf\n", "play.script:1: clock"},
+             {"clock +nan\n", "play.script:1: clock"},
+             {"clock +1e10\n", "play.script:1: clock"},
+             {"clock +-1\n", "play.script:1: clock"},
+             {"frames 1e19\n", "play.script:1: frames"},
+             {"frames 18446744073709551616\n", "play.script:1: frames"},
+             {"frames 2.5\n", "play.script:1: frames"},
+             {"wait inf\n", "play.script:1: wait"},
+             {"wait -0.5\n", "play.script:1: wait"},
+             {"wait 1e300\n", "play.script:1: wait"},
+             {"click 1e39 2\n", "play.script:1: click"},
+             {"press nan 2\n", "play.script:1: press"},
+             {"click 481 2\n", "play.script:1: click"},
+             // Nothing to run would leave a headless run without an end.
+             {"", "play.script: no commands"},
+             {"# only a comment\n\n   \n", "play.script: no commands"}}) {
         EXPECT_FALSE(parseScript(text, "play.script", error)) << text;
         EXPECT_EQ(error.rfind(message, 0), 0u) << "expected \"" << message << "\", got \"" << error << "\"";
     }
@@ -38,14 +55,19 @@ TEST(Script, ParsesEveryCommandAndNamesTheLineOfABadOne) {
 
 TEST(Settings, SecretsNeverReachTheLogAndABrokenFileKeepsTheDefaults) {
     const std::string path = ::testing::TempDir() + "/settings.json";
-    std::ofstream(path) << R"({"productName": "Zorvella", "leaderboardPrivateCode": "hush", "sdkAppKey": "k3y", "n": 3})";
+    std::ofstream(path)
+        << R"({"productName": "Zorvella", "leaderboardPrivateCode": "hush", "leaderboardPublicCode": "open",
+        "sdkAppKey": "k3y", "apiToken": "t0ken", "ADMIN_PASSWORD": "pa55", "db-passwd": "pw", "clientCredentials": "cr3d",
+        "authHeader": "bearer", "n": 3})";
     log::Capture capture;
     const Settings settings = Settings::load(path);
     EXPECT_EQ(settings.get("leaderboardPrivateCode"), "hush");
     const std::string described = settings.describe();
-    EXPECT_EQ(described.find("hush"), std::string::npos) << described;
-    EXPECT_EQ(described.find("k3y"), std::string::npos) << described;
-    EXPECT_NE(described.find("leaderboardPrivateCode=***"), std::string::npos);
+    for (const char* secret : {"hush", "k3y", "t0ken", "pa55", "=pw", "cr3d", "bearer"})
+        EXPECT_EQ(described.find(secret), std::string::npos) << secret << " in " << described;
+    for (const char* shown : {"leaderboardPrivateCode=***", "apiToken=***", "ADMIN_PASSWORD=***",
+                              "productName=Zorvella", "leaderboardPublicCode=open"})
+        EXPECT_NE(described.find(shown), std::string::npos) << shown << " not in " << described;
     EXPECT_TRUE(capture.contains("n: expected a string"));
 
     std::ofstream(path) << "{ broken";

@@ -1,10 +1,6 @@
 #include "platform/core/assets.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace platform {
 
@@ -16,18 +12,6 @@ Assets Assets::locate() {
     const char* generated = std::getenv("ZORVELLA_GENERATED");
     return Assets(assets != nullptr && *assets != '\0' ? assets : ZORVELLA_DEFAULT_ASSETS,
                   generated != nullptr && *generated != '\0' ? generated : ZORVELLA_DEFAULT_GENERATED);
-}
-
-bool readTextFile(const std::string& path, std::string& contents, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open: " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    contents = buffer.str();
-    return true;
 }
 
 }  // namespace platform

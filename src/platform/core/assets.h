@@ -2,6 +2,8 @@
 // Where the game's data lives: the authored assets and the files made at build time.
 #include <string>
 
+#include "platform/core/text_file.h"
+
 namespace platform {
 
 class Assets {
@@ -20,8 +22,5 @@ private:
     std::string root_;
     std::string generated_;
 };
-
-// Reads a whole text file; false (and error set) when it cannot be read.
-bool readTextFile(const std::string& path, std::string& contents, std::string& error);
 
 }  // namespace platform

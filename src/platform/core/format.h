@@ -1,8 +1,9 @@
 #pragma once
-// The two ways the game writes numbers.
+// The two ways the game writes numbers, and the one way it reads them from options and scripts.
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -24,6 +25,19 @@ inline std::string fixedNoDecimals(float value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::round(value), std::chars_format::fixed, 0);
     return std::string(buffer, result.ptr);
+}
+
+// Reads the whole text as a number from min to max: no spaces, no leading '+', no hex, and
+// nothing that is not finite; out is left as it was when the text is refused.
+template <class Number>
+bool readNumber(std::string_view text, Number min, Number max, Number& out) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    // NaN and the infinities fail the range test.
+    if (ec != std::errc() || ptr != end || !(value >= min && value <= max)) return false;
+    out = value;
+    return true;
 }
 
 }  // namespace platform

@@ -1,6 +1,10 @@
 #include "platform/core/settings.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
@@ -33,10 +37,17 @@ std::string Settings::get(const std::string& key, const std::string& fallback) c
 }
 
 bool Settings::isSecret(const std::string& key) {
-    std::string lower;
-    for (char c : key) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    return lower.find("private") != std::string::npos || lower.find("key") != std::string::npos ||
-           lower.find("secret") != std::string::npos;
+    // Declared secrets, then any name that reads like one ("apiToken", "ADMIN_PASSWORD").
+    static constexpr std::array<std::string_view, 1> kDeclared = {"leaderboardPrivateCode"};
+    static constexpr std::array<std::string_view, 8> kPatterns = {
+        "key", "token", "secret", "password", "passwd", "private", "credential", "auth"};
+    if (std::find(kDeclared.begin(), kDeclared.end(), key) != kDeclared.end()) return true;
+    std::string name;
+    for (char c : key)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return std::any_of(kPatterns.begin(), kPatterns.end(),
+                       [&name](std::string_view pattern) { return name.find(pattern) != std::string::npos; });
 }
 
 std::string Settings::describe() const {

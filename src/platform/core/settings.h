@@ -15,6 +15,7 @@ public:
     void set(const std::string& key, std::string value) { values_[key] = std::move(value); }
     // "key=value" pairs for the log, with secrets shown as ***.
     std::string describe() const;
+    // A declared secret, or a name like a key, token, password or other credential.
     static bool isSecret(const std::string& key);
 
 private:

@@ -2,6 +2,10 @@
 
 #include <sstream>
 
+#include "platform/core/format.h"
+#include "platform/render/display.h"
+#include "platform/run/options.h"
+
 namespace platform {
 
 std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, const std::string& fileName,
@@ -23,12 +27,29 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
             return std::nullopt;
         };
         std::string rest;
-        if (verb == "wait" || verb == "frames") {
-            c.kind = verb == "wait" ? ScriptCommand::Kind::Wait : ScriptCommand::Kind::Frames;
-            if (!(words >> c.number) || c.number < 0) return fail(verb + ": expected a number that is not negative");
+        // The next word as a number from min to max.
+        auto number = [&words]<class Number>(Number min, Number max, Number& out) {
+            std::string word;
+            return static_cast<bool>(words >> word) && readNumber(word, min, max, out);
+        };
+        if (verb == "wait") {
+            c.kind = ScriptCommand::Kind::Wait;
+            if (!number(0.0, kMaxSeconds, c.number))
+                return fail("wait: expected seconds from 0 to " + generalNumber(kMaxSeconds));
+        } else if (verb == "frames") {
+            c.kind = ScriptCommand::Kind::Frames;
+            long long frames = 0;
+            if (!number(0LL, kMaxFrames, frames))
+                return fail("frames: expected a whole number from 0 to " + std::to_string(kMaxFrames));
+            c.number = static_cast<double>(frames);
         } else if (verb == "click" || verb == "press") {
             c.kind = verb == "click" ? ScriptCommand::Kind::Click : ScriptCommand::Kind::Press;
-            if (!(words >> c.point.x >> c.point.y)) return fail(verb + ": expected X Y in reference pixels");
+            double x = 0, y = 0;
+            const glm::dvec2 screen(Display::kReference);
+            if (!number(0.0, screen.x, x) || !number(0.0, screen.y, y))
+                return fail(verb + ": expected X Y in reference pixels, within " + generalNumber(screen.x) +
+                            " x " + generalNumber(screen.y));
+            c.point = {static_cast<float>(x), static_cast<float>(y)};
         } else if (verb == "release") {
             c.kind = ScriptCommand::Kind::Release;
         } else if (verb == "key") {
@@ -51,10 +72,9 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
             c.kind = ScriptCommand::Kind::Clock;
             std::string amount;
             words >> amount;
-            if (amount.empty() || amount[0] != '+') return fail("clock: expected +HOURS");
-            char* end = nullptr;
-            c.number = std::strtod(amount.c_str() + 1, &end);
-            if (end == amount.c_str() + 1 || *end != '\0' || c.number < 0) return fail("clock: expected +HOURS");
+            if (amount.empty() || amount[0] != '+' ||
+                !readNumber(std::string_view(amount).substr(1), 0.0, kMaxClockJumpHours, c.number))
+                return fail("clock: expected +HOURS from +0 to +" + generalNumber(kMaxClockJumpHours));
         } else if (verb == "quit") {
             c.kind = ScriptCommand::Kind::Quit;
         } else {
@@ -62,6 +82,11 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
         }
         if (words >> rest) return fail("unexpected \"" + rest + "\" after " + verb);
         commands.push_back(c);
+    }
+    // A run with nothing to do would never end by itself.
+    if (commands.empty()) {
+        error = fileName + ": no commands";
+        return std::nullopt;
     }
     return commands;
 }

@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 
 #include "platform/audio/audio.h"
+#include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/headless/software_canvas.h"
 #include "platform/os/notifications.h"
@@ -108,14 +111,12 @@ Engine::Engine(const EngineOptions& options)
 
     if (!options.script.empty()) {
         std::string text, error;
-        if (!readTextFile(options.script, text, error)) {
-            log::line("script: " + error);
-            quitRequested_ = true;
-        } else if (auto parsed = parseScript(text, options.script, error)) {
+        std::optional<std::vector<ScriptCommand>> parsed;
+        if (readTextFile(options.script, text, error)) parsed = parseScript(text, options.script, error);
+        if (parsed) {
             script_ = std::move(*parsed);
         } else {
-            log::line("script: " + error);
-            quitRequested_ = true;
+            failRun("script: " + error, 2);
         }
     }
 }
@@ -173,7 +174,21 @@ void Engine::advanceWallClock(double hours) {
         log::line("clock: the wall clock is the system's and cannot be moved");
         return;
     }
-    manualClock_->advance(std::chrono::duration<double>(hours * 3600.0));
+    // Well before the last time point the clock can hold (in the year 2262).
+    static const TimePoint latest = std::chrono::sys_days{std::chrono::year{kLastYear + 50} / 1 / 1};
+    const std::chrono::duration<double> jump(hours * 3600.0);
+    if (jump > latest - manualClock_->now()) {
+        failRun("clock: +" + generalNumber(hours) + " hours would move the wall clock past the year " +
+                    std::to_string(kLastYear + 50) + "; not moved",
+                1);
+        return;
+    }
+    manualClock_->advance(jump);
+}
+
+void Engine::failRun(const std::string& why, int exitCode) {
+    log::line(why);
+    exitCode_ = std::max(exitCode_, exitCode);
 }
 
 void Engine::frame(float dt) {
@@ -210,9 +225,10 @@ void Engine::step() {
     if (options_.headless || manualClock_ != nullptr) {
         const float dt = 1.0f / static_cast<float>(options_.fps);
         if (manualClock_ != nullptr) manualClock_->advance(std::chrono::duration<double>(dt));
-        frame(dt);
+        if (!paused_) frame(dt);
         return;
     }
+    if (paused_) return;
     const std::uint64_t now = SDL_GetPerformanceCounter();
     if (lastCounter_ == 0) lastCounter_ = now - SDL_GetPerformanceFrequency() / 60;
     const double seconds = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -228,9 +244,12 @@ void Engine::stepSeconds(double seconds) {
 
 bool Engine::screenshot(const std::string& path) {
     drawWorld(*world_, *canvas_, display_, assets_.artRoot());
-    const bool ok = canvas_->saveScreenshot(path);
-    if (ok) log::line("screenshot: " + path);
-    return ok;
+    if (!canvas_->saveScreenshot(path)) {
+        failRun("screenshot: " + path + " was not saved; the run fails", 1);
+        return false;
+    }
+    log::line("screenshot: " + path);
+    return true;
 }
 
 bool Engine::runScriptUntilFramesNeeded() {
@@ -254,7 +273,17 @@ bool Engine::runScriptUntilFramesNeeded() {
     return scriptCursor_ < script_.size() || scriptWaitSeconds_ > 0 || scriptWaitFrames_ > 0;
 }
 
+// Headless, a pause lasts until the script resumes: the script's waits pass on the wall
+// clock alone, at once, and no frame runs.
+void Engine::passPausedWait() {
+    const double seconds = scriptWaitSeconds_ + static_cast<double>(scriptWaitFrames_) / options_.fps;
+    if (manualClock_ != nullptr) manualClock_->advance(std::chrono::duration<double>(seconds));
+    scriptWaitSeconds_ = 0;
+    scriptWaitFrames_ = 0;
+}
+
 int Engine::run(const std::string& firstScene) {
+    if (exitCode_ != 0) return exitCode_;
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
     const std::string scene = options_.scene.empty() ? firstScene : options_.scene;
@@ -266,11 +295,9 @@ int Engine::run(const std::string& firstScene) {
     const bool scripted = !script_.empty();
     const bool limited = options_.frames.has_value() || options_.seconds.has_value();
     while (!quitRequested_ && stopSignal == 0) {
-        if (scripted) {
-            const bool more = runScriptUntilFramesNeeded();
-            if (quitRequested_) break;
-            if (!more && !limited) break;
-        }
+        const bool more = runScriptUntilFramesNeeded();
+        if (quitRequested_) break;
+        if (scripted && !more && !limited) break;
         if (options_.frames && frames_ >= *options_.frames) break;
         if (options_.seconds && elapsed_ + 1e-9 >= *options_.seconds) break;
         if (paused_ && window_) {
@@ -280,6 +307,14 @@ int Engine::run(const std::string& firstScene) {
             if (happenings.quit) quitRequested_ = true;
             continue;
         }
+        if (paused_) {
+            if (!more) {
+                log::line("run: paused with nothing left in the script to resume it; the run ends");
+                break;
+            }
+            passPausedWait();
+            continue;
+        }
         step();
         if (scriptWaitFrames_ > 0) --scriptWaitFrames_;
         if (scriptWaitSeconds_ > 0) scriptWaitSeconds_ -= 1.0 / options_.fps;
@@ -287,7 +322,7 @@ int Engine::run(const std::string& firstScene) {
     if (stopSignal != 0) log::line("stop signal received");
     if (!options_.screenshot.empty()) screenshot(options_.screenshot);
     shutdown();
-    return 0;
+    return exitCode_;
 }
 
 }  // namespace platform

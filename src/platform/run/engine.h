@@ -41,10 +41,12 @@ public:
     KeyValueStore& store() { return *store_; }
 
     // Loads the first scene and runs until quit, the frame or time limit, or the end of
-    // the script; then runs the quit handlers. Returns the process exit code.
+    // the script; then runs the quit handlers. Returns the process exit code: 0, 1 when a
+    // screenshot or a clock jump failed, 2 when the script cannot be run.
     int run(const std::string& firstScene);
 
-    // One frame of the fixed (headless) or measured (desktop) length.
+    // One frame of the fixed (headless) or measured (desktop) length. While paused no frame
+    // runs; a manual wall clock still moves by the frame's length, as a phone's clock would.
     void step();
     void stepSeconds(double seconds);
     // Scripted input, in reference-screen pixels; it reaches the game on the next frame.
@@ -55,7 +57,7 @@ public:
     // The application losing or regaining the foreground.
     void setPaused(bool paused);
     void advanceWallClock(double hours);
-    // Draws the current state and writes it as a PNG.
+    // Draws the current state and writes it as a PNG; a failure fails the run.
     bool screenshot(const std::string& path);
     // Runs the quit handlers once (also done by run()).
     void shutdown();
@@ -67,7 +69,10 @@ public:
 private:
     void frame(float deltaSeconds);
     bool runScriptUntilFramesNeeded();
+    void passPausedWait();
     void draw();
+    // Logs why the run failed; run() then returns exit code.
+    void failRun(const std::string& why, int exitCode);
 
     EngineOptions options_;
     Settings settings_;
@@ -94,6 +99,7 @@ private:
     bool quitRequested_ = false;
     bool shutDown_ = false;
     bool paused_ = false;
+    int exitCode_ = 0;
     long long frames_ = 0;
     double elapsed_ = 0;
     std::uint64_t lastCounter_ = 0;  // the desktop's performance counter at the last frame

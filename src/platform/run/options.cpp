@@ -1,16 +1,18 @@
 #include "platform/run/options.h"
 
-#include <charconv>
 #include <ctime>
+#include <limits>
+
+#include "platform/core/format.h"
 
 namespace platform {
 namespace {
 
-template <class T>
-bool parseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
 }  // namespace
@@ -22,14 +24,18 @@ std::string usage() {
 }
 
 std::optional<TimePoint> parseLocalTime(const std::string& text) {
+    // Fixed columns: "2026-12-23 12:00:00".
+    const std::string_view t(text);
+    if (t.size() != 19 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+        return std::nullopt;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!readNumber(t.substr(0, 4), kFirstYear, kLastYear, year) ||
+        !readNumber(t.substr(5, 2), 1, 12, month) ||
+        !readNumber(t.substr(8, 2), 1, daysInMonth(year, month), day) ||
+        !readNumber(t.substr(11, 2), 0, 23, hour) || !readNumber(t.substr(14, 2), 0, 59, minute) ||
+        !readNumber(t.substr(17, 2), 0, 59, second))
+        return std::nullopt;
     std::tm tm{};
-    int year, month, day, hour, minute, second;
-    char tail;
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &year, &month, &day, &hour, &minute, &second, &tail) != 6)
-        return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 60)
-        return std::nullopt;
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
     tm.tm_mday = day;
@@ -37,9 +43,9 @@ std::optional<TimePoint> parseLocalTime(const std::string& text) {
     tm.tm_min = minute;
     tm.tm_sec = second;
     tm.tm_isdst = -1;
-    const std::time_t t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1)) return std::nullopt;
-    return std::chrono::system_clock::from_time_t(t);
+    const std::time_t seconds = std::mktime(&tm);
+    if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+    return std::chrono::system_clock::from_time_t(seconds);
 }
 
 std::optional<EngineOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -71,9 +77,9 @@ std::optional<EngineOptions> parseOptions(const std::vector<std::string>& args, 
         } else if (arg == "--scene") {
             if (!value(options.scene)) return std::nullopt;
         } else if (arg == "--seed") {
-            std::uint64_t seed;
+            std::uint64_t seed = 0;
             if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, seed)) {
+            if (!readNumber(v, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max(), seed)) {
                 error = "--seed: expected a whole number, got \"" + v + "\"";
                 return std::nullopt;
             }
@@ -82,37 +88,42 @@ std::optional<EngineOptions> parseOptions(const std::vector<std::string>& args, 
             if (!value(v)) return std::nullopt;
             options.now = parseLocalTime(v);
             if (!options.now) {
-                error = "--now: expected \"YYYY-MM-DD HH:MM:SS\", got \"" + v + "\"";
+                error = "--now: expected \"YYYY-MM-DD HH:MM:SS\", a real date in the years " +
+                        std::to_string(kFirstYear) + " to " + std::to_string(kLastYear) + ", got \"" + v +
+                        "\"";
                 return std::nullopt;
             }
         } else if (arg == "--fps") {
             if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, options.fps) || options.fps < 1 || options.fps > 1000) {
+            if (!readNumber(v, 1, 1000, options.fps)) {
                 error = "--fps: expected 1 to 1000, got \"" + v + "\"";
                 return std::nullopt;
             }
         } else if (arg == "--frames") {
-            long long frames;
+            long long frames = 0;
             if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, frames) || frames < 0) {
-                error = "--frames: expected a whole number, got \"" + v + "\"";
+            if (!readNumber(v, 0LL, kMaxFrames, frames)) {
+                error = "--frames: expected a whole number from 0 to " + std::to_string(kMaxFrames) +
+                        ", got \"" + v + "\"";
                 return std::nullopt;
             }
             options.frames = frames;
         } else if (arg == "--seconds") {
             if (!value(v)) return std::nullopt;
-            char* end = nullptr;
-            const double s = std::strtod(v.c_str(), &end);
-            if (end == v.c_str() || *end != '\0' || !(s >= 0)) {
-                error = "--seconds: expected a number of seconds, got \"" + v + "\"";
+            double seconds = 0;
+            if (!readNumber(v, 0.0, kMaxSeconds, seconds)) {
+                error = "--seconds: expected a number of seconds from 0 to " + generalNumber(kMaxSeconds) +
+                        ", got \"" + v + "\"";
                 return std::nullopt;
             }
-            options.seconds = s;
+            options.seconds = seconds;
         } else if (arg == "--size") {
             if (!value(v)) return std::nullopt;
-            if (std::sscanf(v.c_str(), "%dx%d", &options.width, &options.height) != 2 || options.width < 16 ||
-                options.height < 16 || options.width > 8192 || options.height > 8192) {
-                error = "--size: expected WIDTHxHEIGHT, got \"" + v + "\"";
+            const auto x = v.find('x');
+            if (x == std::string::npos ||
+                !readNumber(std::string_view(v).substr(0, x), 16, 8192, options.width) ||
+                !readNumber(std::string_view(v).substr(x + 1), 16, 8192, options.height)) {
+                error = "--size: expected WIDTHxHEIGHT, each 16 to 8192, got \"" + v + "\"";
                 return std::nullopt;
             }
         } else {

@@ -27,7 +27,15 @@ struct EngineOptions {
 // Parses argv; on failure returns nothing and sets error. "--help" sets error to the usage.
 std::optional<EngineOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
 std::string usage();
-// "YYYY-MM-DD HH:MM:SS" in local time.
+// Bounds of the options and script numbers: the wall clock must stay where a time point
+// can hold it, and a run must end.
+inline constexpr int kFirstYear = 1970, kLastYear = 2200;
+inline constexpr long long kMaxFrames = 100'000'000;  // about 19 days at 60 frames a second
+inline constexpr double kMaxSeconds = 1'000'000;      // about 11 days
+inline constexpr double kMaxClockJumpHours = 87'600;  // ten years
+
+// "YYYY-MM-DD HH:MM:SS" in local time, years kFirstYear to kLastYear; a date that does not
+// exist (February 30) is refused.
 std::optional<TimePoint> parseLocalTime(const std::string& text);
 
 }  // namespace platform

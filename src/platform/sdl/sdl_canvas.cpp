@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -521,13 +523,31 @@ bool SdlCanvas::saveScreenshot(const std::string& path) {
             static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
         for (int x = 0; x < surface->w; ++x) row[x * 4 + 3] = 255;
     }
+    // Encoded in memory and written by us: the image library reports success even when the
+    // bytes never reach the file (a full disk, a device).
+    const std::size_t rawBytes =
+        static_cast<std::size_t>(surface->h) * (static_cast<std::size_t>(surface->w) * 4 + 1);
+    std::vector<char> png(rawBytes + rawBytes / 64 + 65536);  // room for a PNG that does not compress
+    SDL_RWops* memory = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    const bool encoded = memory != nullptr && IMG_SavePNG_RW(surface, memory, 0) == 0;
+    const Sint64 length = encoded ? SDL_RWtell(memory) : 0;
+    if (memory != nullptr) SDL_RWclose(memory);
+    SDL_FreeSurface(surface);
+    if (!encoded || length <= 0) {
+        log::line("screenshot: cannot save " + path + ": " + IMG_GetError());
+        return false;
+    }
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    const bool saved = IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!saved) log::line("screenshot: cannot save " + path + ": " + IMG_GetError());
-    SDL_FreeSurface(surface);
-    return saved;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(png.data(), static_cast<std::streamsize>(length));
+    file.close();
+    if (!file) {
+        log::line("screenshot: cannot save " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<Canvas> makeRendererCanvas(SDL_Renderer* renderer, const std::string& fontsList) {
