@@ -1,0 +1,135 @@
+#include "dudur/zurudu_roz_scene.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "dudur/machine/data_reader.h"
+#include "dudur/vegas_dudur.h"
+#include "platform/core/assets.h"
+#include "platform/core/text_file.h"
+
+namespace dudur {
+namespace {
+
+using json = DataReader::json;
+
+// Counts and ranges of the authored scene: room to spare around the authored file; positions
+// and sizes in reference pixels of the cabinet art.
+constexpr std::size_t kMaxSounds = 32, kMaxSpinSounds = 16, kMaxButtons = 32, kMaxDisplays = 16,
+                      kMaxCaptions = 32;
+constexpr float kMinEdge = -800, kMaxEdge = 1600, kMinSide = 1, kMaxSide = 1600;
+
+constexpr std::initializer_list<const char*> kButtonFunctions = {
+    "Spin",   "DecreaseLines", "IncreaseLines", "DecreaseBet", "IncreaseBet", "PayTable",
+    "MaxBet", "Settings",      "Lobby",         "Boost",       "CollectBonus"};
+constexpr std::initializer_list<const char*> kDisplayFunctions = {"LineCount", "BetAmount", "TotalBet",
+                                                                  "TotalWin"};
+
+bool readRect(DataReader& reader, const json& object, const std::string& path, std::array<float, 4>& out) {
+    const json* rect = reader.array(object, path, "rect", 4, 4, true);
+    if (rect == nullptr) return false;
+    const std::string at = DataReader::join(path, "rect");
+    for (std::size_t i = 0; i < 4; ++i) {
+        const bool side = i >= 2;
+        if (!reader.floatValue((*rect)[i], DataReader::index(at, i), out[i], side ? kMinSide : kMinEdge,
+                               side ? kMaxSide : kMaxEdge))
+            return false;
+    }
+    return true;
+}
+
+bool readMachineName(DataReader& reader, const json& root, std::string& out) {
+    if (!root.is_object()) return reader.fail("(top level)", "expected an object");
+    reader.warnUnknown(
+        root, "", {"machine", "sounds", "spinSounds", "bonusSymbolSound", "buttons", "captions", "displays"});
+    if (!reader.requireString(root, "", "machine", out)) return false;
+    const std::filesystem::path name(out);
+    const bool inside = !name.empty() && name.is_relative() &&
+                        std::none_of(name.begin(), name.end(), [](const auto& part) { return part == ".."; });
+    return inside ||
+           reader.fail("machine", "expected a file name under the assets folder, got \"" + out + "\"");
+}
+
+bool readSound(DataReader& reader, const json& entry, const std::string& at, SoundSpec& spec) {
+    return reader.requireString(entry, at, "file", spec.file) &&
+           reader.readString(entry, at, "clipName", spec.clipName) &&
+           reader.readFloat(entry, at, "volume", spec.volume, 0, 1);
+}
+
+bool readButton(DataReader& reader, const json& entry, const std::string& at, ButtonSpec& spec) {
+    ButtonInfo::FunctionType type{};
+    if (!reader.requireEnum(entry, at, "function", kButtonFunctions, type)) return false;
+    spec.functionType = static_cast<int>(type);
+    return reader.requireString(entry, at, "up", spec.up) &&
+           reader.requireString(entry, at, "down", spec.down) && readRect(reader, entry, at, spec.rect) &&
+           reader.readString(entry, at, "label", spec.label) &&
+           reader.readBool(entry, at, "hidden", spec.hidden);
+}
+
+bool readDisplay(DataReader& reader, const json& entry, const std::string& at, DisplaySpec& spec) {
+    DisplayInfo::FunctionType type{};
+    if (!reader.requireEnum(entry, at, "function", kDisplayFunctions, type)) return false;
+    spec.functionType = static_cast<int>(type);
+    return readRect(reader, entry, at, spec.rect) && reader.readString(entry, at, "caption", spec.caption);
+}
+
+bool readCaption(DataReader& reader, const json& entry, const std::string& at, CaptionSpec& spec) {
+    return reader.requireString(entry, at, "text", spec.text) && readRect(reader, entry, at, spec.rect);
+}
+
+bool readScene(DataReader& reader, const json& root, SceneData& data) {
+    if (!reader.readObjects(root, "sounds", 3, kMaxSounds, true, {"clipName", "file", "volume"}, data.sounds,
+                            readSound))
+        return false;
+    const json* spins = reader.array(root, "", "spinSounds", 1, kMaxSpinSounds, true);
+    if (spins == nullptr) return false;
+    data.spinSounds.resize(spins->size());
+    for (std::size_t i = 0; i < spins->size(); ++i)
+        if (!reader.stringValue((*spins)[i], DataReader::index("spinSounds", i), data.spinSounds[i]))
+            return false;
+    if (!reader.readString(root, "", "bonusSymbolSound", data.bonusSymbolSound) ||
+        !reader.readObjects(root, "buttons", 9, kMaxButtons, true,
+                            {"function", "up", "down", "rect", "label", "hidden"}, data.buttons,
+                            readButton) ||
+        !reader.readObjects(root, "displays", 0, kMaxDisplays, true, {"function", "rect", "caption"},
+                            data.displays, readDisplay) ||
+        !reader.readObjects(root, "captions", 0, kMaxCaptions, false, {"text", "rect"}, data.captions,
+                            readCaption))
+        return false;
+    if (data.buttons[5].functionType != static_cast<int>(ButtonInfo::FunctionType::PayTable))
+        return reader.fail("buttons[5].function", "entry 5 must be the PayTable button");
+    if (data.buttons[8].functionType != static_cast<int>(ButtonInfo::FunctionType::CollectBonus))
+        return reader.fail("buttons[8].function", "entry 8 must be the CollectBonus button");
+    return true;
+}
+
+}  // namespace
+
+std::optional<SceneData> parseSceneData(const std::string& jsonText, const std::string& fileName,
+                                        const platform::Assets& assets, std::string& error) {
+    DataReader reader(fileName);
+    json root;
+    std::string machineFile;
+    if (!reader.parse(jsonText, root) || !readMachineName(reader, root, machineFile)) {
+        error = reader.error();
+        return std::nullopt;
+    }
+    auto machine = loadMachineFile(assets.path(machineFile), error);
+    if (!machine) return std::nullopt;
+    SceneData data;
+    data.machine = std::move(*machine);
+    if (!readScene(reader, root, data)) {
+        error = reader.error();
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::optional<SceneData> loadSceneData(const platform::Assets& assets, std::string& error) {
+    const std::string path = assets.path("scenes/ZuruduRoz.json");
+    std::string text;
+    if (!platform::readTextFile(path, text, error)) return std::nullopt;
+    return parseSceneData(text, "ZuruduRoz.json", assets, error);
+}
+
+}  // namespace dudur

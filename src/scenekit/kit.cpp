@@ -1,0 +1,94 @@
+#include "scenekit/kit.h"
+
+#include <algorithm>
+
+#include "platform/physics/collider.h"
+#include "platform/ui/button.h"
+
+namespace scenekit {
+
+using platform::Color;
+using platform::Node;
+using platform::Sprite;
+
+glm::vec2 ScreenLayout::size(float width, float height) const {
+    return {width / pixelsPerUnit(), height / pixelsPerUnit()};
+}
+
+glm::vec3 ScreenLayout::centre(const ReferenceRect& rect) const {
+    return {leftEdge() + (rect[0] + rect[2] * 0.5f) / pixelsPerUnit(),
+            topEdge() - (rect[1] + rect[3] * 0.5f) / pixelsPerUnit(), 0.0f};
+}
+
+Node& Kit::sprite(const std::string& name, const std::string& art, const ReferenceRect& rect, int order,
+                  Node* parent) {
+    Node& node = world_.create(name, parent);
+    node.setPosition(layout_.centre(rect));
+    node.add<platform::SpriteView>(Sprite{art, layout_.size(rect[2], rect[3])}, order);
+    return node;
+}
+
+Node& Kit::text(const std::string& name, const std::string& value, glm::vec3 position, float height,
+                Color color, int order, Node* parent, platform::TextAlign align) {
+    Node& node = world_.create(name, parent);
+    node.setPosition(position);
+    auto& mesh = node.add<platform::TextView>();
+    mesh.text = value;
+    mesh.characterSize = height;
+    mesh.color = color;
+    mesh.drawOrder = order;
+    mesh.align = align;
+    mesh.outline = Color{kOutline.r, kOutline.g, kOutline.b, 0.9f};
+    return node;
+}
+
+Node& Kit::panel(const PanelSpec& spec) {
+    constexpr int kOrdersPerLayer = PanelText - Overlay + 1;
+    const int lift = kOrdersPerLayer * panelsMade_++;
+    const glm::vec3 centre = layout_.cameraCentre;
+    Node& panel = world_.create(spec.name);
+    panel.setPosition({centre.x, centre.y, 0});
+    if (spec.closesInput) {
+        Node& dim = world_.create(spec.name + " Dim", &panel);
+        dim.add<platform::RectView>(glm::vec2(10, 16), Color{0.02f, 0.0f, 0.06f, 0.7f}, Overlay + lift);
+        dim.add<platform::HitBox>(glm::vec3(10, 16, 0.1f));
+        dim.add<platform::UiButton>();
+    }
+    constexpr float kPlateWidth = 400, kPlateHeight = 300;
+    Node& plate = world_.create(spec.name + " Plate", &panel);
+    plate.add<platform::SpriteView>(Sprite{"ui/panel.svg", layout_.size(kPlateWidth, kPlateHeight)},
+                                    Panel + lift);
+    plate.add<platform::HitBox>(glm::vec3(layout_.size(kPlateWidth, kPlateHeight), 0.1f));
+    plate.add<platform::UiButton>();  // a press on the panel is not the machine's
+    const float top = centre.y + layout_.size(0, kPlateHeight).y * 0.5f;
+    text(spec.name + " Title", spec.title, {centre.x, top - 0.48f, 0}, 0.42f, kGold, PanelText + lift,
+         &panel);
+    for (std::size_t i = 0; i < spec.body.size(); ++i)
+        text(spec.name + " Line " + std::to_string(i), spec.body[i],
+             {centre.x, top - 1.35f - 0.45f * static_cast<float>(i), 0}, 0.3f, Color::white(),
+             PanelText + lift, &panel);
+    // The buttons share the width inside the gold rim.
+    constexpr float kInnerWidth = kPlateWidth - 40, kGap = 12;
+    const auto count = static_cast<float>(spec.buttons.size());
+    const float buttonWidth = std::min(150.0f, (kInnerWidth - kGap * (count - 1)) / count);
+    const glm::vec2 size = layout_.size(buttonWidth, 52);
+    const float spacing = layout_.size(buttonWidth + kGap, 0).x;
+    const float first = centre.x - spacing * 0.5f * (count - 1);
+    for (std::size_t i = 0; i < spec.buttons.size(); ++i) {
+        const PanelButton& entry = spec.buttons[i];
+        Node& button = world_.create(spec.name + " " + entry.label, &panel);
+        button.setPosition({first + spacing * static_cast<float>(i), top - 4.35f, 0});
+        button.add<platform::SpriteView>(Sprite{"ui/button_plate_up.svg", size}, PanelItems + lift);
+        button.add<platform::HitBox>(glm::vec3(size, 0.1f));
+        auto& ui = button.add<platform::UiButton>();
+        ui.onClick = entry.action;
+        ui.up = Sprite{"ui/button_plate_up.svg", size};
+        ui.down = Sprite{"ui/button_plate_down.svg", size};
+        text(spec.name + " " + entry.label + " Label", entry.label, button.position(), 0.3f, Color::white(),
+             PanelText + lift, &button);
+    }
+    panel.setActive(false);
+    return panel;
+}
+
+}  // namespace scenekit

@@ -1,0 +1,94 @@
+#pragma once
+// What every scene builder uses: the reference-pixel layout, the game's draw orders and
+// palette, and builders of sprites, texts and panels.
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/world.h"
+#include "platform/render/components.h"
+
+namespace scenekit {
+
+// Back to front; a scene uses the layers it needs.
+enum DrawOrder : int {
+    Back = 0,
+    Strip = 1,
+    Symbols = 2,
+    Front = 3,
+    Glow = 4,
+    Lines = 5,
+    LineBoxes = 6,
+    Deck = 7,
+    Labels = 8,
+    Banner = 20,
+    BannerText = 21,
+    Coins = 22,
+    Overlay = 30,
+    Panel = 31,
+    PanelItems = 32,
+    PanelText = 33
+};
+
+inline const platform::Color kGold = platform::Color::rgb(0xffd45a);
+inline const platform::Color kCream = platform::Color::rgb(0xfff1a8);
+inline const platform::Color kOutline = platform::Color::rgb(0x1a0b2a);
+
+// x, y, width, height in reference pixels, from the top left of the art.
+using ReferenceRect = std::array<float, 4>;
+
+// What a scene's camera shows: the 800 reference pixels of the screen's height span
+// 2 × halfHeight world units.
+struct ScreenLayout {
+    glm::vec3 cameraCentre{0.0f};
+    float halfHeight = 7.0f;
+    float aspect = 0.6f;
+
+    float pixelsPerUnit() const { return 800.0f / (2.0f * halfHeight); }
+    float leftEdge() const { return cameraCentre.x - halfHeight * aspect; }
+    float topEdge() const { return cameraCentre.y + halfHeight; }
+    glm::vec2 size(float width, float height) const;
+    glm::vec3 centre(const ReferenceRect& rect) const;
+};
+
+struct PanelButton {
+    std::string label;
+    std::function<void()> action;
+};
+
+struct PanelSpec {
+    std::string name;
+    std::string title;
+    std::vector<std::string> body;
+    std::vector<PanelButton> buttons;
+    // A panel that closes the machine's input dims the whole screen and takes every press;
+    // the others take only the presses on their own plate.
+    bool closesInput = false;
+};
+
+// Builds one scene's objects in its layout.
+class Kit {
+public:
+    Kit(platform::World& world, const ScreenLayout& layout) : world_(world), layout_(layout) {}
+
+    platform::World& world() const { return world_; }
+    const ScreenLayout& layout() const { return layout_; }
+
+    platform::Node& sprite(const std::string& name, const std::string& art, const ReferenceRect& rect,
+                           int order, platform::Node* parent = nullptr);
+    platform::Node& text(const std::string& name, const std::string& value, glm::vec3 position, float height,
+                         platform::Color color, int order, platform::Node* parent = nullptr,
+                         platform::TextAlign align = platform::TextAlign::Center);
+    // A hidden panel: the plate, a title, a few lines and its buttons side by side inside the
+    // frame. Each panel is drawn in a layer wholly above the panels made before it, so a panel
+    // opened over another hides it.
+    platform::Node& panel(const PanelSpec& spec);
+
+private:
+    platform::World& world_;
+    ScreenLayout layout_;
+    int panelsMade_ = 0;
+};
+
+}  // namespace scenekit
