@@ -14,6 +14,7 @@
 #include "platform/render/canvas.h"
 #include "platform/render/draw.h"
 #include "platform/run/engine.h"
+#include "scenes/scene_table.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::unique_ptr<platform::Engine> start(const std::string& dir) {
     options.dataDir = dir;
     options.seed = 5;
     auto engine = std::make_unique<platform::Engine>(options);
-    engine->world().registerScene(dudur::kSceneName, dudur::buildZuruduRoz);
+    scenes::registerAll(engine->world());
     engine->world().loadScene(dudur::kSceneName);
     engine->step();
     return engine;

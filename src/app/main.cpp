@@ -1,11 +1,11 @@
-// zorvella: the game. Starts straight in the slot machine scene.
+// zorvella: the game.
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "dudur/zurudu_roz_scene.h"
 #include "platform/core/log.h"
 #include "platform/run/engine.h"
+#include "scenes/scene_table.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -16,6 +16,6 @@ int main(int argc, char** argv) {
         return error == platform::usage() ? 0 : 2;
     }
     platform::Engine engine(*options);
-    engine.world().registerScene(dudur::kSceneName, dudur::buildZuruduRoz);
-    return engine.run(dudur::kSceneName);
+    scenes::registerAll(engine.world());
+    return engine.run(scenes::kFirstScene);
 }

@@ -30,7 +30,7 @@ ScriptedRun runScript(const TempDir& dir, const std::string& script, platform::E
     options.now = platform::parseLocalTime("2026-12-23 12:00:00");
     if (options.script.empty()) options.script = scriptPath.string();
     ScriptedRun run{std::make_unique<platform::Engine>(options)};
-    run.engine->world().registerScene(dudur::kSceneName, dudur::buildZuruduRoz);
+    scenes::registerAll(run.engine->world());
     run.exitCode = run.engine->run(dudur::kSceneName);
     return run;
 }

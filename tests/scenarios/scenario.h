@@ -9,6 +9,7 @@
 #include "dudur/zurudu_roz_scene.h"
 #include "platform/run/engine.h"
 #include "profile/user_data.h"
+#include "scenes/scene_table.h"
 #include "support/temp_dir.h"
 
 namespace scenario {
@@ -32,7 +33,7 @@ inline std::unique_ptr<platform::Engine> startGame(const std::string& dataDir, s
     options.seed = seed;
     options.now = platform::parseLocalTime("2026-12-23 12:00:00");
     auto engine = std::make_unique<platform::Engine>(options);
-    engine->world().registerScene(dudur::kSceneName, dudur::buildZuruduRoz);
+    scenes::registerAll(engine->world());
     engine->world().loadScene(dudur::kSceneName);
     engine->step();
     return engine;
