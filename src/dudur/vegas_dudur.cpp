@@ -94,6 +94,10 @@ bool VegasDudur::shown(const NodeRef& node) { return node && node->isActive(); }
 
 platform::SoundPlayer* VegasDudur::ownAudio() const { return node().get<platform::SoundPlayer>(); }
 
+ButtonInfo* VegasDudur::leaderboardButton() {
+    return buttonInfo.size() > kLeaderboardButton ? &buttonInfo[kLeaderboardButton] : nullptr;
+}
+
 int VegasDudur::stripLength(int reel) const { return iconsPerReel + reel * iconsPerReelDifference; }
 
 float VegasDudur::betPerLine() const {
@@ -155,10 +159,10 @@ void VegasDudur::started() {
         if (!userData->objCoinInfo) userData->objCoinInfo = world().find("CoinInfo");
         if (!userData->objExpInfo) userData->objExpInfo = world().find("ExpInfo");
         if (!userData->objLevelInfo) userData->objLevelInfo = world().find("LevelInfo");
-        userData->coinText = world().find("CoinText");
-        userData->expText = world().find("ExpText");
-        userData->levelText = world().find("LevelText");
-        userData->expBar = world().find("ExpBar");
+        userData->coinText = profileDisplays.coinText;
+        userData->expText = profileDisplays.expText;
+        userData->levelText = profileDisplays.levelText;
+        userData->expBar = profileDisplays.expBar;
         userData->UpdateUserInfo();
         userData->setExpBar();
     }
@@ -412,11 +416,10 @@ void VegasDudur::StopReel(int key) {
             if (userData != nullptr) userData->setPendingWin(0);
         }
         if (userData != nullptr) userData->winDoubleBet = true;
-        if (buttonInfo.size() > 5) {
-            ButtonInfo& leaderboard = buttonInfo[5];
-            tempButtonUp = leaderboard.buttonUp;
-            tempButtonDown = leaderboard.buttonDown;
-            leaderboard.buttonDown = winBetButtonDown;
+        if (ButtonInfo* leaderboard = leaderboardButton()) {
+            tempButtonUp = leaderboard->buttonUp;
+            tempButtonDown = leaderboard->buttonDown;
+            leaderboard->buttonDown = winBetButtonDown;
         }
         startRoutine(BlinkWinBet());
     } else if (userData != nullptr) {
@@ -709,10 +712,10 @@ void VegasDudur::Mute() {
 }
 
 void VegasDudur::setDefaultButtonLeaderBoard() {
-    if (buttonInfo.size() > 5 && tempButtonUp) {
-        buttonInfo[5].buttonUp = tempButtonUp;
-        buttonInfo[5].buttonDown = tempButtonDown;
-        showSprite(buttonInfo[5].sprite, tempButtonUp);
+    if (ButtonInfo* leaderboard = leaderboardButton(); leaderboard != nullptr && tempButtonUp) {
+        leaderboard->buttonUp = tempButtonUp;
+        leaderboard->buttonDown = tempButtonDown;
+        showSprite(leaderboard->sprite, tempButtonUp);
     }
     if (userData != nullptr) userData->winDoubleBet = false;
 }
@@ -760,8 +763,8 @@ platform::Routine VegasDudur::ShowBigWin(float payout) {
 }
 
 platform::Routine VegasDudur::BlinkWinBet() {
-    while (userData != nullptr && userData->winDoubleBet && buttonInfo.size() > 5) {
-        ButtonInfo& button = buttonInfo[5];
+    while (userData != nullptr && userData->winDoubleBet && leaderboardButton() != nullptr) {
+        ButtonInfo& button = *leaderboardButton();
         if (winBetButtonLight) {
             showSprite(button.sprite, winBetButtonUpLight);
             button.buttonUp = winBetButtonUpLight;

@@ -77,6 +77,19 @@ struct ButtonInfo {
 };
 const char* functionName(ButtonInfo::FunctionType type);
 
+// The entries of buttonInfo that the machine uses by position; a scene file whose entries there
+// hold other functions is refused.
+inline constexpr std::size_t kLeaderboardButton = 5;  // blinks after a win
+inline constexpr std::size_t kCollectBonusButton = 8;
+struct FixedButton {
+    std::size_t entry;
+    ButtonInfo::FunctionType function;
+};
+inline constexpr FixedButton kFixedButtons[] = {
+    {kLeaderboardButton, ButtonInfo::FunctionType::PayTable},
+    {kCollectBonusButton, ButtonInfo::FunctionType::CollectBonus},
+};
+
 struct DisplayInfo {
     enum class FunctionType { LineCount = 0, BetAmount, TotalBet, TotalWin };
     platform::NodeRef textObject;
@@ -129,6 +142,11 @@ public:
     platform::NodeRef bigWin, bigWinText;
     platform::NodeRef animacijaBonusSpin;
     platform::NodeRef doubleWinIdicator, tripleWinIdicator, bonusTimerObject;
+    // The profile's displays in this scene, handed to the profile when the scene starts.
+    struct ProfileDisplays {
+        platform::NodeRef coinText, levelText, expText, expBar;
+    };
+    ProfileDisplays profileDisplays;
     platform::NodeRef QuitPanel, NoInternetPanel, RateUsPanel, isOutofMoney, DoubleWinPanel, boostPanel, MenuPanel,
         InfoPanel, TriplePayoutPanel, ButtonsMenu;
     platform::NodeRef OnOffText, ONOFF;
@@ -240,6 +258,7 @@ private:
     void showWinningEffects();
     void laterIssue(const std::string& operation);
     platform::SoundPlayer* ownAudio() const;
+    ButtonInfo* leaderboardButton();
     int stripLength(int reel) const;
     platform::Node* lineSegment(int line, int reel) const;
 };

@@ -96,10 +96,12 @@ bool readScene(DataReader& reader, const json& root, SceneData& data) {
         !reader.readObjects(root, "captions", 0, kMaxCaptions, false, {"text", "rect"}, data.captions,
                             readCaption))
         return false;
-    if (data.buttons[5].functionType != static_cast<int>(ButtonInfo::FunctionType::PayTable))
-        return reader.fail("buttons[5].function", "entry 5 must be the PayTable button");
-    if (data.buttons[8].functionType != static_cast<int>(ButtonInfo::FunctionType::CollectBonus))
-        return reader.fail("buttons[8].function", "entry 8 must be the CollectBonus button");
+    for (const FixedButton& fixed : kFixedButtons) {
+        if (data.buttons[fixed.entry].functionType == static_cast<int>(fixed.function)) continue;
+        return reader.fail(DataReader::index("buttons", fixed.entry) + ".function",
+                           "entry " + std::to_string(fixed.entry) + " must be the " +
+                               functionName(fixed.function) + " button");
+    }
     return true;
 }
 

@@ -75,11 +75,14 @@ void buildCabinet(Kit& kit) {
 }
 
 // The coin, experience and level panels across the top, which the profile keeps up to date.
-void buildProfilePanels(Kit& kit) {
+VegasDudur::ProfileDisplays buildProfilePanels(Kit& kit) {
+    VegasDudur::ProfileDisplays displays;
     Node& coinInfo = kit.sprite("CoinInfo", "ui/coin_panel.svg", {8, 8, 176, 44}, Deck);
-    kit.text("CoinText", "0", kCabinet.centre({52, 8, 126, 44}), 0.36f, kCream, Labels, &coinInfo);
+    displays.coinText =
+        &kit.text("CoinText", "0", kCabinet.centre({52, 8, 126, 44}), 0.36f, kCream, Labels, &coinInfo);
     Node& expInfo = kit.sprite("ExpInfo", "ui/exp_panel.svg", {190, 8, 164, 44}, Deck);
     Node& expBar = kit.world().create("ExpBar", &expInfo);
+    displays.expBar = &expBar;
     const float pixelsPerUnit = kCabinet.pixelsPerUnit();
     expBar.setPosition(
         {kCabinet.leftEdge() + 224.0f / pixelsPerUnit, kCabinet.topEdge() - 30.0f / pixelsPerUnit, 0});
@@ -89,10 +92,12 @@ void buildProfilePanels(Kit& kit) {
         Labels);
     bar.pivot = {0.0f, 0.5f};
     expBar.localScale.x = 0;
-    kit.text("ExpText", "0 / 1000", kCabinet.centre({224, 4, 122, 22}), 0.2f, Color::white(), Labels + 1,
-             &expInfo);
+    displays.expText = &kit.text("ExpText", "0 / 1000", kCabinet.centre({224, 4, 122, 22}), 0.2f,
+                                 Color::white(), Labels + 1, &expInfo);
     Node& levelInfo = kit.sprite("LevelInfo", "ui/level_panel.svg", {360, 8, 100, 44}, Deck);
-    kit.text("LevelText", "1", kCabinet.centre({398, 8, 56, 44}), 0.38f, kCream, Labels, &levelInfo);
+    displays.levelText =
+        &kit.text("LevelText", "1", kCabinet.centre({398, 8, 56, 44}), 0.38f, kCream, Labels, &levelInfo);
+    return displays;
 }
 
 // The machine's numbers and its symbol table.
@@ -170,13 +175,14 @@ void buildButtons(Kit& kit, VegasDudur& controller, const std::vector<ButtonSpec
                                          .functionType = type});
     }
     controller.ButtonsMenu = &buttonsMenu;
-    const std::array<float, 4> leaderboardRect = buttons[5].rect;
+    const std::array<float, 4> leaderboardRect = buttons[kLeaderboardButton].rect;
     const glm::vec2 leaderboardSize = kCabinet.size(leaderboardRect[2], leaderboardRect[3]);
     controller.winBetButtonUpLight = Sprite{"ui/doubleup_light.svg", leaderboardSize};
     controller.winBetButtonUp = Sprite{"ui/doubleup_up.svg", leaderboardSize};
     controller.winBetButtonDown = Sprite{"ui/doubleup_down.svg", leaderboardSize};
     controller.collectBonusButtonUpLight =
-        Sprite{"ui/collect_light.svg", kCabinet.size(buttons[8].rect[2], buttons[8].rect[3])};
+        Sprite{"ui/collect_light.svg",
+               kCabinet.size(buttons[kCollectBonusButton].rect[2], buttons[kCollectBonusButton].rect[3])};
 }
 
 // The menu button's press opens the menu through the scene's UI, as the panels' buttons do.
@@ -370,8 +376,9 @@ void buildZuruduRoz(World& world) {
     const SceneData& data = *loaded;
     Node& cameraNode = buildCamera(world);
     buildCabinet(kit);
-    buildProfilePanels(kit);
+    const VegasDudur::ProfileDisplays profileDisplays = buildProfilePanels(kit);
     auto& controller = cameraNode.add<VegasDudur>();
+    controller.profileDisplays = profileDisplays;
     cameraNode.add<Paytable>();
     configureMachine(controller, data.machine);
     buildPaylines(kit, controller, data.machine.paylines);
