@@ -21,19 +21,20 @@ namespace {
 using platform::Node;
 using platform::NodeRef;
 
+struct ButtonOperation {
+    const char* name;
+    void (VegasDudur::*operation)();
+};
+#define DUDUR_BUTTON_OPERATION(function, operation) ButtonOperation{#function, operation},
+constexpr ButtonOperation kButtonOperations[] = {DUDUR_BUTTON_FUNCTIONS(DUDUR_BUTTON_OPERATION)};
+#undef DUDUR_BUTTON_OPERATION
+
 void showSprite(const NodeRef& node, const platform::Sprite& sprite) {
     if (!node) return;
     if (auto* renderer = node->get<platform::SpriteView>()) renderer->sprite = sprite;
 }
 
 }  // namespace
-
-const char* functionName(ButtonInfo::FunctionType type) {
-    static constexpr const char* names[] = {"Spin",   "DecreaseLines", "IncreaseLines", "DecreaseBet",
-                                            "IncreaseBet", "PayTable",  "MaxBet",        "Settings",
-                                            "Lobby",  "Boost",         "CollectBonus"};
-    return names[static_cast<int>(type)];
-}
 
 // [SECTION] paytable
 
@@ -59,14 +60,9 @@ void Paytable::SetScore() {
 // [SECTION] set-up
 
 VegasDudur::VegasDudur() {
-    defineOperation("DecreaseLines", [this] { DecreaseLines(); });
-    defineOperation("IncreaseLines", [this] { IncreaseLines(); });
-    defineOperation("DecreaseBet", [this] { DecreaseBet(); });
-    defineOperation("IncreaseBet", [this] { IncreaseBet(); });
-    defineOperation("MaxBet", [this] { MaxBet(); });
-    defineOperation("PayTable", [this] { laterIssue("PayTable"); });
-    defineOperation("Boost", [this] { laterIssue("Boost"); });
-    defineOperation("CollectBonus", [this] { laterIssue("CollectBonus"); });
+    for (const ButtonOperation& button : kButtonOperations)
+        if (button.operation != nullptr)
+            defineOperation(button.name, [this, operation = button.operation] { (this->*operation)(); });
     defineOperation("ShowCollectBonus", [this] { laterIssue("ShowCollectBonus"); });
     defineOperation("Mute", [this] { Mute(); });
     defineOperation("MenuOn", [this] { show(MenuPanel, true); });
@@ -294,7 +290,7 @@ platform::Routine VegasDudur::Spin(float Deduction) {
         }
     }
     slowSpeed = false;
-    if (spinning || user == nullptr || user->inBonusGame || user->scatterSpinning || Deduction > user->coins) co_return;
+    if (!machineIdle() || Deduction > user->coins) co_return;
 
     effectsTimer = 0;
     totalPayout = 0;
@@ -588,6 +584,10 @@ void VegasDudur::GenerateNewLine() {
 
 // [SECTION] controls and displays
 
+bool VegasDudur::machineIdle() const {
+    return !spinning && userData != nullptr && !userData->inBonusGame && !userData->scatterSpinning;
+}
+
 bool VegasDudur::inputOpen() const {
     if (userData != nullptr && userData->inBonusGame) return false;
     return !shown(BonusSpinPanel) && !shown(QuitPanel) && !shown(DoubleWinPanel) && !shown(boostPanel) &&
@@ -652,7 +652,7 @@ void VegasDudur::LightenButtons() {
 }
 
 void VegasDudur::IncreaseLines() {
-    if (spinning || userData == nullptr || userData->inBonusGame || userData->scatterSpinning) return;
+    if (!machineIdle()) return;
     const int n = static_cast<int>(linesInfo.lineInfo.size());
     lineCount = lineCount >= n ? 1 : lineCount + 1;
     UpdateText();
@@ -660,7 +660,7 @@ void VegasDudur::IncreaseLines() {
 }
 
 void VegasDudur::DecreaseLines() {
-    if (spinning || userData == nullptr || userData->inBonusGame || userData->scatterSpinning) return;
+    if (!machineIdle()) return;
     const int n = static_cast<int>(linesInfo.lineInfo.size());
     lineCount = lineCount < 2 ? n : lineCount - 1;
     UpdateText();
@@ -668,7 +668,7 @@ void VegasDudur::DecreaseLines() {
 }
 
 void VegasDudur::IncreaseBet() {
-    if (spinning || userData == nullptr || userData->inBonusGame || userData->scatterSpinning) return;
+    if (!machineIdle()) return;
     userData->currentBet = userData->currentBet >= static_cast<float>(maxBet - 1) ? 0.0f : userData->currentBet + 1;
     userData->saveBetStep();
     UpdateText();
@@ -676,20 +676,26 @@ void VegasDudur::IncreaseBet() {
 }
 
 void VegasDudur::DecreaseBet() {
-    if (spinning || userData == nullptr || userData->inBonusGame || userData->scatterSpinning) return;
+    if (!machineIdle()) return;
     userData->currentBet = userData->currentBet <= 0 ? static_cast<float>(maxBet - 1) : userData->currentBet - 1;
     userData->saveBetStep();
     UpdateText();
 }
 
 void VegasDudur::MaxBet() {
-    if (spinning || userData == nullptr || userData->inBonusGame || userData->scatterSpinning) return;
+    if (!machineIdle()) return;
     const int n = static_cast<int>(linesInfo.lineInfo.size());
     lineCount = n;
     userData->currentBet = static_cast<float>(maxBet - 1);
     userData->saveBetStep();
     startRoutine(Spin(static_cast<float>(n) * betAmounts[static_cast<std::size_t>(maxBet - 1)]));
 }
+
+void VegasDudur::PayTable() { laterIssue("PayTable"); }
+
+void VegasDudur::Boost() { laterIssue("Boost"); }
+
+void VegasDudur::CollectBonus() { laterIssue("CollectBonus"); }
 
 void VegasDudur::UpdateText() {
     for (const auto& display : displayInfo) {

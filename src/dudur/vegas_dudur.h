@@ -3,6 +3,7 @@
 // paylines, buttons and displays, and the win presentation. The outcome math lives in
 // machine/; this class presents it.
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -65,17 +66,39 @@ struct LinesInfo {
     std::vector<LineInfo> lineInfo;
 };
 
+class VegasDudur;
+
+// Every function a machine button can have, in order; the scene file names them. A function's
+// name is the controller operation the button calls: Spin starts the spin routine itself, and
+// Settings and Lobby call nothing.
+#define DUDUR_BUTTON_FUNCTIONS(FUNCTION)                \
+    FUNCTION(Spin, nullptr)                             \
+    FUNCTION(DecreaseLines, &VegasDudur::DecreaseLines) \
+    FUNCTION(IncreaseLines, &VegasDudur::IncreaseLines) \
+    FUNCTION(DecreaseBet, &VegasDudur::DecreaseBet)     \
+    FUNCTION(IncreaseBet, &VegasDudur::IncreaseBet)     \
+    FUNCTION(PayTable, &VegasDudur::PayTable)           \
+    FUNCTION(MaxBet, &VegasDudur::MaxBet)               \
+    FUNCTION(Settings, nullptr)                         \
+    FUNCTION(Lobby, nullptr)                            \
+    FUNCTION(Boost, &VegasDudur::Boost)                 \
+    FUNCTION(CollectBonus, &VegasDudur::CollectBonus)
+
 struct ButtonInfo {
-    enum class FunctionType {
-        Spin = 0, DecreaseLines, IncreaseLines, DecreaseBet, IncreaseBet, PayTable,
-        MaxBet, Settings, Lobby, Boost, CollectBonus
-    };
+#define DUDUR_FUNCTION_TYPE(function, operation) function,
+    enum class FunctionType { DUDUR_BUTTON_FUNCTIONS(DUDUR_FUNCTION_TYPE) };
+#undef DUDUR_FUNCTION_TYPE
     platform::NodeRef sprite;
     platform::Sprite buttonUp;
     platform::Sprite buttonDown;
     FunctionType functionType = FunctionType::Spin;
 };
-const char* functionName(ButtonInfo::FunctionType type);
+#define DUDUR_FUNCTION_NAME(function, operation) #function,
+inline constexpr std::initializer_list<const char*> kButtonFunctions = {DUDUR_BUTTON_FUNCTIONS(DUDUR_FUNCTION_NAME)};
+#undef DUDUR_FUNCTION_NAME
+inline const char* functionName(ButtonInfo::FunctionType type) {
+    return kButtonFunctions.begin()[static_cast<std::size_t>(type)];
+}
 
 // The entries of buttonInfo that the machine uses by position; a scene file whose entries there
 // hold other functions is refused.
@@ -234,6 +257,9 @@ public:
     void IncreaseBet();
     void DecreaseBet();
     void MaxBet();
+    void PayTable();
+    void Boost();
+    void CollectBonus();
     float GetTotalBet() const { return betPerLine(); }
     void UpdateText();
     void Mute();
@@ -248,6 +274,9 @@ public:
     platform::Routine CheckForAnimatedIcons(int r, int s);
 
     bool inputOpen() const;
+    // No spin under way, no bonus game, no scatter spin, and a profile to play with: a spin may
+    // start, and the lines and the bet may change.
+    bool machineIdle() const;
     static void show(const platform::NodeRef& node, bool shown);
     static bool shown(const platform::NodeRef& node);
 

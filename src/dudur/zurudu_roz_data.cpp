@@ -19,9 +19,6 @@ constexpr std::size_t kMaxSounds = 32, kMaxSpinSounds = 16, kMaxButtons = 32, kM
                       kMaxCaptions = 32;
 constexpr float kMinEdge = -800, kMaxEdge = 1600, kMinSide = 1, kMaxSide = 1600;
 
-constexpr std::initializer_list<const char*> kButtonFunctions = {
-    "Spin",   "DecreaseLines", "IncreaseLines", "DecreaseBet", "IncreaseBet", "PayTable",
-    "MaxBet", "Settings",      "Lobby",         "Boost",       "CollectBonus"};
 constexpr std::initializer_list<const char*> kDisplayFunctions = {"LineCount", "BetAmount", "TotalBet",
                                                                   "TotalWin"};
 
