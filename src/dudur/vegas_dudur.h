@@ -1,7 +1,8 @@
 #pragma once
 // The slot machine controller of "ZuruduRoz", on the "SlotCamera" object: reels, spins,
 // paylines, buttons and displays, and the win presentation. The outcome math lives in
-// machine/; this class presents it.
+// machine/; this class presents it. Its code is split by concern into the vegas_dudur_*.cpp
+// files that the sections below name.
 #include <array>
 #include <initializer_list>
 #include <string>
@@ -217,11 +218,14 @@ public:
     Paytable* paytable = nullptr;
     int bonusIconID = 0;
 
+    // [SECTION] set-up (vegas_dudur.cpp)
     void created() override;
     void started() override;
     void perFrame() override;
+    static void show(const platform::NodeRef& node, bool shown);
+    static bool shown(const platform::NodeRef& node);
 
-    // [SECTION] reels
+    // [SECTION] reels (vegas_dudur_reels.cpp)
     void GenerateNewReels();
     void StorePreviousFaceIcons();
     void RemovePreviousReels();
@@ -230,16 +234,15 @@ public:
     void PopulateFaceIcons();
     void RepositionReel(int ID, float yPos);
 
-    // [SECTION] spin cycle and payout
+    // [SECTION] spin cycle and payout (vegas_dudur_spin.cpp)
     platform::Routine Spin(float Deduction);
     void StopReel(int key);
     platform::Routine HideAnimacijaBonusSpin();
     void CalculatePayout();
     // The sum of the positive line wins CalculatePayout fixed: what the stop pays.
     float lineWinTotal() const;
-    float betPerLine() const;
 
-    // [SECTION] paylines
+    // [SECTION] paylines (vegas_dudur_paylines.cpp)
     void GenerateLineInfo();
     void LineVisuals(int ID);
     void ReverseLineVisuals(int ID);
@@ -247,7 +250,11 @@ public:
     void CreateLine() { generatingLine = true; }
     void GenerateNewLine();
 
-    // [SECTION] controls and displays
+    // [SECTION] controls and displays (vegas_dudur_controls.cpp)
+    bool inputOpen() const;
+    // No spin under way, no bonus game, no scatter spin, and a profile to play with: a spin may
+    // start, and the lines and the bet may change.
+    bool machineIdle() const;
     void Click(glm::vec2 screen);
     void ButtonsUp();
     void DarkenButtons();
@@ -260,36 +267,35 @@ public:
     void PayTable();
     void Boost();
     void CollectBonus();
+    float betPerLine() const;
     float GetTotalBet() const { return betPerLine(); }
     void UpdateText();
     void Mute();
-    void setDefaultButtonLeaderBoard();
+
+    // [SECTION] pick bonus (vegas_dudur_pick_bonus.cpp)
     void BonusSpinWin();
 
-    // [SECTION] win presentation
+    // [SECTION] win presentation (vegas_dudur_win.cpp)
     void AddCoins(float amount, bool increment);
     void AddExperience(float amount);
     platform::Routine ShowBigWin(float payout);
     platform::Routine BlinkWinBet();
+    void setDefaultButtonLeaderBoard();
     platform::Routine CheckForAnimatedIcons(int r, int s);
 
-    bool inputOpen() const;
-    // No spin under way, no bonus game, no scatter spin, and a profile to play with: a spin may
-    // start, and the lines and the bet may change.
-    bool machineIdle() const;
-    static void show(const platform::NodeRef& node, bool shown);
-    static bool shown(const platform::NodeRef& node);
-
 private:
-    void handlePointer();
-    void handleBackKey();
-    void moveReels();
-    void showWinningEffects();
+    static void showSprite(const platform::NodeRef& node, const platform::Sprite& sprite);
     void laterIssue(const std::string& operation);
     platform::SoundPlayer* ownAudio() const;
-    ButtonInfo* leaderboardButton();
     int stripLength(int reel) const;
+    void moveReels();
+    // Marks the line's highlighted strip positions for the win animation.
+    void markWinningPositions(const LineInfo& line);
     platform::Node* lineSegment(int line, int reel) const;
+    void handlePointer();
+    void handleBackKey();
+    ButtonInfo* leaderboardButton();
+    void showWinningEffects();
 };
 
 }  // namespace dudur

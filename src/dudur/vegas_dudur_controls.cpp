@@ -1,0 +1,174 @@
+// Controls and displays: the pointer and the keys, the buttons and their images, lines and
+// bet, the text displays and the sound switch.
+#include "dudur/vegas_dudur.h"
+
+#include <algorithm>
+
+#include "platform/audio/audio.h"
+#include "platform/core/format.h"
+#include "platform/core/services.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/physics/collider.h"
+#include "platform/render/display.h"
+#include "profile/user_data.h"
+
+namespace dudur {
+
+using platform::Node;
+
+bool VegasDudur::machineIdle() const {
+    return !spinning && userData != nullptr && !userData->inBonusGame && !userData->scatterSpinning;
+}
+
+bool VegasDudur::inputOpen() const {
+    if (userData != nullptr && userData->inBonusGame) return false;
+    return !shown(BonusSpinPanel) && !shown(QuitPanel) && !shown(DoubleWinPanel) && !shown(boostPanel) &&
+           !shown(isOutofMoney);
+}
+
+void VegasDudur::handlePointer() {
+    const platform::Input& input = *services().input;
+    if (input.pointerPressed()) {
+        mouseButtonDown = true;
+        if (inputOpen()) Click(input.pointerPosition());
+        if (userData != nullptr && userData->inBonusGame && picks > 0 && !userData->inExternalBonusGame)
+            laterIssue("ClickBonus");
+    }
+    if (input.pointerReleased()) {
+        mouseButtonDown = false;
+        ButtonsUp();
+    }
+}
+
+void VegasDudur::Click(glm::vec2 screen) {
+    Node* cameraNode = slotCamera ? slotCamera.get() : &node();
+    auto* camera = cameraNode->get<platform::Camera>();
+    if (camera == nullptr) return;
+    const auto hit = platform::raycast(world(), camera->rayThrough(screen, *services().display), 100.0f);
+    if (!hit) return;
+    for (std::size_t i = 0; i < buttonInfo.size(); ++i) {
+        ButtonInfo& button = buttonInfo[i];
+        if (!button.sprite || button.sprite.get() != hit->node) continue;
+        showSprite(button.sprite, button.buttonDown);
+        if (button.functionType != ButtonInfo::FunctionType::Spin) {
+            call(functionName(button.functionType));
+        } else if (userData != nullptr && userData->scattersLeft == 0) {
+            startRoutine(Spin(static_cast<float>(lineCount) * betPerLine()));
+        }
+    }
+}
+
+void VegasDudur::ButtonsUp() {
+    for (auto& button : buttonInfo) showSprite(button.sprite, button.buttonUp);
+}
+
+void VegasDudur::DarkenButtons() {
+    // Buttons dim while they cannot be used; the name says so even where the colour was white.
+    const platform::Color dim{0.55f, 0.55f, 0.6f, 1.0f};
+    for (auto& button : buttonInfo) {
+        if (!button.sprite) continue;
+        using F = ButtonInfo::FunctionType;
+        if (button.functionType == F::PayTable || button.functionType == F::Settings || button.functionType == F::Lobby) continue;
+        if (auto* renderer = button.sprite->get<platform::SpriteView>(); renderer != nullptr && !(renderer->color == dim))
+            renderer->color = dim;
+    }
+}
+
+void VegasDudur::LightenButtons() {
+    for (auto& button : buttonInfo) {
+        if (!button.sprite) continue;
+        if (auto* renderer = button.sprite->get<platform::SpriteView>();
+            renderer != nullptr && !(renderer->color == platform::Color::white()))
+            renderer->color = platform::Color::white();
+    }
+}
+
+void VegasDudur::IncreaseLines() {
+    if (!machineIdle()) return;
+    const int n = static_cast<int>(linesInfo.lineInfo.size());
+    lineCount = lineCount >= n ? 1 : lineCount + 1;
+    UpdateText();
+    SetVisuals();
+}
+
+void VegasDudur::DecreaseLines() {
+    if (!machineIdle()) return;
+    const int n = static_cast<int>(linesInfo.lineInfo.size());
+    lineCount = lineCount < 2 ? n : lineCount - 1;
+    UpdateText();
+    SetVisuals();
+}
+
+void VegasDudur::IncreaseBet() {
+    if (!machineIdle()) return;
+    userData->currentBet = userData->currentBet >= static_cast<float>(maxBet - 1) ? 0.0f : userData->currentBet + 1;
+    userData->saveBetStep();
+    UpdateText();
+    if (paytable != nullptr) paytable->SetScore();
+}
+
+void VegasDudur::DecreaseBet() {
+    if (!machineIdle()) return;
+    userData->currentBet = userData->currentBet <= 0 ? static_cast<float>(maxBet - 1) : userData->currentBet - 1;
+    userData->saveBetStep();
+    UpdateText();
+}
+
+void VegasDudur::MaxBet() {
+    if (!machineIdle()) return;
+    const int n = static_cast<int>(linesInfo.lineInfo.size());
+    lineCount = n;
+    userData->currentBet = static_cast<float>(maxBet - 1);
+    userData->saveBetStep();
+    startRoutine(Spin(static_cast<float>(n) * betAmounts[static_cast<std::size_t>(maxBet - 1)]));
+}
+
+float VegasDudur::betPerLine() const {
+    if (betAmounts.empty()) return 0;
+    const int step = userData != nullptr ? static_cast<int>(userData->currentBet) : 0;
+    return betAmounts[static_cast<std::size_t>(std::clamp(step, 0, static_cast<int>(betAmounts.size()) - 1))];
+}
+
+void VegasDudur::PayTable() { laterIssue("PayTable"); }
+
+void VegasDudur::Boost() { laterIssue("Boost"); }
+
+void VegasDudur::CollectBonus() { laterIssue("CollectBonus"); }
+
+void VegasDudur::UpdateText() {
+    for (const auto& display : displayInfo) {
+        switch (display.functionType) {
+        case DisplayInfo::FunctionType::LineCount: platform::setText(display.textObject, std::to_string(lineCount)); break;
+        case DisplayInfo::FunctionType::BetAmount: platform::setText(display.textObject, platform::generalNumber(betPerLine())); break;
+        case DisplayInfo::FunctionType::TotalBet:
+            platform::setText(display.textObject, platform::generalNumber(betPerLine() * static_cast<float>(lineCount)));
+            break;
+        case DisplayInfo::FunctionType::TotalWin:
+            platform::setText(display.textObject, totalPayout == 0 ? std::string() : platform::generalNumber(totalPayout));
+            break;
+        }
+    }
+}
+
+void VegasDudur::Mute() {
+    platform::AudioDevice* audio = services().audio;
+    audio->setPaused(!audio->paused());
+}
+
+void VegasDudur::handleBackKey() {
+    if (!services().input->keyPressed(platform::Key::Back)) return;
+    if (shown(DoubleWinPanel)) show(DoubleWinPanel, false);
+    else if (shown(RateUsPanel)) {
+        show(RateUsPanel, false);
+        if (userData != nullptr) userData->review = false;
+    } else if (shown(boostPanel)) show(boostPanel, false);
+    else if (shown(InfoPanel)) show(InfoPanel, false);
+    else if (shown(MenuPanel)) show(MenuPanel, false);
+    else if (shown(TriplePayoutPanel)) show(TriplePayoutPanel, false);
+    else if (shown(isOutofMoney)) show(isOutofMoney, false);
+    else if (shown(BonusSpinPanel)) BonusSpinWin();
+    else if (userData == nullptr || !userData->inBonusGame) show(QuitPanel, !shown(QuitPanel));
+}
+
+}  // namespace dudur
