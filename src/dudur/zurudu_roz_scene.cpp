@@ -32,27 +32,21 @@ constexpr ScreenLayout kCabinet{
 constexpr float kReelX[kNumReels] = {-2.45f, -0.05f, 2.35f};
 constexpr float kReelY = -1.15f;
 
-void buildErrorScene(Kit& kit, const std::string& error) {
-    platform::log::line("ZuruduRoz: scene data refused: " + error);
-    Node& camera = kit.world().create("SlotCamera");
-    camera.localPosition = kCabinet.cameraCentre;
-    auto& cam = camera.add<platform::Camera>();
-    cam.halfHeight = kCabinet.halfHeight;
-    cam.background = Color::rgb(0x140a24);
-    kit.text("Error Title", "The machine cannot start", {kCabinet.cameraCentre.x, 1.0f, 0}, 0.4f, kGold,
-             Labels);
-    kit.text("Error Text", error, {kCabinet.cameraCentre.x, 0.2f, 0}, 0.18f, Color::white(), Labels);
-}
-
-Node& buildCamera(World& world) {
+platform::Camera& buildCamera(World& world, Color background) {
     Node& cameraNode = world.create("SlotCamera");
     cameraNode.localPosition = kCabinet.cameraCentre;
     auto& camera = cameraNode.add<platform::Camera>();
     camera.halfHeight = kCabinet.halfHeight;
-    camera.aspect = kCabinet.aspect;
-    camera.background = Color::rgb(0x0b1030);
-    cameraNode.add<platform::SoundPlayer>();
-    return cameraNode;
+    camera.background = background;
+    return camera;
+}
+
+void buildErrorScene(Kit& kit, const std::string& error) {
+    platform::log::line("ZuruduRoz: scene data refused: " + error);
+    buildCamera(kit.world(), Color::rgb(0x140a24));
+    kit.text("Error Title", "The machine cannot start", {kCabinet.cameraCentre.x, 1.0f, 0}, 0.4f, kGold,
+             Labels);
+    kit.text("Error Text", error, {kCabinet.cameraCentre.x, 0.2f, 0}, 0.18f, Color::white(), Labels);
 }
 
 // The back layer, reel strips, and the face drawn over the scrolling symbols.
@@ -374,7 +368,10 @@ void buildZuruduRoz(World& world) {
         return;
     }
     const SceneData& data = *loaded;
-    Node& cameraNode = buildCamera(world);
+    platform::Camera& camera = buildCamera(world, Color::rgb(0x0b1030));
+    camera.aspect = kCabinet.aspect;
+    Node& cameraNode = camera.node();
+    cameraNode.add<platform::SoundPlayer>();
     buildCabinet(kit);
     const VegasDudur::ProfileDisplays profileDisplays = buildProfilePanels(kit);
     auto& controller = cameraNode.add<VegasDudur>();

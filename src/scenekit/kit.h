@@ -73,7 +73,6 @@ public:
     Kit(platform::World& world, const ScreenLayout& layout) : world_(world), layout_(layout) {}
 
     platform::World& world() const { return world_; }
-    const ScreenLayout& layout() const { return layout_; }
 
     platform::Node& sprite(const std::string& name, const std::string& art, const ReferenceRect& rect,
                            int order, platform::Node* parent = nullptr);
