@@ -69,9 +69,9 @@ struct LinesInfo {
 
 class VegasDudur;
 
-// Every function a machine button can have, in order; the scene file names them. A function's
-// name is the controller operation the button calls: Spin starts the spin routine itself, and
-// Settings and Lobby call nothing.
+// Every function a machine button can have, in the order of its number (Spin 0); the scene file
+// names them. A function's name is the controller operation the button calls: Spin starts the
+// spin routine itself, and Settings and Lobby call nothing.
 #define DUDUR_BUTTON_FUNCTIONS(FUNCTION)                \
     FUNCTION(Spin, nullptr)                             \
     FUNCTION(DecreaseLines, &VegasDudur::DecreaseLines) \
