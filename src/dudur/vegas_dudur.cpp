@@ -94,8 +94,6 @@ bool VegasDudur::shown(const NodeRef& node) { return node && node->isActive(); }
 
 platform::SoundPlayer* VegasDudur::ownAudio() const { return node().get<platform::SoundPlayer>(); }
 
-int VegasDudur::stripLength(int reel) const { return iconsPerReel + reel * iconsPerReelDifference; }
-
 float VegasDudur::betPerLine() const {
     if (betAmounts.empty()) return 0;
     const int step = userData != nullptr ? static_cast<int>(userData->currentBet) : 0;
@@ -114,7 +112,7 @@ void VegasDudur::created() {
     native_height = 800;
     collectBonusButtonLight = true;
     winBetButtonLight = true;
-    betAmounts = {1, 2, 3};
+    betAmounts.assign(kBetAmounts.begin(), kBetAmounts.end());
 
     if (world().find(profile::UserData::kObjectName) == nullptr && prefabUserData)
         world().createFrom(prefabUserData, node().position(), node().localRotation);
@@ -144,7 +142,7 @@ void VegasDudur::created() {
         if (auto* renderer = button.sprite->get<platform::SpriteView>()) button.buttonUp = renderer->sprite;
     }
     doubleWin = false;
-    betAmounts = {1, 2, 3};
+    betAmounts.assign(kBetAmounts.begin(), kBetAmounts.end());
     UpdateText();
 }
 
@@ -221,7 +219,7 @@ void VegasDudur::UpdateIconsPerReel() {
     platform::Random& random = *services().machineRandom;
     for (int r = 0; r < numOfReels; ++r) {
         ReelInfo& reel = reelInfo[static_cast<std::size_t>(r)];
-        const int length = stripLength(r);
+        const int length = stripLength(iconsPerReel, iconsPerReelDifference, r);
         blankReel[static_cast<std::size_t>(r)] = drawReel(random, drawer, r, length, iconsSet, previous, ids);
         reel.slotOrder.assign(static_cast<std::size_t>(length), SlotInfo{});
         const float reelY = reel.reel->position().y;
@@ -244,9 +242,8 @@ void VegasDudur::UpdateIconsPerReel() {
         }
         const float height = reel.slotOrder.empty() ? 0.0f : reel.slotOrder[0].size.y;
         RepositionReel(r, -height);
-        reel.targetPosition = (2.0f - static_cast<float>(r * iconsPerReelDifference) - static_cast<float>(iconsPerReel)) *
-                                  height +
-                              reelOffsetY - 2.0f * blankReel[static_cast<std::size_t>(r)] * static_cast<float>(blankOffset);
+        reel.targetPosition = (2.0f - static_cast<float>(length)) * height + reelOffsetY -
+                              2.0f * blankReel[static_cast<std::size_t>(r)] * static_cast<float>(blankOffset);
     }
     prevIconCount = iconsPerReel;
 }
@@ -404,7 +401,7 @@ void VegasDudur::StopReel(int key) {
         }
     }
     if (tempBonusState > 0) laterIssue("CallBonus");
-    if (betPerLine() > 0 && amount / betPerLine() > 39) displayWinningEffects = true;
+    if (isBigWin(amount, betPerLine())) displayWinningEffects = true;
     if (amount > 0) {
         {
             const platform::StoreBatch credit(*services().store);

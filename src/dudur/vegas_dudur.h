@@ -118,7 +118,7 @@ public:
     float iconSize = 1;
     int reboundAmount = 0;
     int reboundSpeed = 1;
-    int maxBet = 3;
+    int maxBet = kMaxBet;
     std::vector<float> betAmounts;
     std::vector<IconInfo> iconInfo;
     std::vector<AudioInfo> audioInfo;
@@ -240,7 +240,6 @@ private:
     void showWinningEffects();
     void laterIssue(const std::string& operation);
     platform::SoundPlayer* ownAudio() const;
-    int stripLength(int reel) const;
     platform::Node* lineSegment(int line, int reel) const;
 };
 
