@@ -311,7 +311,7 @@ platform::Routine VegasDudur::Spin(float Deduction) {
         // spin neither refunds the stake nor loses the win, which the next start pays.
         const platform::StoreBatch stake(*services().store);
         user->coins -= Deduction;
-        services().store->setFloat("Coins", user->coins);
+        user->saveCoins();
         user->fluxCoins = user->coins;
         user->UpdateUserInfo();
         AddExperience(betPerLine() * static_cast<float>(lineCount));
