@@ -86,38 +86,6 @@ inline constexpr SavedKey pendingWin              {"PendingWin",               F
 // clang-format on
 }  // namespace key
 
-// Every entry of the table above.
-inline constexpr std::array kSavedKeys{
-    &key::coins,
-    &key::currentBet,
-    &key::bonusGame,
-    &key::tripleXBr,
-    &key::blockAllAds,
-    &key::jokerBr,
-    &key::interstitialCounter,
-    &key::interstitialBonusCounter,
-    &key::freeBonusActive,
-    &key::doubleWinPayout,
-    &key::doubleWinPayoutTimer,
-    &key::isMoreBonus,
-    &key::tripleWinPayout,
-    &key::tripleWinPayoutTimer,
-    &key::tempBonusFrequency,
-    &key::moreBonusTimer,
-    &key::isMoreScatter,
-    &key::tempScatterFrequency,
-    &key::moreScatterTimer,
-    &key::isTripleX,
-    &key::level,
-    &key::experience,
-    &key::lastLevelExperience,
-    &key::experienceToLevel,
-    &key::reviewCounter,
-    &key::rateUsCounter,
-    &key::lastFreeBonus,
-    &key::pendingWin,
-};
-
 // What SavePrefs writes, in its order.
 inline constexpr std::array kSaveOrder{
     &key::coins,
@@ -176,6 +144,19 @@ inline constexpr std::array kBoostKeys{
 // The level and experience, read once when the profile is created.
 inline constexpr std::array kProgressKeys{&key::level, &key::experience, &key::lastLevelExperience,
                                           &key::experienceToLevel};
+
+// The keys read and written one at a time, where they are used.
+inline constexpr std::array kSingleKeys{&key::reviewCounter, &key::rateUsCounter, &key::lastFreeBonus,
+                                        &key::pendingWin};
+
+// Every entry of the table: what SavePrefs writes, the progress and the keys used one at a time.
+inline constexpr auto kSavedKeys = [] {
+    std::array<const SavedKey*, kSaveOrder.size() + kProgressKeys.size() + kSingleKeys.size()> all{};
+    auto end = std::ranges::copy(kSaveOrder, all.begin()).out;
+    end = std::ranges::copy(kProgressKeys, end).out;
+    std::ranges::copy(kSingleKeys, end);
+    return all;
+}();
 
 // Each kind has its own type of field.
 constexpr bool fieldFitsKind(const SavedKey& key) {
