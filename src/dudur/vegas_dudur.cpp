@@ -101,7 +101,7 @@ void VegasDudur::created() {
     native_height = 800;
     collectBonusButtonLight = true;
     winBetButtonLight = true;
-    betAmounts = {1, 2, 3};
+    betAmounts.assign(kBetAmounts.begin(), kBetAmounts.end());
 
     if (world().find(profile::UserData::kObjectName) == nullptr && prefabUserData)
         world().createFrom(prefabUserData, node().position(), node().localRotation);
@@ -131,7 +131,7 @@ void VegasDudur::created() {
         if (auto* renderer = button.sprite->get<platform::SpriteView>()) button.buttonUp = renderer->sprite;
     }
     doubleWin = false;
-    betAmounts = {1, 2, 3};
+    betAmounts.assign(kBetAmounts.begin(), kBetAmounts.end());
     UpdateText();
 }
 

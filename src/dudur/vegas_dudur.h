@@ -155,7 +155,7 @@ public:
     float iconSize = 1;
     int reboundAmount = 0;
     int reboundSpeed = 1;
-    int maxBet = 3;
+    int maxBet = kMaxBet;
     std::vector<float> betAmounts;
     std::vector<IconInfo> iconInfo;
     std::vector<AudioInfo> audioInfo;
@@ -287,7 +287,6 @@ private:
     static void showSprite(const platform::NodeRef& node, const platform::Sprite& sprite);
     void laterIssue(const std::string& operation);
     platform::SoundPlayer* ownAudio() const;
-    int stripLength(int reel) const;
     void moveReels();
     // Marks the line's highlighted strip positions for the win animation.
     void markWinningPositions(const LineInfo& line);

@@ -10,8 +10,6 @@ namespace dudur {
 
 using platform::Node;
 
-int VegasDudur::stripLength(int reel) const { return iconsPerReel + reel * iconsPerReelDifference; }
-
 void VegasDudur::GenerateNewReels() {
     StorePreviousFaceIcons();
     RemovePreviousReels();
@@ -54,7 +52,7 @@ void VegasDudur::UpdateIconsPerReel() {
     platform::Random& random = *services().machineRandom;
     for (int r = 0; r < numOfReels; ++r) {
         ReelInfo& reel = reelInfo[static_cast<std::size_t>(r)];
-        const int length = stripLength(r);
+        const int length = stripLength(iconsPerReel, iconsPerReelDifference, r);
         blankReel[static_cast<std::size_t>(r)] = drawReel(random, drawer, r, length, iconsSet, previous, ids);
         reel.slotOrder.assign(static_cast<std::size_t>(length), SlotInfo{});
         const float reelY = reel.reel->position().y;
@@ -77,9 +75,8 @@ void VegasDudur::UpdateIconsPerReel() {
         }
         const float height = reel.slotOrder.empty() ? 0.0f : reel.slotOrder[0].size.y;
         RepositionReel(r, -height);
-        reel.targetPosition = (2.0f - static_cast<float>(r * iconsPerReelDifference) - static_cast<float>(iconsPerReel)) *
-                                  height +
-                              reelOffsetY - 2.0f * blankReel[static_cast<std::size_t>(r)] * static_cast<float>(blankOffset);
+        reel.targetPosition = (2.0f - static_cast<float>(length)) * height + reelOffsetY -
+                              2.0f * blankReel[static_cast<std::size_t>(r)] * static_cast<float>(blankOffset);
     }
     prevIconCount = iconsPerReel;
 }

@@ -52,7 +52,7 @@ platform::Routine VegasDudur::Spin(float Deduction) {
         // spin neither refunds the stake nor loses the win, which the next start pays.
         const platform::StoreBatch stake(*services().store);
         user->coins -= Deduction;
-        services().store->setFloat("Coins", user->coins);
+        user->saveCoins();
         user->fluxCoins = user->coins;
         user->UpdateUserInfo();
         AddExperience(betPerLine() * static_cast<float>(lineCount));
@@ -134,7 +134,7 @@ void VegasDudur::StopReel(int key) {
         if (line.winner) markWinningPositions(line);
     }
     if (tempBonusState > 0) laterIssue("CallBonus");
-    if (betPerLine() > 0 && amount / betPerLine() > 39) displayWinningEffects = true;
+    if (isBigWin(amount, betPerLine())) displayWinningEffects = true;
     if (amount > 0) {
         {
             const platform::StoreBatch credit(*services().store);

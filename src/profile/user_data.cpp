@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
 
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
@@ -14,16 +18,52 @@
 #include "platform/os/notifications.h"
 #include "platform/store/store.h"
 #include "profile/prefs_codec.h"
+#include "profile/saved_keys.h"
 
 namespace profile {
 namespace {
 
-bool isSane(float value) { return std::isfinite(value) && value >= 0; }
+bool isSane(double value) { return std::isfinite(value) && value >= 0; }
 
 int plusOneSaturating(int value) { return value == std::numeric_limits<int>::max() ? value : value + 1; }
 
-constexpr float kFirstRunCoins = 500;
 constexpr float kBoostSaveInterval = 1.0f;
+constexpr double kTopBetStep = 2;  // every machine has the same three bet steps
+constexpr double kTopLevel = 60;
+constexpr float kFirstRunCoins = static_cast<float>(*key::coins.firstRun);
+
+template <typename... Calls>
+struct Overloaded : Calls... {
+    using Calls::operator()...;
+};
+
+// The value that replaces a damaged one under a check that looks at that value alone; nothing
+// when the saved value can stand.
+std::optional<double> safeValue(Check check, double saved) {
+    switch (check) {
+        case Check::betStep:
+            if (std::isfinite(saved) && saved >= 0 && saved <= kTopBetStep && saved == std::floor(saved))
+                return std::nullopt;
+            return std::isfinite(saved) ? std::clamp(std::floor(saved), 0.0, kTopBetStep) : 0.0;
+        // 0 is what a missing key reads: the next trigger then starts game 1. 5 does the same, as an
+        // overflow of the rotation would.
+        case Check::bonusRotation:
+            return saved < 0 || saved > 5 ? std::optional(5.0) : std::nullopt;
+        case Check::notNegative:
+            return isSane(saved) ? std::nullopt : std::optional(0.0);
+        case Check::levelRange:
+            return saved < 1 || saved > kTopLevel ? std::optional(1.0) : std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The experience a level ends at: the first level's, doubled for every level after it.
+float experienceToReach(int level) {
+    return static_cast<float>(*key::experienceToLevel.firstRun) * std::exp2(static_cast<float>(level - 1));
+}
+
+float experienceAtStartOf(int level) { return level > 1 ? experienceToReach(level) / 2 : 0.0f; }
 
 }  // namespace
 
@@ -42,23 +82,15 @@ void UserData::created() {
     platform::log::line("UserData Awake");
     node().persistent = true;
 
-    auto& prefs = store();
     // Before anything is written, so that the copy kept aside shows the store as it was found.
     repairDamagedBalance();
-    {
-        const platform::StoreBatch firstRun(prefs);
-        if (!prefs.hasKey("Coins")) writeFirstRunDefaults();
-        if (!prefs.hasKey("JokerBr")) {
-            jokerBr = 1;
-            prefs.setInt("JokerBr", 1);
-        }
-    }
+    writeFirstRunDefaults();
     LoadPrefs();
     intervalTimer = 4.6f;
-    lastFreeBonusDate = GetTimePrefs("LastFreeBonus");
+    load(key::lastFreeBonus);
 
-    reviewCounter = prefs.getInt("ReviewCounter");
-    counterrateUs = prefs.getInt("rateUsCounter", 0);
+    load(key::reviewCounter);
+    load(key::rateUsCounter);
     if (!rateusactive) {
         counterrateUs = plusOneSaturating(counterrateUs);
         NextrateUs = 8;
@@ -68,16 +100,12 @@ void UserData::created() {
             counterrateUs = 3;
         }
         reviewCounter = plusOneSaturating(reviewCounter);
-        const platform::StoreBatch counters(prefs);
-        prefs.setInt("rateUsCounter", counterrateUs);
-        prefs.setInt("ReviewCounter", reviewCounter);
+        const platform::StoreBatch counters(store());
+        write(key::rateUsCounter);
+        write(key::reviewCounter);
     }
 
-    level = prefs.getInt("Level");
-    experience = prefs.getFloat("Experience");
-    lastLevelExperience = prefs.getFloat("LastLevelExperience");
-    experienceToLevel = prefs.getFloat("ExperienceToLevel");
-    sanitizeProgress();
+    for (const SavedKey* key : kProgressKeys) load(*key);
     fluxCoins = coins;
     setExpBar();
     UpdateUserInfo();
@@ -85,29 +113,26 @@ void UserData::created() {
     creditPendingWin();
 }
 
-// Only the keys that are absent: a lost balance must not also cost the player's level.
+// A store without a balance is a first start. Only the keys that are absent: a lost balance must
+// not also cost the player's level.
 void UserData::writeFirstRunDefaults() {
     auto& prefs = store();
-    const auto fillInt = [&](const char* key, int value) {
-        if (!prefs.hasKey(key)) prefs.setInt(key, value);
-    };
-    const auto fillFloat = [&](const char* key, float value) {
-        if (!prefs.hasKey(key)) prefs.setFloat(key, value);
-    };
-    fillFloat("Coins", kFirstRunCoins);
-    fillInt("Level", 1);
-    fillFloat("Experience", 0);
-    fillFloat("LastLevelExperience", 0);
-    fillFloat("ExperienceToLevel", 1000);
-    fillInt("ReviewCounter", 1);
-    fillInt("BonusGame", 4);
-    fillInt("InterstitialCounter", 0);
+    const platform::StoreBatch firstRun(prefs);
+    const bool firstStart = !prefs.hasKey(key::coins.name);
+    for (const SavedKey* key : kSavedKeys) {
+        if (!key->firstRun || prefs.hasKey(key->name)) continue;
+        if (!firstStart && key->whenMissing != WhenMissing::firstRunValue) continue;
+        if (key->kind == Kind::Float)
+            prefs.setFloat(key->name, static_cast<float>(*key->firstRun));
+        else
+            prefs.setInt(key->name, static_cast<int>(*key->firstRun));
+    }
 }
 
 // One rule for every balance that cannot be used (another kind, text, a blob, beyond float range,
 // not finite, negative): the first-run balance, after a copy of the store is kept aside as found.
 void UserData::repairDamagedBalance() {
-    const platform::FloatRead saved = store().readFloat("Coins");
+    const platform::FloatRead saved = store().readFloat(key::coins.name);
     using Found = platform::FloatRead::Found;
     if (saved.found == Found::Missing || (saved.found == Found::Number && isSane(saved.value))) return;
     const std::string found =
@@ -116,18 +141,19 @@ void UserData::repairDamagedBalance() {
     platform::log::line("saved Coins holds " + found + ", which is not a balance; " +
                         (copy.empty() ? "no copy of the store could be kept" : "kept the store as " + copy) +
                         "; using " + platform::fixedNoDecimals(kFirstRunCoins));
-    store().setFloat("Coins", kFirstRunCoins);
+    store().setFloat(key::coins.name, kFirstRunCoins);
 }
 
 void UserData::setPendingWin(float amount) {
     if (amount == pendingWin) return;
     pendingWin = amount;
-    store().setFloat(kPendingWinKey, amount);
+    write(key::pendingWin);
 }
 
 // A spin killed between its stake and its stop left its win here; it is paid once, counting up.
 void UserData::creditPendingWin() {
-    const float win = store().getFloat(kPendingWinKey);
+    load(key::pendingWin);
+    const float win = pendingWin;
     if (win == 0) return;
     const platform::StoreBatch credit(store());
     if (!isSane(win)) {
@@ -138,23 +164,16 @@ void UserData::creditPendingWin() {
         AddCoins(win, true, static_cast<int>(currentBet));
     }
     pendingWin = 0;
-    store().setFloat(kPendingWinKey, 0);
+    write(key::pendingWin);
 }
 
-void UserData::saveBetStep() { store().setFloat("CurrentBet", currentBet); }
+void UserData::saveCoins() { write(key::coins); }
+
+void UserData::saveBetStep() { write(key::currentBet); }
 
 void UserData::saveBoosts() {
-    auto& prefs = store();
-    const platform::StoreBatch boosts(prefs);
-    prefs.setInt("TripleXBr", TripleXBr);
-    SetBoolPrefs("DoubleWinPayout", doubleWinPayout);
-    prefs.setFloat("DoubleWinPayoutTimer", doubleWinPayoutTimer);
-    SetBoolPrefs("IsMoreBonus", isMoreBonus);
-    SetBoolPrefs("TripleWinPayout", tripleWinPayout);
-    prefs.setFloat("TripleWinPayoutTimer", tripleWinPayoutTimer);
-    prefs.setInt("TempBonusFrequency", tempBonusFrequency);
-    prefs.setFloat("MoreBonusTimer", moreBonusTimer);
-    SetBoolPrefs("IsTripleX", IsTripleX);
+    const platform::StoreBatch boosts(store());
+    for (const SavedKey* key : kBoostKeys) write(*key);
     sinceBoostSave_ = 0;
 }
 
@@ -199,7 +218,7 @@ void UserData::perFrame() {
             platform::log::line(std::to_string(elapsed));
             if (elapsed > freeBonusPeriod) {
                 freeBonusActive = true;
-                SetBoolPrefs("FreeBonusActive", true);
+                write(key::freeBonusActive);
                 if (platform::Node* slot = world().find("SlotCamera")) {
                     for (const auto& component : slot->components())
                         if (auto* behaviour = component->asBehaviour()) behaviour->call("ShowCollectBonus");
@@ -246,7 +265,7 @@ void UserData::quitting() {
 
 void UserData::AddCoins(float amount, bool increment, int speed) {
     coins += amount;
-    store().setFloat("Coins", coins);
+    saveCoins();
     incrementMuliplier = speed * 10;
     fluxInc = amount / 500.0f + 4.0f;
     if (amount >= 0 && !increment) {
@@ -266,14 +285,14 @@ void UserData::AddExperience(float amount) {
     // A level-up's keys go with the experience that earned it, or a kill between them would grant a level.
     const platform::StoreBatch progress(store());
     experience += amount;
-    store().setFloat("Experience", experience);
+    write(key::experience);
     if (experience >= experienceToLevel) {
         lastLevelExperience = experienceToLevel;
         ++level;
         experienceToLevel *= 2;
-        store().setInt("Level", level);
-        store().setFloat("LastLevelExperience", lastLevelExperience);
-        store().setFloat("ExperienceToLevel", experienceToLevel);
+        write(key::level);
+        write(key::lastLevelExperience);
+        write(key::experienceToLevel);
     }
     UpdateUserInfo();
     setExpBar();
@@ -320,7 +339,7 @@ void UserData::ResetTripleWinPayout() {
 
 void UserData::setLastFreeBonus() {
     lastFreeBonusDate = now();
-    SetTimePrefs("LastFreeBonus", lastFreeBonusDate);
+    write(key::lastFreeBonus);
 }
 
 void UserData::SetNotification() {
@@ -332,111 +351,69 @@ void UserData::SetNotification() {
 }
 
 void UserData::SavePrefs() {
-    auto& prefs = store();
     {
-        const platform::StoreBatch all(prefs);
-        prefs.setFloat("Coins", coins);
-        prefs.setFloat("CurrentBet", currentBet);
-        prefs.setInt("BonusGame", bonusGame);
-        prefs.setInt("TripleXBr", TripleXBr);
-        SetBoolPrefs("BlockAllAds", BlockAllAds);
-        prefs.setInt("JokerBr", jokerBr);
-        prefs.setInt("InterstitialCounter", interstitialCounter);
-        prefs.setInt("interstitialBonusCounter", interstitialBonusCounter);
-        SetBoolPrefs("FreeBonusActive", freeBonusActive);
-        SetBoolPrefs("DoubleWinPayout", doubleWinPayout);
-        prefs.setFloat("DoubleWinPayoutTimer", doubleWinPayoutTimer);
-        SetBoolPrefs("IsMoreBonus", isMoreBonus);
-        SetBoolPrefs("TripleWinPayout", tripleWinPayout);
-        prefs.setFloat("TripleWinPayoutTimer", tripleWinPayoutTimer);
-        prefs.setInt("TempBonusFrequency", tempBonusFrequency);
-        prefs.setFloat("MoreBonusTimer", moreBonusTimer);
-        SetBoolPrefs("IsMoreScatter", isMoreScatter);
-        prefs.setInt("TempScatterFrequency", tempScatterFrequency);
-        prefs.setFloat("MoreScatterTimer", moreScatterTimer);
-        SetBoolPrefs("IsTripleX", IsTripleX);
+        const platform::StoreBatch all(store());
+        for (const SavedKey* key : kSaveOrder) write(*key);
     }
-    prefs.flush();
+    store().flush();
     platform::log::line("User prefs saved");
 }
 
 void UserData::LoadPrefs() {
-    auto& prefs = store();
-    repairDamagedBalance();
-    coins = prefs.getFloat("Coins");
-    currentBet = prefs.getFloat("CurrentBet");
-    bonusGame = prefs.getInt("BonusGame");
-    TripleXBr = prefs.getInt("TripleXBr");
-    BlockAllAds = GetBoolPrefs("BlockAllAds");
-    interstitialCounter = prefs.getInt("InterstitialCounter");
-    interstitialBonusCounter = prefs.getInt("interstitialBonusCounter");
-    freeBonusActive = GetBoolPrefs("FreeBonusActive");
-    doubleWinPayoutTimer = prefs.getFloat("DoubleWinPayoutTimer");
-    doubleWinPayout = GetBoolPrefs("DoubleWinPayout");
-    isMoreBonus = GetBoolPrefs("IsMoreBonus");
-    tripleWinPayoutTimer = prefs.getFloat("TripleWinPayoutTimer");
-    tripleWinPayout = GetBoolPrefs("TripleWinPayout");
-    tempBonusFrequency = prefs.getInt("TempBonusFrequency");
-    moreBonusTimer = prefs.getFloat("MoreBonusTimer");
-    isMoreScatter = GetBoolPrefs("IsMoreScatter");
-    IsTripleX = GetBoolPrefs("IsTripleX");
-    jokerBr = prefs.getInt("JokerBr");
-    tempScatterFrequency = prefs.getInt("TempScatterFrequency");
-    moreScatterTimer = prefs.getFloat("MoreScatterTimer");
-    sanitizeLoaded();
+    for (const SavedKey* key : kLoadOrder) load(*key);
     platform::log::line("User prefs loaded");
 }
 
-// A damaged store must not start the game from impossible values.
-void UserData::sanitizeLoaded() {
-    auto fix = [](const char* what, const std::string& value, const std::string& replacement) {
-        platform::log::line(std::string("saved ") + what + " " + value + " is not valid; using " + replacement);
-    };
-    if (!std::isfinite(currentBet) || currentBet < 0 || currentBet > 2 || currentBet != std::floor(currentBet)) {
-        const float safe = std::isfinite(currentBet) ? std::clamp(std::floor(currentBet), 0.0f, 2.0f) : 0.0f;
-        fix("CurrentBet", std::to_string(currentBet), std::to_string(static_cast<int>(safe)));
-        currentBet = safe;
-    }
-    // 0 is what a missing key reads: the next trigger then starts game 1.
-    if (bonusGame < 0 || bonusGame > 5) {
-        // 5 makes the next trigger start game 1, as an overflow of the rotation would.
-        fix("BonusGame", std::to_string(bonusGame), "5");
-        bonusGame = 5;
-    }
-    for (auto [name, timer] : {std::pair{"DoubleWinPayoutTimer", &doubleWinPayoutTimer},
-                               std::pair{"TripleWinPayoutTimer", &tripleWinPayoutTimer},
-                               std::pair{"MoreBonusTimer", &moreBonusTimer},
-                               std::pair{"MoreScatterTimer", &moreScatterTimer}}) {
-        if (!isSane(*timer)) {
-            fix(name, std::to_string(*timer), "0");
-            *timer = 0;
-        }
-    }
-    for (auto [name, count] : {std::pair{"TripleXBr", &TripleXBr}, std::pair{"JokerBr", &jokerBr},
-                               std::pair{"InterstitialCounter", &interstitialCounter},
-                               std::pair{"interstitialBonusCounter", &interstitialBonusCounter}}) {
-        if (*count < 0) {
-            fix(name, std::to_string(*count), "0");
-            *count = 0;
-        }
-    }
+void UserData::write(const SavedKey& key) {
+    std::visit(
+        Overloaded{[&](int UserData::*field) { store().setInt(key.name, this->*field); },
+                   [&](float UserData::*field) { store().setFloat(key.name, this->*field); },
+                   [&](bool UserData::*field) { SetBoolPrefs(key.name, this->*field); },
+                   [&](platform::TimePoint UserData::*field) { SetTimePrefs(key.name, this->*field); }},
+        key.field);
 }
 
-void UserData::sanitizeProgress() {
-    if (level < 1 || level > 60) {
-        platform::log::line("saved Level " + std::to_string(level) + " is not valid; using 1");
-        level = 1;
-    }
-    const float threshold = 1000.0f * std::exp2(static_cast<float>(level - 1));
-    const float previous = level > 1 ? threshold / 2 : 0.0f;
-    if (!isSane(experience)) {
-        platform::log::line("saved Experience is not valid; using " + platform::fixedNoDecimals(previous));
-        experience = previous;
-    }
-    if (!isSane(experienceToLevel) || !isSane(lastLevelExperience) || experienceToLevel <= lastLevelExperience) {
-        platform::log::line("saved level thresholds are not valid; using those of level " + std::to_string(level));
-        experienceToLevel = threshold;
-        lastLevelExperience = previous;
+void UserData::load(const SavedKey& key) {
+    // The balance is checked on its stored row, which a read could not tell apart from a number.
+    if (key.check == Check::balance) repairDamagedBalance();
+    std::visit(
+        Overloaded{[&](int UserData::*field) { this->*field = store().getInt(key.name); },
+                   [&](float UserData::*field) { this->*field = store().getFloat(key.name); },
+                   [&](bool UserData::*field) { this->*field = GetBoolPrefs(key.name); },
+                   [&](platform::TimePoint UserData::*field) { this->*field = GetTimePrefs(key.name); }},
+        key.field);
+    repairLoaded(key);
+}
+
+// A damaged store must not start the game from impossible values.
+void UserData::repairLoaded(const SavedKey& key) {
+    const auto repairValue = [&](auto& value) {
+        if (const std::optional<double> safe = safeValue(key.check, value)) {
+            platform::log::line(std::string("saved ") + key.name + " " + std::to_string(value) +
+                                " is not valid; using " + std::to_string(static_cast<int>(*safe)));
+            value = static_cast<std::remove_reference_t<decltype(value)>>(*safe);
+        }
+    };
+    switch (key.check) {
+        case Check::experienceOfLevel:
+            if (!isSane(experience)) {
+                experience = experienceAtStartOf(level);
+                platform::log::line(std::string("saved ") + key.name + " is not valid; using " +
+                                    platform::fixedNoDecimals(experience));
+            }
+            break;
+        case Check::levelThresholds:
+            if (!isSane(experienceToLevel) || !isSane(lastLevelExperience) ||
+                experienceToLevel <= lastLevelExperience) {
+                platform::log::line("saved level thresholds are not valid; using those of level " +
+                                    std::to_string(level));
+                experienceToLevel = experienceToReach(level);
+                lastLevelExperience = experienceAtStartOf(level);
+            }
+            break;
+        default:
+            if (const auto* field = std::get_if<int UserData::*>(&key.field)) repairValue(this->**field);
+            if (const auto* field = std::get_if<float UserData::*>(&key.field)) repairValue(this->**field);
     }
 }
 

@@ -18,6 +18,8 @@ class Notifications;
 
 namespace profile {
 
+struct SavedKey;
+
 struct SoundEntry {
     platform::SoundClip clip;
     float volume = 1.0f;
@@ -28,8 +30,6 @@ public:
     static constexpr const char* kObjectName = "UserData(Clone)";
     static constexpr const char* kTag = "Player";
     static constexpr float kExpBarFullScale = 148.5f;
-    // The win of a spin whose stake is taken and whose reels have not stopped yet.
-    static constexpr const char* kPendingWinKey = "PendingWin";
 
     UserData();
 
@@ -87,7 +87,7 @@ public:
     std::string lastFreeBonus;
     int freeBonusPeriod = 10800;
     int notificationPeriod = 172800;
-    float pendingWin = 0;  // mirrors kPendingWinKey
+    float pendingWin = 0;  // mirrors the saved PendingWin
     platform::NodeRef objCoinInfo, objExpInfo, objLevelInfo;
 
     void created() override;
@@ -112,6 +112,7 @@ public:
     void LoadPrefs();
     // Written when they change, in one commit with the change, so a killed run does not lose them.
     void setPendingWin(float amount);
+    void saveCoins();
     void saveBetStep();
     void saveBoosts();
     void SetBoolPrefs(const std::string& key, bool value);
@@ -126,8 +127,9 @@ private:
     void writeFirstRunDefaults();
     void repairDamagedBalance();
     void creditPendingWin();
-    void sanitizeLoaded();
-    void sanitizeProgress();
+    void write(const SavedKey& key);
+    void load(const SavedKey& key);
+    void repairLoaded(const SavedKey& key);
     platform::KeyValueStore& store() const;
     platform::TimePoint now() const;
 

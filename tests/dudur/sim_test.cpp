@@ -44,7 +44,7 @@ TEST(Sim, LineTablePaysExactlyAsCalculatePayout) {
     ASSERT_FALSE(machine.symbols.empty());
     const int symbols = static_cast<int>(machine.symbols.size());
     platform::Random random(99);
-    for (int step = 0; step < 3; ++step)
+    for (int step = 0; step < kMaxBet; ++step)
         for (Boost boost : {Boost::none, Boost::doubled, Boost::tripled}) {
             Options options;
             options.betStep = step;

@@ -4,17 +4,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
 #include "platform/store/store.h"
+#include "profile/saved_keys.h"
 #include "scenarios/scenario.h"
 #include "support/sqlite_file.h"
 #include "support/unprivileged_child.h"
@@ -80,6 +84,26 @@ std::vector<std::string> inOrder(int SavedKey::*order) {
     return names;
 }
 
+// The kind prefs.db shows for a kind of the profile's table.
+std::string storedKind(profile::Kind kind) {
+    switch (kind) {
+        case profile::Kind::Int:
+        case profile::Kind::Bool:
+            return "int";
+        case profile::Kind::Float:
+            return "float";
+        case profile::Kind::DateTime:
+            return "string";
+    }
+    return "unknown";
+}
+
+template <size_t N>
+int positionIn(const std::array<const profile::SavedKey*, N>& order, const profile::SavedKey* key) {
+    const auto it = std::find(order.begin(), order.end(), key);
+    return it == order.end() ? -1 : static_cast<int>(it - order.begin());
+}
+
 // Remembers the keys written and read, in order, over a memory store.
 class RecordingStore final : public platform::KeyValueStore {
 public:
@@ -139,8 +163,30 @@ TEST(SavedKeys, ASaveWritesEveryKeyOfTheTableWithItsKindAndFirstRunValueAndNoOth
         }
         file.erase(k.key);
     }
-    file.erase(profile::UserData::kPendingWinKey);
+    file.erase(profile::key::pendingWin.name);
     for (const auto& [key, kindAndValue] : file) ADD_FAILURE() << "prefs.db holds a key of no table: " << key;
+}
+
+TEST(SavedKeys, TheProfilesOwnTableHoldsTheseKeysWithTheirKindsAndOrders) {
+    std::set<std::string> missing;
+    for (const auto& k : savedKeys()) missing.insert(k.key);
+    for (const profile::SavedKey* key : profile::kSavedKeys) {
+        SCOPED_TRACE(key->name);
+        if (key == &profile::key::pendingWin) {
+            EXPECT_STREQ(key->name, "PendingWin");
+            EXPECT_EQ(positionIn(profile::kSaveOrder, key), -1) << "our own key, saved when it changes";
+            EXPECT_EQ(positionIn(profile::kLoadOrder, key), -1);
+            continue;
+        }
+        const auto expected = std::find_if(savedKeys().begin(), savedKeys().end(),
+                                           [&](const SavedKey& k) { return k.key == std::string(key->name); });
+        ASSERT_NE(expected, savedKeys().end()) << "a key of no table here";
+        EXPECT_EQ(storedKind(key->kind), expected->kind);
+        EXPECT_EQ(positionIn(profile::kSaveOrder, key), expected->saveOrder);
+        EXPECT_EQ(positionIn(profile::kLoadOrder, key), expected->loadOrder);
+        missing.erase(expected->key);
+    }
+    for (const auto& name : missing) ADD_FAILURE() << "the profile's table has no " << name;
 }
 
 TEST(SavedKeys, SaveAndLoadTouchTheTablesKeysInTheirOrderAndLoadFillsTheRightFields) {
@@ -289,7 +335,7 @@ TEST(SavedState, APendingWinIsPaidOnceAtTheNextStartCountingUpFromTheOldBalance)
     {
         auto s = platform::openSqliteStore(dir.str());
         s->setFloat("Coins", 100);
-        s->setFloat(profile::UserData::kPendingWinKey, 40);
+        s->setFloat(profile::key::pendingWin.name, 40);
     }
     {
         const platform::log::Capture capture;
@@ -300,7 +346,7 @@ TEST(SavedState, APendingWinIsPaidOnceAtTheNextStartCountingUpFromTheOldBalance)
         EXPECT_TRUE(capture.contains("paying the win of a spin that was interrupted before its reels stopped: 40"))
             << capture.text();
         EXPECT_EQ(onDisk(dir, "Coins"), "140.0");
-        EXPECT_EQ(onDisk(dir, profile::UserData::kPendingWinKey), "0.0");
+        EXPECT_EQ(onDisk(dir, profile::key::pendingWin.name), "0.0");
         engine->stepSeconds(5);
         EXPECT_EQ(user.fluxCoins, 140);
     }
@@ -350,10 +396,10 @@ TEST(SavedState, ALevelUpAndASpinsStakeAndItsWinAreEachOneCommit) {
     ASSERT_TRUE(machine(*engine).reelInfo[0].spinning);
     EXPECT_GT(user.pendingWin, 0);
     EXPECT_EQ(commitsInLog(dir), 1) << "stake, experience and the pending win";
-    EXPECT_EQ(onDisk(dir, profile::UserData::kPendingWinKey), std::to_string(static_cast<int>(user.pendingWin)) + ".0");
+    EXPECT_EQ(onDisk(dir, profile::key::pendingWin.name), std::to_string(static_cast<int>(user.pendingWin)) + ".0");
     for (int i = 0; i < 600 && machine(*engine).spinning; ++i) engine->step();
     EXPECT_EQ(commitsInLog(dir), 2) << "then the credit with the pending win cleared";
-    EXPECT_EQ(onDisk(dir, profile::UserData::kPendingWinKey), "0.0");
+    EXPECT_EQ(onDisk(dir, profile::key::pendingWin.name), "0.0");
 }
 
 TEST(SavedState, TheBetStepBoostsAndFreeBonusFlagAreSavedWhenTheyChange) {

@@ -88,7 +88,7 @@ CommandLine parse(int argc, char** argv) {
         } else if (arg == "--lines") {
             cl.options.lines = static_cast<int>(parseCount(arg, next(), 1, 1000));
         } else if (arg == "--bet-step") {
-            cl.options.betStep = static_cast<int>(parseCount(arg, next(), 0, 2));
+            cl.options.betStep = static_cast<int>(parseCount(arg, next(), 0, kMaxBet - 1));
         } else if (arg == "--boost") {
             const std::string boost = next();
             if (boost == "none")
@@ -204,8 +204,9 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
                 100 * report.rtp(), 100 * exact.rtp, 100 * ci.first, 100 * ci.second);
     std::printf("  %-26s %11.4f%%   %.4f%% per line\n", "hit frequency (spins)", 100 * report.share(t.hits),
                 100 * exact.lineHit);
-    std::printf("  %-26s %12s   %s per line\n", "big win (> 39 x bet)",
-                oneIn(report.share(t.bigWins)).c_str(), oneIn(exact.lineBigWin).c_str());
+    const std::string bigWin = "big win (> " + platform::generalNumber(kBigWinBets) + " x bet)";
+    std::printf("  %-26s %12s   %s per line\n", bigWin.c_str(), oneIn(report.share(t.bigWins)).c_str(),
+                oneIn(exact.lineBigWin).c_str());
     std::printf("  %-26s %12s   %s\n", "bonus trigger", oneIn(report.share(t.bonusTriggers)).c_str(),
                 oneIn(exact.bonusTrigger).c_str());
     std::printf("  %-26s %12s   %s\n", "long spin", oneIn(report.share(t.longSpins)).c_str(),

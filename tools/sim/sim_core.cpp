@@ -19,7 +19,7 @@ MachineDefinition effectiveMachine(const MachineDefinition& machine, const Optio
 
 PayContext payContext(const MachineDefinition& machine, const Options& options) {
     PayContext context;
-    context.betPerLine = kBetAmounts[static_cast<size_t>(std::clamp(options.betStep, 0, 2))];
+    context.betPerLine = kBetAmounts[static_cast<size_t>(std::clamp(options.betStep, 0, kMaxBet - 1))];
     context.doubleWinPayout = options.boost == Boost::doubled;
     context.tripleWinPayout = options.boost == Boost::tripled;
     context.bonusIconId = machine.bonusIconId();
@@ -189,7 +189,7 @@ void countSpin(Tally& tally, const Faces& faces, const Blanks& blanks, float tot
     tally.won += total;
     tally.wonSquares += static_cast<double>(total) * total;
     tally.hits += hit ? 1 : 0;
-    tally.bigWins += total / betPerLine > 39 ? 1 : 0;
+    tally.bigWins += isBigWin(total, betPerLine) ? 1 : 0;
     tally.bonusTriggers += summary.tempBonusState > 0 ? 1 : 0;
     tally.longSpins += summary.longSpin ? 1 : 0;
 }
@@ -278,8 +278,9 @@ std::optional<Report> run(const MachineDefinition& machine, const Options& optio
                 std::to_string(report.options.lines);
         return std::nullopt;
     }
-    if (options.betStep < 0 || options.betStep >= std::min(effective.maxBet, 3)) {
-        error = "bet step must be 0 to " + std::to_string(std::min(effective.maxBet, 3) - 1) + ", got " +
+    if (const int betSteps = std::min(effective.maxBet, kMaxBet);
+        options.betStep < 0 || options.betStep >= betSteps) {
+        error = "bet step must be 0 to " + std::to_string(betSteps - 1) + ", got " +
                 std::to_string(options.betStep);
         return std::nullopt;
     }
@@ -380,7 +381,7 @@ Exact exactLine(const MachineDefinition& machine, const Options& options) {
                     const LineBonus bonus = lineBonus(values, context.bonusIconId);
                     exact.rtp += p * result.winningValue / context.betPerLine;
                     exact.lineHit += result.winner ? p : 0;
-                    exact.lineBigWin += result.winningValue / context.betPerLine > 39 ? p : 0;
+                    exact.lineBigWin += isBigWin(result.winningValue, context.betPerLine) ? p : 0;
                     exact.bonusTrigger += bonus.count > 0 ? p : 0;
                     exact.longSpin += bonus.longSpin ? p : 0;
                     prizes[result.winningValue] += p;

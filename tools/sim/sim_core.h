@@ -28,8 +28,6 @@ struct Options {
     bool moreBonus = false;  // the bonus symbol drawn as MostCommon, as the boost does
 };
 
-constexpr std::array<float, 3> kBetAmounts{1, 2, 3};
-
 // The machine as a spin sees it under these options (the more-bonus boost changes the table).
 MachineDefinition effectiveMachine(const MachineDefinition& machine, const Options& options);
 PayContext payContext(const MachineDefinition& machine, const Options& options);
@@ -126,7 +124,7 @@ private:
 struct Tally {
     std::uint64_t spins = 0;
     std::uint64_t hits = 0;           // spins with a line win
-    std::uint64_t bigWins = 0;        // spin win / bet per line > 39
+    std::uint64_t bigWins = 0;        // spins that are a big win (isBigWin)
     std::uint64_t bonusTriggers = 0;  // tempBonusState > 0
     std::uint64_t longSpins = 0;
     std::uint64_t blankStops = 0;  // reels, three per spin
@@ -165,7 +163,7 @@ std::optional<Report> run(const MachineDefinition& machine, const Options& optio
 struct Exact {
     double rtp = 0;           // expected line win / bet per line
     double lineHit = 0;       // a line pays
-    double lineBigWin = 0;    // a line pays more than 39 × bet per line
+    double lineBigWin = 0;    // a line alone pays a big win
     double bonusTrigger = 0;  // three bonus symbols on the deciding line
     double longSpin = 0;
     double blankStop = 0;

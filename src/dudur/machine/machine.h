@@ -51,6 +51,20 @@ struct PaylineSpec {
     std::array<int, kNumReels> faceIndices() const;
 };
 
+// Bet per line of each bet step, the same on every machine: an authored maxBet chooses how many
+// of these steps are in use and cannot add one.
+inline constexpr std::array<float, 3> kBetAmounts{1, 2, 3};
+inline constexpr int kMaxBet = static_cast<int>(kBetAmounts.size());
+
+// A win of more than this many bets per line is a big win.
+inline constexpr float kBigWinBets = 39;
+inline bool isBigWin(float win, float betPerLine) { return betPerLine > 0 && win / betPerLine > kBigWinBets; }
+
+// Positions on the strip of a reel: each reel to the right is iconsPerReelDifference longer.
+constexpr int stripLength(int iconsPerReel, int iconsPerReelDifference, int reel) {
+    return iconsPerReel + reel * iconsPerReelDifference;
+}
+
 // The authored machine as the scene and the simulator both load it.
 struct MachineDefinition {
     std::vector<SymbolSpec> symbols;
@@ -60,11 +74,11 @@ struct MachineDefinition {
     float iconSize = 1;
     int reboundAmount = 0;
     int reboundSpeed = 1;
-    int maxBet = 3;
+    int maxBet = kMaxBet;
     int tempScatter = 0;
     PayoutOrder payoutOrder = PayoutOrder::fromLeft;
 
-    int stripLength(int reel) const { return iconsPerReel + reel * iconsPerReelDifference; }
+    int stripLength(int reel) const { return dudur::stripLength(iconsPerReel, iconsPerReelDifference, reel); }
     // Index of the first entry of type Bonus; 0 when there is none.
     int bonusIconId() const;
 };

@@ -104,7 +104,7 @@ bool readMachine(DataReader& reader, const json& root, MachineDefinition& machin
         !reader.readFloat(root, "", "iconSize", machine.iconSize, kMinIconSize, kMaxIconSize) ||
         !reader.readInt(root, "", "reboundAmount", machine.reboundAmount, 0, kMaxRebound) ||
         !reader.readInt(root, "", "reboundSpeed", machine.reboundSpeed, 1, kMaxReboundSpeed) ||
-        !reader.readInt(root, "", "maxBet", machine.maxBet, 1, 3) ||
+        !reader.readInt(root, "", "maxBet", machine.maxBet, 1, kMaxBet) ||
         !reader.readEnum(root, "", "payoutOrder", kPayoutOrders, machine.payoutOrder) ||
         !reader.readInt(root, "", "tempScatter", machine.tempScatter, 0, kMaxScatterSpins))
         return false;
