@@ -2,6 +2,14 @@
 
 namespace platform {
 
+std::optional<Key> keyNamed(std::string_view name) {
+    if (name == "escape") return Key::Escape;
+    if (name == "space") return Key::Space;
+    if (name == "m") return Key::M;
+    if (name == "f11") return Key::F11;
+    return std::nullopt;
+}
+
 void Input::beginFrame() {
     pressed_ = false;
     released_ = false;

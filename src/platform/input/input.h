@@ -2,11 +2,18 @@
 // Pointer and keys as the game reads them during one frame. Backends feed it; touches
 // arrive as pointer presses. Positions are output pixels from the top left.
 #include <glm/glm.hpp>
+#include <optional>
 #include <set>
+#include <string_view>
 
 namespace platform {
 
-enum class Key { Back, Space, Mute, FullScreen };
+// Keys by what is printed on them; the game gives them meaning. SystemBack is the back
+// button of phones (and of some keyboards).
+enum class Key { Escape, SystemBack, Space, M, F11 };
+
+// The key of a lower-case name ("escape", "space", "m", "f11"), as scripts write it.
+std::optional<Key> keyNamed(std::string_view name);
 
 class Input {
 public:
