@@ -175,15 +175,16 @@ void Engine::frame(float dt) {
     apply(backend_->pumpEvents(input_));
     display_.setOutputSize(backend_->outputSize());
     backend_->keepScreenOn(display_.keepScreenOn);
+    input_.givePressOnGuiToGui();
     World& world = *world_;
     dispatchUiPointer(world, input_, display_);
     world.beginFrame(dt);
     world.runBehaviours();
     updateEffects(world, dt, random_);
     backend_->audio().update(dt);
-    world.runGui();
     Canvas& canvas = backend_->frameCanvas();
     drawWorld(world, canvas, display_, assets_.artRoot());
+    world.runGui();
     canvas.present();
     world.endFrame();
     ++frames_;

@@ -24,6 +24,17 @@ class Backend;
 class KeyValueStore;
 struct Happenings;
 
+// A frame, in this order, on every backend:
+//  1. input: what the script or the test fed, then the backend's events;
+//  2. a press goes to one taker: the GUI when it lands on a control the last GUI pass drew
+//     (Input::guiPressed); else the topmost retained button under it (dispatchUiPointer);
+//     else the game (Input::pointerPressed), which sees every press nobody above took;
+//  3. the world's behaviours: started, the fixed steps due (World::kFixedStepSeconds each),
+//     perFrame, routines, afterFrame; then particles, frame animations and sound;
+//  4. the world is drawn, the GUI pass (Behaviour::gui) draws over it, and the frame is
+//     presented; headless, frames are drawn where nobody sees them and only screenshots
+//     are rasterised;
+//  5. destruction and the scene load due at the end of the frame.
 class Engine final : public Application {
 public:
     explicit Engine(const EngineOptions& options);
