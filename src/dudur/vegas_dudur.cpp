@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "dudur/key_bindings.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/application.h"
 #include "platform/core/format.h"
@@ -170,9 +171,10 @@ void VegasDudur::perFrame() {
     moveReels();
     handlePointer();
     const platform::Input& input = *services().input;
-    if (input.keyPressed(platform::Key::Space) && inputOpen() && userData != nullptr && userData->scattersLeft == 0)
+    if (actionPressed(input, KeyAction::Spin) && inputOpen() && userData != nullptr && userData->scattersLeft == 0)
         startRoutine(Spin(static_cast<float>(lineCount) * betPerLine()));
-    if (input.keyPressed(platform::Key::Mute)) Mute();
+    if (actionPressed(input, KeyAction::Mute)) Mute();
+    if (actionPressed(input, KeyAction::FullScreen)) services().application->toggleFullScreen();
     handleBackKey();
     const bool muted = services().audio->paused();
     if (platform::textOf(OnOffText) != (muted ? "OFF" : "ON")) platform::setText(OnOffText, muted ? "OFF" : "ON");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "dudur/key_bindings.h"
 #include "platform/audio/audio.h"
 #include "platform/core/format.h"
 #include "platform/core/services.h"
@@ -157,7 +158,7 @@ void VegasDudur::Mute() {
 }
 
 void VegasDudur::handleBackKey() {
-    if (!services().input->keyPressed(platform::Key::Back)) return;
+    if (!actionPressed(*services().input, KeyAction::Back)) return;
     if (shown(DoubleWinPanel)) show(DoubleWinPanel, false);
     else if (shown(RateUsPanel)) {
         show(RateUsPanel, false);

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "dudur/machine/data_reader.h"
 #include "dudur/vegas_dudur.h"
 #include "platform/core/assets.h"
+#include "platform/core/data_file.h"
 #include "platform/core/text_file.h"
 
 namespace dudur {
 namespace {
 
-using json = DataReader::json;
+using platform::DataDocument;
+using platform::DataReader;
+using platform::DataValue;
 
 // Counts and ranges of the authored scene: room to spare around the authored file; positions
 // and sizes in reference pixels of the cabinet art.
@@ -22,9 +24,9 @@ constexpr float kMinEdge = -800, kMaxEdge = 1600, kMinSide = 1, kMaxSide = 1600;
 constexpr std::initializer_list<const char*> kDisplayFunctions = {"LineCount", "BetAmount", "TotalBet",
                                                                   "TotalWin"};
 
-bool readRect(DataReader& reader, const json& object, const std::string& path, std::array<float, 4>& out) {
-    const json* rect = reader.array(object, path, "rect", 4, 4, true);
-    if (rect == nullptr) return false;
+bool readRect(DataReader& reader, DataValue object, const std::string& path, std::array<float, 4>& out) {
+    const auto rect = reader.array(object, path, "rect", 4, 4, true);
+    if (!rect) return false;
     const std::string at = DataReader::join(path, "rect");
     for (std::size_t i = 0; i < 4; ++i) {
         const bool side = i >= 2;
@@ -35,8 +37,8 @@ bool readRect(DataReader& reader, const json& object, const std::string& path, s
     return true;
 }
 
-bool readMachineName(DataReader& reader, const json& root, std::string& out) {
-    if (!root.is_object()) return reader.fail("(top level)", "expected an object");
+bool readMachineName(DataReader& reader, DataValue root, std::string& out) {
+    if (!root.isObject()) return reader.fail("(top level)", "expected an object");
     reader.warnUnknown(
         root, "", {"machine", "sounds", "spinSounds", "bonusSymbolSound", "buttons", "captions", "displays"});
     if (!reader.requireString(root, "", "machine", out)) return false;
@@ -47,13 +49,13 @@ bool readMachineName(DataReader& reader, const json& root, std::string& out) {
            reader.fail("machine", "expected a file name under the assets folder, got \"" + out + "\"");
 }
 
-bool readSound(DataReader& reader, const json& entry, const std::string& at, SoundSpec& spec) {
+bool readSound(DataReader& reader, DataValue entry, const std::string& at, SoundSpec& spec) {
     return reader.requireString(entry, at, "file", spec.file) &&
            reader.readString(entry, at, "clipName", spec.clipName) &&
            reader.readFloat(entry, at, "volume", spec.volume, 0, 1);
 }
 
-bool readButton(DataReader& reader, const json& entry, const std::string& at, ButtonSpec& spec) {
+bool readButton(DataReader& reader, DataValue entry, const std::string& at, ButtonSpec& spec) {
     ButtonInfo::FunctionType type{};
     if (!reader.requireEnum(entry, at, "function", kButtonFunctions, type)) return false;
     spec.functionType = static_cast<int>(type);
@@ -63,23 +65,23 @@ bool readButton(DataReader& reader, const json& entry, const std::string& at, Bu
            reader.readBool(entry, at, "hidden", spec.hidden);
 }
 
-bool readDisplay(DataReader& reader, const json& entry, const std::string& at, DisplaySpec& spec) {
+bool readDisplay(DataReader& reader, DataValue entry, const std::string& at, DisplaySpec& spec) {
     DisplayInfo::FunctionType type{};
     if (!reader.requireEnum(entry, at, "function", kDisplayFunctions, type)) return false;
     spec.functionType = static_cast<int>(type);
     return readRect(reader, entry, at, spec.rect) && reader.readString(entry, at, "caption", spec.caption);
 }
 
-bool readCaption(DataReader& reader, const json& entry, const std::string& at, CaptionSpec& spec) {
+bool readCaption(DataReader& reader, DataValue entry, const std::string& at, CaptionSpec& spec) {
     return reader.requireString(entry, at, "text", spec.text) && readRect(reader, entry, at, spec.rect);
 }
 
-bool readScene(DataReader& reader, const json& root, SceneData& data) {
+bool readScene(DataReader& reader, DataValue root, SceneData& data) {
     if (!reader.readObjects(root, "sounds", 3, kMaxSounds, true, {"clipName", "file", "volume"}, data.sounds,
                             readSound))
         return false;
-    const json* spins = reader.array(root, "", "spinSounds", 1, kMaxSpinSounds, true);
-    if (spins == nullptr) return false;
+    const auto spins = reader.array(root, "", "spinSounds", 1, kMaxSpinSounds, true);
+    if (!spins) return false;
     data.spinSounds.resize(spins->size());
     for (std::size_t i = 0; i < spins->size(); ++i)
         if (!reader.stringValue((*spins)[i], DataReader::index("spinSounds", i), data.spinSounds[i]))
@@ -107,9 +109,9 @@ bool readScene(DataReader& reader, const json& root, SceneData& data) {
 std::optional<SceneData> parseSceneData(const std::string& jsonText, const std::string& fileName,
                                         const platform::Assets& assets, std::string& error) {
     DataReader reader(fileName);
-    json root;
+    DataDocument root;
     std::string machineFile;
-    if (!reader.parse(jsonText, root) || !readMachineName(reader, root, machineFile)) {
+    if (!reader.parse(jsonText, root) || !readMachineName(reader, root.root(), machineFile)) {
         error = reader.error();
         return std::nullopt;
     }
@@ -117,7 +119,7 @@ std::optional<SceneData> parseSceneData(const std::string& jsonText, const std::
     if (!machine) return std::nullopt;
     SceneData data;
     data.machine = std::move(*machine);
-    if (!readScene(reader, root, data)) {
+    if (!readScene(reader, root.root(), data)) {
         error = reader.error();
         return std::nullopt;
     }

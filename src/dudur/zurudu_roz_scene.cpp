@@ -62,8 +62,7 @@ void buildCabinet(Kit& kit) {
     Node& marquee = kit.sprite("Marquee", "cabinet/marquee.svg", {60, 118, 350, 110}, Deck);
     kit.text("Title", "ZORVELLA", marquee.position() + glm::vec3(0, 0.05f, 0), 0.95f, kGold, Labels);
     // Not a dialog: one line in the gap under the marquee, for as long as nothing can be saved.
-    if (const platform::KeyValueStore* prefs = kit.world().services().store;
-        prefs != nullptr && !prefs->savesToDisk())
+    if (!kit.world().services().store->savesToDisk())
         kit.text("NoSaveNotice", "Progress cannot be saved on this device",
                  kCabinet.centre({60, 229, 350, 20}), 0.26f, kCream, Labels);
 }

@@ -343,10 +343,8 @@ void UserData::setLastFreeBonus() {
 }
 
 void UserData::SetNotification() {
-    const platform::Settings* settings = services().settings;
-    const std::string product = settings != nullptr ? settings->get("productName", "Zorvella") : "Zorvella";
-    if (services().notifications != nullptr)
-        Notification::SetNotification(*services().notifications, product, notificationPeriod);
+    const std::string product = services().settings->get("productName", "Zorvella");
+    Notification::SetNotification(*services().notifications, product, notificationPeriod);
     platform::log::line("Notification set");
 }
 
@@ -453,10 +451,9 @@ platform::Node& makeUserData(platform::World& world) {
     node.tag = UserData::kTag;
     node.add<platform::SoundPlayer>();
     auto& profile = node.add<UserData>();
-    if (platform::AudioDevice* audio = world.services().audio; audio != nullptr && world.services().assets) {
-        profile.audioInfo[0] = {audio->load(world.services().assets->sound("coin_count.wav")), 0.5f};
-        profile.audioInfo[1] = {audio->load(world.services().assets->sound("count_done.wav")), 0.8f};
-    }
+    platform::AudioDevice& audio = *world.services().audio;
+    profile.audioInfo[0] = {audio.load(world.services().assets->sound("coin_count.wav")), 0.5f};
+    profile.audioInfo[1] = {audio.load(world.services().assets->sound("count_done.wav")), 0.8f};
     return node;
 }
 

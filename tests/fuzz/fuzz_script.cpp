@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/headless/script.h"
+#include "platform/run/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string error;

@@ -11,6 +11,7 @@
 
 #include "media/media_test_support.h"
 #include "platform/core/log.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace {
 

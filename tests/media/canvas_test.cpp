@@ -13,7 +13,7 @@
 
 #include "media/media_test_support.h"
 #include "platform/core/log.h"
-#include "platform/headless/software_canvas.h"
+#include "platform/sdl/software_canvas.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/core/services.h"
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
-#include "platform/headless/script.h"
+#include "platform/run/script.h"
 #include "platform/render/components.h"
 
 using namespace platform;
@@ -21,7 +21,7 @@ TEST(Script, ParsesEveryCommandAndNamesTheLineOfABadOne) {
     ASSERT_EQ(commands->size(), 12u);
     EXPECT_EQ((*commands)[2].kind, ScriptCommand::Kind::Click);
     EXPECT_EQ((*commands)[2].point, glm::vec2(392, 734));
-    EXPECT_EQ((*commands)[6].key, Key::FullScreen);
+    EXPECT_EQ((*commands)[6].key, Key::F11);
     EXPECT_DOUBLE_EQ((*commands)[10].number, 3.5);
 
     for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>>{

@@ -179,3 +179,117 @@ TEST(Raycast, HitsTheNearestEnabledColliderOfAnActiveObject) {
     EXPECT_FALSE(raycast(world, ray, 5)) << "beyond the ray's reach";
     EXPECT_FALSE(raycast(world, Ray{{3, 3, -10}, {0, 0, 1}}, 100));
 }
+
+namespace {
+
+struct Stepper : Behaviour {
+    int steps = 0;
+    void fixedStep() override { ++steps; }
+};
+
+}  // namespace
+
+TEST(FixedStep, RunsTheWholeStepsOfEachFramesLength) {
+    struct Case {
+        float frameSeconds;
+        std::vector<int> stepsPerFrame;
+    };
+    for (const Case& c : {Case{1.0f / 60, {1, 1, 1, 1}}, Case{1.0f / 30, {1, 2, 2, 2}},
+                          Case{1.0f / 120, {0, 0, 1, 0, 1, 0}}, Case{0.1f, {5, 6, 6, 6}}}) {
+        Services services;
+        World world(services);
+        auto& stepper = world.create("physics").add<Stepper>();
+        std::vector<int> seen;
+        for (std::size_t i = 0; i < c.stepsPerFrame.size(); ++i) {
+            const int before = stepper.steps;
+            frame(world, c.frameSeconds);
+            seen.push_back(stepper.steps - before);
+        }
+        EXPECT_EQ(seen, c.stepsPerFrame) << "frames of " << c.frameSeconds << " s";
+    }
+}
+
+TEST(FixedStep, NeverDriftsFromGameTime) {
+    Services services;
+    World world(services);
+    auto& stepper = world.create("physics").add<Stepper>();
+    const float lengths[] = {1.0f / 60, 1.0f / 144, 0.05f, 1.0f / 30, 0.1f};
+    for (int i = 0; i < 20000; ++i) {
+        frame(world, lengths[i % 5]);
+        const std::int64_t stepped = static_cast<std::int64_t>(stepper.steps) * World::kFixedStepMicros;
+        ASSERT_LE(stepped, world.gameMicros()) << "frame " << i;
+        ASSERT_GT(stepped + World::kFixedStepMicros, world.gameMicros()) << "frame " << i;
+    }
+    EXPECT_EQ(stepper.steps, world.fixedStepCount());
+}
+
+namespace {
+
+struct Awaiting : Behaviour {
+    std::vector<std::string> events;
+    Routine ticks(std::string name) {
+        for (;;) {
+            co_await nextFrame();
+            events.push_back(name);
+        }
+    }
+    Routine endsAtOnce() {
+        events.push_back("ended");
+        co_return;
+    }
+    Routine endsIn(float s) {
+        co_await seconds(s);
+        events.push_back("timed out");
+    }
+    Routine after(RoutineHandle awaited, std::string name) {
+        co_await awaited;
+        events.push_back(name);
+    }
+};
+
+}  // namespace
+
+TEST(RoutineHandles, CancellingOneLeavesItsSiblingsRunning) {
+    Services services;
+    World world(services);
+    auto& owner = world.create("o").add<Awaiting>();
+    const RoutineHandle a = owner.startRoutine(owner.ticks("a"));
+    const RoutineHandle b = owner.startRoutine(owner.ticks("b"));
+    frame(world, 1.0f / 60);
+    EXPECT_EQ(owner.events, (std::vector<std::string>{"a", "b"}));
+    a.cancel();
+    EXPECT_FALSE(a.running());
+    EXPECT_TRUE(b.running());
+    owner.events.clear();
+    frame(world, 1.0f / 60);
+    frame(world, 1.0f / 60);
+    EXPECT_EQ(owner.events, (std::vector<std::string>{"b", "b"}));
+    EXPECT_EQ(world.routines().runningCountOf(&owner), 1u);
+}
+
+TEST(RoutineHandles, AwaitingEndsWhenTheRoutineHasEndedHoweverItEnded) {
+    Services services;
+    World world(services);
+    auto& owner = world.create("o").add<Awaiting>();
+
+    const RoutineHandle finished = owner.startRoutine(owner.endsAtOnce());
+    owner.startRoutine(owner.after(finished, "after finished"));
+    owner.startRoutine(owner.after(RoutineHandle{}, "after nothing"));
+    EXPECT_EQ(owner.events, (std::vector<std::string>{"ended", "after finished", "after nothing"}))
+        << "an ended routine is awaited at once, inside the caller's frame";
+
+    owner.events.clear();
+    const RoutineHandle timed = owner.startRoutine(owner.endsIn(0.05f));
+    owner.startRoutine(owner.after(timed, "after timed"));
+    const RoutineHandle endless = owner.startRoutine(owner.ticks("tick"));
+    owner.startRoutine(owner.after(endless, "after cancelled"));
+    frame(world, 1.0f / 60);
+    frame(world, 1.0f / 60);
+    EXPECT_EQ(owner.events, (std::vector<std::string>{"tick", "tick"}));
+    frame(world, 1.0f / 60);  // 0.05 s: the timed one ends, and its waiter, started after it, goes on
+    EXPECT_EQ(owner.events, (std::vector<std::string>{"tick", "tick", "timed out", "after timed", "tick"}));
+    endless.cancel();
+    frame(world, 1.0f / 60);
+    EXPECT_EQ(owner.events.back(), "after cancelled");
+    EXPECT_EQ(world.routines().runningCountOf(&owner), 0u);
+}

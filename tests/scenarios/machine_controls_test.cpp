@@ -145,13 +145,13 @@ TEST_F(Machine, MenuAndLobbyButtonsOnlyChangeTheirImageOnTheMachine) {
     engine->click(kMenuButton);
     engine->step();
     EXPECT_TRUE(slot.shown(slot.MenuPanel)) << "the scene's menu action opens the menu";
-    engine->pressKey(platform::Key::Back);
+    engine->pressKey(platform::Key::Escape);
     engine->step();
     EXPECT_FALSE(slot.shown(slot.MenuPanel));
-    engine->pressKey(platform::Key::Back);
+    engine->pressKey(platform::Key::Escape);
     engine->step();
     EXPECT_TRUE(slot.shown(slot.QuitPanel)) << "back with nothing open asks to leave";
-    engine->pressKey(platform::Key::Back);
+    engine->pressKey(platform::Key::Escape);
     engine->step();
     EXPECT_FALSE(slot.shown(slot.QuitPanel));
 }
@@ -164,7 +164,7 @@ TEST_F(Machine, ARefusedSpinStillCountsAndTheOutOfMoneyPanelClosesInput) {
     EXPECT_EQ(user.coins, 5) << "a stake above the balance is not taken";
     EXPECT_TRUE(slot.shown(slot.isOutofMoney));
     EXPECT_FALSE(slot.inputOpen());
-    engine->pressKey(platform::Key::Back);
+    engine->pressKey(platform::Key::Escape);
     engine->step();
     EXPECT_FALSE(slot.shown(slot.isOutofMoney));
 }
@@ -325,12 +325,12 @@ TEST_F(Machine, InformationLiesOverTheMenuAndAnInputClosingPanelOverEveryButton)
     engine->step();
     EXPECT_TRUE(slot.shown(slot.MenuPanel)) << "the menu's button lies under the information";
 
-    engine->pressKey(platform::Key::Back);
+    engine->pressKey(platform::Key::Escape);
     engine->step();
     EXPECT_FALSE(slot.shown(slot.InfoPanel));
     EXPECT_TRUE(slot.shown(slot.MenuPanel));
 
-    engine->pressKey(platform::Key::Back);
+    engine->pressKey(platform::Key::Escape);
     engine->step();
     EXPECT_FALSE(slot.shown(slot.MenuPanel));
 
@@ -372,7 +372,7 @@ TEST_F(Machine, TheBackKeyClosesOnePanelAtATimeInItsOrderThenAsksToLeave) {
                                        slot.isOutofMoney,   slot.BonusSpinPanel};
     for (const auto& panel : order) slot.show(panel, true);
     for (std::size_t pressed = 1; pressed <= std::size(order); ++pressed) {
-        engine->pressKey(platform::Key::Back);
+        engine->pressKey(platform::Key::Escape);
         engine->step();
         for (std::size_t i = 0; i < std::size(order); ++i)
             EXPECT_EQ(slot.shown(order[i]), i >= pressed)
@@ -384,14 +384,14 @@ TEST_F(Machine, TheBackKeyClosesOnePanelAtATimeInItsOrderThenAsksToLeave) {
     EXPECT_EQ(user.counterBonus, 0);
     EXPECT_TRUE(capture.contains("CallBonus")) << capture.text();
 
-    engine->pressKey(platform::Key::Back);
+    engine->pressKey(platform::Key::Escape);
     engine->step();
     EXPECT_TRUE(slot.shown(slot.QuitPanel));
-    engine->pressKey(platform::Key::Back);
+    engine->pressKey(platform::Key::Escape);
     engine->step();
     EXPECT_FALSE(slot.shown(slot.QuitPanel));
     user.inBonusGame = true;
-    engine->pressKey(platform::Key::Back);
+    engine->pressKey(platform::Key::Escape);
     engine->step();
     EXPECT_FALSE(slot.shown(slot.QuitPanel)) << "no leaving in the middle of a bonus game";
 }

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "platform/core/data_file.h"
 #include "sim_core.h"
 
 namespace {
@@ -138,49 +138,54 @@ double lineShare(const sim::Report& report, std::uint64_t count) {
 
 void printJson(const MachineDefinition& machine, const sim::Report& report, const sim::Exact& exact,
                double rngRate) {
-    nlohmann::ordered_json out;
+    using platform::DataBuilder;
+    DataBuilder out = DataBuilder::object();
     const auto& t = report.tally;
-    out["mode"] = report.options.mode == sim::Mode::faithful ? "faithful" : "outcome";
-    out["seed"] = report.options.seed;
-    out["spins"] = t.spins;
-    out["lines"] = report.options.lines;
-    out["bet_per_line"] = report.betPerLine;
-    out["boost"] = boostName(report.options.boost);
-    out["more_bonus"] = report.options.moreBonus;
-    out["staked"] = report.staked();
-    out["won"] = t.won;
-    out["rtp"] = report.rtp();
+    out.set("mode", report.options.mode == sim::Mode::faithful ? "faithful" : "outcome");
+    out.set("seed", report.options.seed);
+    out.set("spins", t.spins);
+    out.set("lines", report.options.lines);
+    out.set("bet_per_line", report.betPerLine);
+    out.set("boost", boostName(report.options.boost));
+    out.set("more_bonus", report.options.moreBonus);
+    out.set("staked", report.staked());
+    out.set("won", t.won);
+    out.set("rtp", report.rtp());
     const auto ci = report.rtpCi95();
-    out["rtp_ci95"] = {ci.first, ci.second};
-    out["hit_frequency"] = report.share(t.hits);
-    out["big_win_frequency"] = report.share(t.bigWins);
-    out["bonus_trigger_frequency"] = report.share(t.bonusTriggers);
-    out["long_spin_frequency"] = report.share(t.longSpins);
-    nlohmann::ordered_json prizes = nlohmann::ordered_json::object();
+    out.set("rtp_ci95", DataBuilder::array().append(ci.first).append(ci.second));
+    out.set("hit_frequency", report.share(t.hits));
+    out.set("big_win_frequency", report.share(t.bigWins));
+    out.set("bonus_trigger_frequency", report.share(t.bonusTriggers));
+    out.set("long_spin_frequency", report.share(t.longSpins));
+    DataBuilder prizes = DataBuilder::object();
     for (size_t i = 0; i < report.prizeValues.size(); ++i)
-        prizes[platform::generalNumber(report.prizeValues[i])] = t.prizeCounts[i];
-    out["line_prize_counts"] = prizes;
-    nlohmann::ordered_json symbols = nlohmann::ordered_json::array();
+        prizes.set(platform::generalNumber(report.prizeValues[i]), t.prizeCounts[i]);
+    out.set("line_prize_counts", prizes);
+    DataBuilder symbols = DataBuilder::array();
     const double faces = static_cast<double>(t.spins) * kFacePositions;
     for (size_t i = 0; i < machine.symbols.size(); ++i)
-        symbols.push_back({{"index", i},
-                           {"name", machine.symbols[i].name},
-                           {"class", frequencyName(machine.symbols[i].frequency)},
-                           {"frequency", faces > 0 ? static_cast<double>(t.symbolCounts[i]) / faces : 0}});
-    out["symbols"] = symbols;
-    out["bonus_symbol"] = report.bonusSymbol;
-    out["strip_lengths"] = report.stripLengths;
-    out["blank_stop_probability"] = report.blankStopProbability();
-    out["exact"] = {{"rtp", exact.rtp},
-                    {"line_hit_probability", exact.lineHit},
-                    {"line_big_win_probability", exact.lineBigWin},
-                    {"bonus_trigger_probability", exact.bonusTrigger},
-                    {"blank_stop_probability", exact.blankStop}};
-    out["seconds"] = report.seconds;
-    out["spins_per_second"] = report.spinsPerSecond();
-    out["threads"] = report.options.threads;
-    out["rng_draws_per_second"] = rngRate;
-    std::puts(out.dump(2).c_str());
+        symbols.append(DataBuilder::object()
+                           .set("index", i)
+                           .set("name", machine.symbols[i].name)
+                           .set("class", frequencyName(machine.symbols[i].frequency))
+                           .set("frequency", faces > 0 ? static_cast<double>(t.symbolCounts[i]) / faces : 0));
+    out.set("symbols", symbols);
+    out.set("bonus_symbol", report.bonusSymbol);
+    DataBuilder stripLengths = DataBuilder::array();
+    for (const int length : report.stripLengths) stripLengths.append(length);
+    out.set("strip_lengths", stripLengths);
+    out.set("blank_stop_probability", report.blankStopProbability());
+    out.set("exact", DataBuilder::object()
+                         .set("rtp", exact.rtp)
+                         .set("line_hit_probability", exact.lineHit)
+                         .set("line_big_win_probability", exact.lineBigWin)
+                         .set("bonus_trigger_probability", exact.bonusTrigger)
+                         .set("blank_stop_probability", exact.blankStop));
+    out.set("seconds", report.seconds);
+    out.set("spins_per_second", report.spinsPerSecond());
+    out.set("threads", report.options.threads);
+    out.set("rng_draws_per_second", rngRate);
+    std::puts(out.text(2).c_str());
 }
 
 std::string oneIn(double p) { return p > 0 ? "1 in " + platform::generalNumber(std::round(1.0 / p)) : "never"; }

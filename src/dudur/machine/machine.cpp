@@ -193,13 +193,4 @@ PayoutSummary calculatePayout(std::span<const int, kFacePositions> faceIcons,
     return summary;
 }
 
-int indexOfName(std::string_view text, std::initializer_list<const char*> names) {
-    int index = 0;
-    for (const char* name : names) {
-        if (text == name) return index;
-        ++index;
-    }
-    return -1;
-}
-
 }  // namespace dudur

@@ -173,8 +173,5 @@ PayoutSummary calculatePayout(std::span<const int, kFacePositions> faceIcons,
                               std::span<const PaylineSpec> lines, int lineCount, const PayContext& context,
                               std::vector<LineResult>& results);
 
-// Position of text among names (the authored files spell enumerations by name), or −1.
-int indexOfName(std::string_view text, std::initializer_list<const char*> names);
-
 
 }  // namespace dudur

@@ -3,15 +3,17 @@
 #include <filesystem>
 #include <initializer_list>
 
-#include "dudur/machine/data_reader.h"
 #include "dudur/machine/machine.h"
+#include "platform/core/data_file.h"
 #include "platform/core/log.h"
 #include "platform/core/text_file.h"
 
 namespace dudur {
 namespace {
 
-using nlohmann::json;
+using platform::DataDocument;
+using platform::DataReader;
+using platform::DataValue;
 
 // Ranges of the authored numbers: wide around the authored machine, narrow enough that
 // a spin still ends within seconds and the symbols stay on the cabinet.
@@ -54,13 +56,13 @@ bool parseColor(const std::string& text, std::array<float, 4>& out) {
     return true;
 }
 
-bool readSymbol(DataReader& reader, const json& node, const std::string& at, SymbolSpec& symbol) {
+bool readSymbol(DataReader& reader, DataValue node, const std::string& at, SymbolSpec& symbol) {
     if (!reader.readString(node, at, "name", symbol.name)) return false;
     if (!reader.readEnum(node, at, "iconType", kIconTypes, symbol.iconType)) return false;
     if (!reader.readEnum(node, at, "frequency", kFrequencies, symbol.frequency)) return false;
     if (!reader.readString(node, at, "sprite", symbol.sprite)) return false;
-    const json* frames = reader.array(node, at, "animation", 0, kMaxAnimationFrames, false);
-    if (frames == nullptr) return false;
+    const auto frames = reader.array(node, at, "animation", 0, kMaxAnimationFrames, false);
+    if (!frames) return false;
     symbol.animation.resize(frames->size());
     for (std::size_t f = 0; f < frames->size(); ++f)
         if (!reader.stringValue((*frames)[f], DataReader::index(at + ".animation", f), symbol.animation[f]))
@@ -73,19 +75,19 @@ bool readSymbol(DataReader& reader, const json& node, const std::string& at, Sym
            reader.readFloat(node, at, "xFive", symbol.xFive, 0, kMaxMultiplier);
 }
 
-bool readPayline(DataReader& reader, const json& node, const std::string& at, PaylineSpec& line) {
-    const json* rows = reader.array(node, at, "rows", kNumReels, kNumReels, true);
-    if (rows == nullptr) return false;
+bool readPayline(DataReader& reader, DataValue node, const std::string& at, PaylineSpec& line) {
+    const auto rows = reader.array(node, at, "rows", kNumReels, kNumReels, true);
+    if (!rows) return false;
     for (std::size_t j = 0; j < kNumReels; ++j)
         if (!reader.enumValue((*rows)[j], DataReader::index(at + ".rows", j), kRows, line.rows[j]))
             return false;
 
-    if (const auto it = node.find("color"); it != node.end()) {
-        if (!it->is_string() || !parseColor(it->get<std::string>(), line.color))
+    if (const auto color = node.find("color")) {
+        if (!color->isString() || !parseColor(color->text(), line.color))
             return reader.fail(at + ".color", "expected \"#rrggbb\" or \"#rrggbbaa\"");
     }
-    const json* position = reader.array(node, at, "lineBoxPosition", 3, 3, false);
-    if (position == nullptr) return false;
+    const auto position = reader.array(node, at, "lineBoxPosition", 3, 3, false);
+    if (!position) return false;
     for (std::size_t c = 0; c < position->size(); ++c)
         if (!reader.floatValue((*position)[c], DataReader::index(at + ".lineBoxPosition", c),
                                line.lineBoxPosition[c], -kMaxWorldCoordinate, kMaxWorldCoordinate))
@@ -93,8 +95,8 @@ bool readPayline(DataReader& reader, const json& node, const std::string& at, Pa
     return true;
 }
 
-bool readMachine(DataReader& reader, const json& root, MachineDefinition& machine) {
-    if (!root.is_object()) return reader.fail("(top level)", "expected an object");
+bool readMachine(DataReader& reader, DataValue root, MachineDefinition& machine) {
+    if (!root.isObject()) return reader.fail("(top level)", "expected an object");
     reader.warnUnknown(root, "",
                        {"iconsPerReel", "iconsPerReelDifference", "iconSize", "reboundAmount", "reboundSpeed",
                         "maxBet", "payoutOrder", "tempScatter", "symbols", "paylines"});
@@ -122,9 +124,9 @@ bool readMachine(DataReader& reader, const json& root, MachineDefinition& machin
 std::optional<MachineDefinition> parseMachine(const std::string& jsonText, const std::string& fileName,
                                               std::string& error) {
     DataReader reader(fileName);
-    json root;
+    DataDocument root;
     MachineDefinition machine;
-    if (!reader.parse(jsonText, root) || !readMachine(reader, root, machine)) {
+    if (!reader.parse(jsonText, root) || !readMachine(reader, root.root(), machine)) {
         error = reader.error();
         return std::nullopt;
     }

@@ -33,8 +33,7 @@ public:
     virtual void update(float deltaSeconds) = 0;
 };
 
-// Opens SDL_mixer; on failure logs and returns the silent device.
-std::unique_ptr<AudioDevice> openMixerAudio();
+// The device of runs without sound, and of worlds made without an engine.
 std::unique_ptr<AudioDevice> makeSilentAudio();
 
 }  // namespace platform

@@ -7,49 +7,45 @@ namespace platform {
 
 SoundPlayer::~SoundPlayer() = default;
 
-AudioDevice* SoundPlayer::device() const { return node().world().services().audio; }
+AudioDevice& SoundPlayer::device() const { return *node().world().services().audio; }
 
 void SoundPlayer::play() {
-    AudioDevice* audio = device();
-    if (audio == nullptr) return;
-    if (voice_ >= 0) audio->stop(voice_);
-    voice_ = audio->play(clip, volume, loop);
+    AudioDevice& audio = device();
+    if (voice_ >= 0) audio.stop(voice_);
+    voice_ = audio.play(clip, volume, loop);
 }
 
 void SoundPlayer::playOnce(const SoundClip& oneShot, float oneShotVolume) {
-    AudioDevice* audio = device();
-    if (audio == nullptr) return;
-    std::erase_if(oneShots_, [audio](int v) { return !audio->isPlaying(v); });
-    const int v = audio->play(oneShot, oneShotVolume * volume, false);
+    AudioDevice& audio = device();
+    std::erase_if(oneShots_, [&audio](int v) { return !audio.isPlaying(v); });
+    const int v = audio.play(oneShot, oneShotVolume * volume, false);
     if (v >= 0) oneShots_.push_back(v);
 }
 
 void SoundPlayer::stop() {
-    AudioDevice* audio = device();
-    if (audio == nullptr) return;
-    if (voice_ >= 0) audio->stop(voice_);
-    for (int v : oneShots_) audio->stop(v);
+    AudioDevice& audio = device();
+    if (voice_ >= 0) audio.stop(voice_);
+    for (int v : oneShots_) audio.stop(v);
     voice_ = -1;
     oneShots_.clear();
 }
 
 bool SoundPlayer::isPlaying() const {
-    const AudioDevice* audio = device();
-    if (audio == nullptr) return false;
-    if (voice_ >= 0 && audio->isPlaying(voice_)) return true;
+    const AudioDevice& audio = device();
+    if (voice_ >= 0 && audio.isPlaying(voice_)) return true;
     for (int v : oneShots_)
-        if (audio->isPlaying(v)) return true;
+        if (audio.isPlaying(v)) return true;
     return false;
 }
 
 void SoundPlayer::setLooping(bool looping) {
     loop = looping;
-    if (AudioDevice* audio = device(); audio != nullptr && voice_ >= 0) audio->setLooping(voice_, looping);
+    if (voice_ >= 0) device().setLooping(voice_, looping);
 }
 
 void SoundPlayer::setVolume(float v) {
     volume = v;
-    if (AudioDevice* audio = device(); audio != nullptr && voice_ >= 0) audio->setVolume(voice_, v);
+    if (voice_ >= 0) device().setVolume(voice_, v);
 }
 
 }  // namespace platform

@@ -22,7 +22,7 @@ public:
     void setVolume(float v);
 
 private:
-    AudioDevice* device() const;
+    AudioDevice& device() const;
     int voice_ = -1;
     std::vector<int> oneShots_;
 };

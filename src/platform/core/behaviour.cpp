@@ -9,9 +9,9 @@ Services& Behaviour::services() const { return world().services(); }
 
 float Behaviour::frameTime() const { return world().frameTime(); }
 
-void Behaviour::startRoutine(Routine routine) {
-    if (node().destroyed()) return;
-    world().routines().start(std::move(routine), this);
+RoutineHandle Behaviour::startRoutine(Routine routine) {
+    if (node().destroyed()) return {};
+    return world().routines().start(std::move(routine), this);
 }
 
 void Behaviour::stopAllRoutines() { world().routines().stopAllOf(this); }

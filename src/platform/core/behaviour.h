@@ -1,6 +1,6 @@
 #pragma once
-// Game logic attached to a scene object. The world calls created / started / perFrame /
-// afterFrame / gui / paused / resumed / quitting; operations the game calls by name
+// Game logic attached to a scene object. The world calls created / started / fixedStep /
+// perFrame / afterFrame / gui / paused / resumed / quitting; operations the game calls by name
 // (button functions, messages, delayed calls) go through a small table per behaviour.
 #include <functional>
 #include <map>
@@ -20,6 +20,9 @@ public:
 
     virtual void created() {}
     virtual void started() {}
+    // Called a whole number of times a frame, each time World::kFixedStepSeconds of game time
+    // on: for physics, which needs the same step whatever the frame's length.
+    virtual void fixedStep() {}
     virtual void perFrame() {}
     virtual void afterFrame() {}
     virtual void gui() {}
@@ -31,8 +34,10 @@ public:
     Services& services() const;
     float frameTime() const;
 
-    // Runs the routine's first step now; it stops with this behaviour's object.
-    void startRoutine(Routine routine);
+    // Runs the routine's first step now; it stops with this behaviour's object. The handle
+    // cancels it alone, or lets another routine wait for it; it is empty when the object is
+    // already destroyed.
+    RoutineHandle startRoutine(Routine routine);
     void stopAllRoutines();
 
     // Calls the operation registered under name; false when there is none.

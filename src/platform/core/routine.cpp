@@ -51,14 +51,26 @@ RoutineScheduler::~RoutineScheduler() {
     for (auto& entry : entries_) entry.handle.destroy();
 }
 
-void RoutineScheduler::start(Routine routine, const Behaviour* owner) {
+bool RoutineHandle::running() const { return scheduler_ != nullptr && scheduler_->isRunning(id_); }
+
+void RoutineHandle::cancel() const {
+    if (scheduler_ != nullptr) scheduler_->stop(id_);
+}
+
+void RoutineHandle::await_suspend(Routine::Handle handle) const {
+    WaitUntil{[awaited = *this] { return !awaited.running(); }}.await_suspend(handle);
+}
+
+RoutineHandle RoutineScheduler::start(Routine routine, const Behaviour* owner) {
     Routine::Handle handle = routine.release();
-    if (!handle) return;
+    if (!handle) return {};
     handle.promise().scheduler = this;
     handle.promise().suspendedFrame = frame_;
-    entries_.push_back(Entry{handle, owner});
+    const std::uint64_t id = ++lastId_;
+    entries_.push_back(Entry{handle, owner, id});
     resume(entries_.size() - 1);
     sweep();
+    return RoutineHandle(this, id);
 }
 
 void RoutineScheduler::resume(std::size_t index) {
@@ -75,6 +87,18 @@ void RoutineScheduler::resume(std::size_t index) {
 void RoutineScheduler::stopAllOf(const Behaviour* owner) {
     for (auto& entry : entries_)
         if (entry.owner == owner) entry.stopped = true;
+    sweep();
+}
+
+bool RoutineScheduler::isRunning(std::uint64_t id) const {
+    for (const auto& entry : entries_)
+        if (entry.id == id) return !entry.stopped;
+    return false;
+}
+
+void RoutineScheduler::stop(std::uint64_t id) {
+    for (auto& entry : entries_)
+        if (entry.id == id) entry.stopped = true;
     sweep();
 }
 

@@ -71,6 +71,27 @@ inline WaitSeconds seconds(float s) { return WaitSeconds{s}; }
 inline WaitNextFrame nextFrame() { return {}; }
 inline WaitUntil until(std::function<bool()> predicate) { return WaitUntil{std::move(predicate)}; }
 
+// One started routine: it can be cancelled on its own, and another routine can co_await
+// it. The wait ends at once when the routine has already ended (finished or cancelled),
+// else when the scheduler next looks after it ended: in the same frame for a waiter that
+// started after it (routines resume in the order they started), else on the next frame.
+// An empty handle names no routine.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    RoutineHandle(RoutineScheduler* scheduler, std::uint64_t id) : scheduler_(scheduler), id_(id) {}
+    bool running() const;
+    void cancel() const;
+
+    bool await_ready() const { return !running(); }
+    void await_suspend(Routine::Handle handle) const;
+    void await_resume() const noexcept {}
+
+private:
+    RoutineScheduler* scheduler_ = nullptr;
+    std::uint64_t id_ = 0;
+};
+
 // Runs the routines of one world in the order they started.
 class RoutineScheduler {
 public:
@@ -80,8 +101,10 @@ public:
     ~RoutineScheduler();
 
     // Runs the routine's first step at once; it then belongs to owner (may be null).
-    void start(Routine routine, const Behaviour* owner);
+    RoutineHandle start(Routine routine, const Behaviour* owner);
     void stopAllOf(const Behaviour* owner);
+    bool isRunning(std::uint64_t id) const;
+    void stop(std::uint64_t id);
     // Advances the time stream for a new frame; then resumeDue resumes what is due.
     void beginFrame(std::int64_t nowMicros, std::uint64_t frame);
     void resumeDue();
@@ -94,6 +117,7 @@ private:
     struct Entry {
         Routine::Handle handle;
         const Behaviour* owner;
+        std::uint64_t id;
         bool stopped = false;
         bool running = false;
     };
@@ -103,6 +127,7 @@ private:
     std::vector<Entry> entries_;
     std::int64_t now_ = 0;
     std::uint64_t frame_ = 0;
+    std::uint64_t lastId_ = 0;
     int depth_ = 0;  // > 0 while a routine runs, so removals wait
 };
 

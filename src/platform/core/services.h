@@ -1,5 +1,10 @@
 #pragma once
-// Everything the game reaches of the platform, handed to every world in one record.
+// Everything the game reaches of the platform, handed to every world in one record. No
+// field is ever null: a new record points each at a do-nothing service of its own (silent
+// audio, a store in memory, no notifications, a fixed seed, the system's clock), and the
+// engine replaces them with the real ones.
+#include <memory>
+
 namespace platform {
 
 class Random;
@@ -14,17 +19,26 @@ class Application;
 class Settings;
 
 struct Services {
-    Random* random = nullptr;         // general draws (cosmetic effects, sound choice)
-    Random* machineRandom = nullptr;  // the slot machine's outcome draws only, so a seed replays spins
-    WallClock* wallClock = nullptr;
-    Input* input = nullptr;
-    AudioDevice* audio = nullptr;
-    KeyValueStore* store = nullptr;
-    Notifications* notifications = nullptr;
-    Assets* assets = nullptr;
-    Display* display = nullptr;
-    Application* application = nullptr;
-    const Settings* settings = nullptr;
+    Services();
+    ~Services();
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    Random* random;         // general draws (cosmetic effects, sound choice)
+    Random* machineRandom;  // the slot machine's outcome draws only, so a seed replays spins
+    WallClock* wallClock;
+    Input* input;
+    AudioDevice* audio;
+    KeyValueStore* store;
+    Notifications* notifications;
+    Assets* assets;
+    Display* display;
+    Application* application;
+    const Settings* settings;
+
+private:
+    struct DoNothing;
+    std::unique_ptr<DoNothing> doNothing_;
 };
 
 }  // namespace platform

@@ -196,6 +196,7 @@ void World::runPass(void (Behaviour::*step)()) {
 }
 
 void World::runBehaviours() {
+    for (; fixedStepCount_ < gameMicros_ / kFixedStepMicros; ++fixedStepCount_) runPass(&Behaviour::fixedStep);
     runPass(&Behaviour::perFrame);
     routines_.resumeDue();
     runPass(&Behaviour::afterFrame);

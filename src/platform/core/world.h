@@ -47,8 +47,16 @@ public:
     void loadScene(const std::string& name);
     const std::string& sceneName() const { return sceneName_; }
 
-    // One frame: started calls, perFrame, routines, afterFrame, gui; then pending
-    // destruction and scene load. Input and drawing are the engine's.
+    // The fixed step: 1/60 s rounded to the microsecond as a 60 fps frame's length is, so a
+    // 60 fps frame runs exactly one step, a longer frame more (a 0.1 s stall six), a shorter
+    // one sometimes none. The steps run are always the whole steps game time holds, so they
+    // never drift from it.
+    static constexpr std::int64_t kFixedStepMicros = 16'667;
+    static constexpr float kFixedStepSeconds = static_cast<float>(kFixedStepMicros) / 1e6f;
+
+    // One frame: beginFrame (started calls), runBehaviours (the fixed steps due, perFrame,
+    // routines, afterFrame), runGui, endFrame (pending destruction and scene load). Input
+    // and drawing are the engine's.
     void beginFrame(float deltaSeconds);
     void runBehaviours();
     void runGui();
@@ -60,6 +68,7 @@ public:
     float frameTime() const { return frameTime_; }
     std::int64_t gameMicros() const { return gameMicros_; }
     std::uint64_t frameCount() const { return frameCount_; }
+    std::int64_t fixedStepCount() const { return fixedStepCount_; }
     RoutineScheduler& routines() { return routines_; }
 
     // Every live object in creation order (for drawing and hit tests).
@@ -100,6 +109,7 @@ private:
     float frameTime_ = 0;
     std::int64_t gameMicros_ = 0;
     std::uint64_t frameCount_ = 0;
+    std::int64_t fixedStepCount_ = 0;
     struct DelayedDestroy {
         NodeRef node;
         std::int64_t atMicros;

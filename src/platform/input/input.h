@@ -2,11 +2,19 @@
 // Pointer and keys as the game reads them during one frame. Backends feed it; touches
 // arrive as pointer presses. Positions are output pixels from the top left.
 #include <glm/glm.hpp>
+#include <optional>
 #include <set>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
-enum class Key { Back, Space, Mute, FullScreen };
+// Keys by what is printed on them; the game gives them meaning. SystemBack is the back
+// button of phones (and of some keyboards).
+enum class Key { Escape, SystemBack, Space, M, F11 };
+
+// The key of a lower-case name ("escape", "space", "m", "f11"), as scripts write it.
+std::optional<Key> keyNamed(std::string_view name);
 
 class Input {
 public:
@@ -20,6 +28,15 @@ public:
     bool pointerPressed() const { return pressed_; }
     // A UI button took this frame's press; the game below it does not see it.
     void consumePress() { pressed_ = false; }
+
+    // The GUI pass marks each control it draws. A press that lands on a control of the last
+    // GUI pass is the GUI's: guiPressed() holds and pointerPressed() does not, so neither
+    // the retained buttons nor the game see it.
+    void markGuiControl(glm::vec2 topLeft, glm::vec2 size);
+    bool guiPressed() const { return guiPressed_; }
+    // Called by the engine once the frame's events are in.
+    void givePressOnGuiToGui();
+
     bool pointerReleased() const { return released_; }
     bool pointerHeld() const { return held_; }
     glm::vec2 pointerPosition() const { return position_; }
@@ -29,9 +46,14 @@ public:
     bool touchesAsPointer = true;
 
 private:
-    bool pressed_ = false, released_ = false, held_ = false;
+    struct Area {
+        glm::vec2 topLeft, size;
+    };
+    bool pressed_ = false, released_ = false, held_ = false, guiPressed_ = false;
     glm::vec2 position_{0.0f};
     std::set<Key> keys_;
+    std::vector<Area> guiControlsShown_;    // drawn by the last GUI pass
+    std::vector<Area> guiControlsDrawing_;  // being drawn by this frame's
 };
 
 }  // namespace platform

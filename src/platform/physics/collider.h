@@ -2,8 +2,8 @@
 // Box colliders that pointer rays hit.
 #include <optional>
 
+#include "platform/core/geometry.h"
 #include "platform/core/object.h"
-#include "platform/render/components.h"
 
 namespace platform {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/geometry.h"
 #include "platform/core/object.h"
 #include "platform/render/canvas.h"
 
@@ -20,12 +21,6 @@ struct Sprite {
     glm::vec2 size{1.0f, 1.0f};
     explicit operator bool() const { return !art.empty(); }
     bool operator==(const Sprite&) const = default;
-};
-
-struct Bounds {
-    glm::vec3 center{0.0f};
-    glm::vec3 extents{0.0f};
-    glm::vec3 size() const { return extents * 2.0f; }
 };
 
 class Camera;
@@ -151,11 +146,6 @@ public:
 private:
     std::string current_;
     float time_ = 0;
-};
-
-struct Ray {
-    glm::vec3 origin;
-    glm::vec3 direction;
 };
 
 // Looks along +z. Orthographic size is half the visible height in world units. A fixed

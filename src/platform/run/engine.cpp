@@ -1,7 +1,5 @@
 #include "platform/run/engine.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -12,11 +10,12 @@
 #include "platform/audio/audio.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
-#include "platform/headless/software_canvas.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/os/notifications.h"
 #include "platform/render/canvas.h"
 #include "platform/render/draw.h"
-#include "platform/sdl/desktop_window.h"
+#include "platform/run/backend.h"
+#include "platform/sdl/desktop_backend.h"
 #include "platform/store/store.h"
 #include "platform/ui/button.h"
 
@@ -27,21 +26,24 @@ volatile std::sig_atomic_t stopSignal = 0;
 void onStopSignal(int) { stopSignal = 1; }
 
 std::string chooseDataDir(const EngineOptions& options) {
-    if (!options.dataDir.empty()) return options.dataDir;
-    if (char* pref = SDL_GetPrefPath("", "zorvella")) {
-        std::string dir(pref);
-        SDL_free(pref);
-        if (!dir.empty() && dir.back() == '/') dir.pop_back();
-        return dir;
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : ".") + "/.local/share/zorvella";
+    return options.dataDir.empty() ? userDataFolder() : options.dataDir;
 }
 
 std::string chooseSettingsFile(const EngineOptions& options, const Assets& assets) {
     if (!options.settingsFile.empty()) return options.settingsFile;
     if (const char* env = std::getenv("ZORVELLA_SETTINGS"); env != nullptr && *env != '\0') return env;
     return assets.root() + "/../config/settings.json";
+}
+
+// The desktop unless headless was asked for or no window can be opened.
+std::unique_ptr<Backend> openBackend(const EngineOptions& options, const Settings& settings, const Assets& assets) {
+    if (!options.headless) {
+        std::string error;
+        if (auto desktop = openDesktopBackend(options, settings.get("productName", "Zorvella"), assets.fontsList(), error))
+            return desktop;
+        log::line("display: " + error + "; running without a window (headless)");
+    }
+    return makeHeadlessBackend(options, assets.fontsList());
 }
 
 }  // namespace
@@ -64,43 +66,16 @@ Engine::Engine(const EngineOptions& options)
         machineRandom_.reseed(*options.seed);
     }
 
-    if (options.headless) {
-        auto manual = std::make_unique<ManualWallClock>(options.now.value_or(std::chrono::system_clock::now()));
-        manualClock_ = manual.get();
-        wallClock_ = std::move(manual);
-        audio_ = makeSilentAudio();
-        display_.setOutputSize({options.width, options.height});
-        canvas_ = makeSoftwareCanvas(options.width, options.height, assets_.fontsList());
-    } else {
-        if (options.now) {
-            auto manual = std::make_unique<ManualWallClock>(*options.now);
-            manualClock_ = manual.get();
-            wallClock_ = std::move(manual);
-        } else {
-            wallClock_ = std::make_unique<SystemWallClock>();
-        }
-        std::string error;
-        window_ = DesktopWindow::open(settings_.get("productName", "Zorvella"), {480, 800}, error);
-        if (!window_) {
-            log::line("display: " + error + "; running without a window (headless)");
-            options_.headless = true;
-            display_.setOutputSize({options.width, options.height});
-            canvas_ = makeSoftwareCanvas(options.width, options.height, assets_.fontsList());
-            audio_ = makeSilentAudio();
-        } else {
-            canvas_ = window_->makeCanvas(assets_.fontsList());
-            display_.setOutputSize(window_->outputSize());
-            audio_ = openMixerAudio();
-        }
-    }
+    backend_ = openBackend(options, settings_, assets_);
+    display_.setOutputSize(backend_->outputSize());
     store_ = openSqliteStore(dataDir_);
-    notifications_ = makeRecordedNotifications(dataDir_, *wallClock_);
+    notifications_ = makeRecordedNotifications(dataDir_, backend_->timer().wallClock());
 
     services_.random = &random_;
     services_.machineRandom = &machineRandom_;
-    services_.wallClock = wallClock_.get();
+    services_.wallClock = &backend_->timer().wallClock();
     services_.input = &input_;
-    services_.audio = audio_.get();
+    services_.audio = &backend_->audio();
     services_.store = store_.get();
     services_.notifications = notifications_.get();
     services_.assets = &assets_;
@@ -124,9 +99,7 @@ Engine::Engine(const EngineOptions& options)
 Engine::~Engine() {
     shutdown();
     world_.reset();
-    canvas_.reset();
-    audio_.reset();
-    window_.reset();
+    backend_.reset();
     log::closeFile();
 }
 
@@ -138,9 +111,7 @@ void Engine::shutdown() {
     store_->flush();
 }
 
-void Engine::toggleFullScreen() {
-    if (window_) window_->toggleFullScreen();
-}
+void Engine::toggleFullScreen() { backend_->toggleFullScreen(); }
 
 void Engine::click(glm::vec2 reference) {
     const glm::vec2 at = display_.fromReference(reference);
@@ -170,20 +141,21 @@ void Engine::setPaused(bool paused) {
 }
 
 void Engine::advanceWallClock(double hours) {
-    if (manualClock_ == nullptr) {
+    FrameTimer& timer = backend_->timer();
+    if (!timer.wallClockIsManual()) {
         log::line("clock: the wall clock is the system's and cannot be moved");
         return;
     }
     // Well before the last time point the clock can hold (in the year 2262).
     static const TimePoint latest = std::chrono::sys_days{std::chrono::year{kLastYear + 50} / 1 / 1};
     const std::chrono::duration<double> jump(hours * 3600.0);
-    if (jump > latest - manualClock_->now()) {
+    if (jump > latest - timer.wallClock().now()) {
         failRun("clock: +" + generalNumber(hours) + " hours would move the wall clock past the year " +
                     std::to_string(kLastYear + 50) + "; not moved",
                 1);
         return;
     }
-    manualClock_->advance(jump);
+    timer.jumpWallClock(jump);
 }
 
 void Engine::failRun(const std::string& why, int exitCode) {
@@ -191,50 +163,41 @@ void Engine::failRun(const std::string& why, int exitCode) {
     exitCode_ = std::max(exitCode_, exitCode);
 }
 
+void Engine::apply(const Happenings& happenings) {
+    if (happenings.paused) setPaused(*happenings.paused);
+    if (happenings.quit) quitRequested_ = true;
+}
+
 void Engine::frame(float dt) {
     input_.beginFrame();
     for (auto& feed : pendingInput_) feed();
     pendingInput_.clear();
-    if (window_) {
-        const auto happenings = window_->pumpEvents(input_);
-        if (happenings.paused) setPaused(*happenings.paused);
-        if (happenings.quit) quitRequested_ = true;
-        display_.setOutputSize(window_->outputSize());
-        window_->keepScreenOn(display_.keepScreenOn);
-    }
-    if (input_.keyPressed(Key::FullScreen)) toggleFullScreen();
+    apply(backend_->pumpEvents(input_));
+    display_.setOutputSize(backend_->outputSize());
+    backend_->keepScreenOn(display_.keepScreenOn);
+    input_.givePressOnGuiToGui();
     World& world = *world_;
     dispatchUiPointer(world, input_, display_);
     world.beginFrame(dt);
     world.runBehaviours();
     updateEffects(world, dt, random_);
-    audio_->update(dt);
+    backend_->audio().update(dt);
+    Canvas& canvas = backend_->frameCanvas();
+    drawWorld(world, canvas, display_, assets_.artRoot());
     world.runGui();
-    if (window_) draw();
+    canvas.present();
     world.endFrame();
     ++frames_;
     elapsed_ += dt;
 }
 
-void Engine::draw() {
-    drawWorld(*world_, *canvas_, display_, assets_.artRoot());
-    canvas_->present();
-}
-
 void Engine::step() {
-    if (options_.headless || manualClock_ != nullptr) {
-        const float dt = 1.0f / static_cast<float>(options_.fps);
-        if (manualClock_ != nullptr) manualClock_->advance(std::chrono::duration<double>(dt));
-        if (!paused_) frame(dt);
+    FrameTimer& timer = backend_->timer();
+    if (paused_) {
+        timer.passPaused(1.0f / static_cast<float>(options_.fps));
         return;
     }
-    if (paused_) return;
-    const std::uint64_t now = SDL_GetPerformanceCounter();
-    if (lastCounter_ == 0) lastCounter_ = now - SDL_GetPerformanceFrequency() / 60;
-    const double seconds = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
-    lastCounter_ = now;
-    // A long stall (a debugger, a dragged window) must not throw the reels a second ahead.
-    frame(static_cast<float>(std::min(seconds, 0.1)));
+    frame(static_cast<float>(timer.nextFrameSeconds()));
 }
 
 void Engine::stepSeconds(double seconds) {
@@ -243,8 +206,9 @@ void Engine::stepSeconds(double seconds) {
 }
 
 bool Engine::screenshot(const std::string& path) {
-    drawWorld(*world_, *canvas_, display_, assets_.artRoot());
-    if (!canvas_->saveScreenshot(path)) {
+    Canvas& canvas = backend_->screenshotCanvas();
+    drawWorld(*world_, canvas, display_, assets_.artRoot());
+    if (!canvas.saveScreenshot(path)) {
         failRun("screenshot: " + path + " was not saved; the run fails", 1);
         return false;
     }
@@ -276,8 +240,7 @@ bool Engine::runScriptUntilFramesNeeded() {
 // Headless, a pause lasts until the script resumes: the script's waits pass on the wall
 // clock alone, at once, and no frame runs.
 void Engine::passPausedWait() {
-    const double seconds = scriptWaitSeconds_ + static_cast<double>(scriptWaitFrames_) / options_.fps;
-    if (manualClock_ != nullptr) manualClock_->advance(std::chrono::duration<double>(seconds));
+    backend_->timer().passPaused(scriptWaitSeconds_ + static_cast<double>(scriptWaitFrames_) / options_.fps);
     scriptWaitSeconds_ = 0;
     scriptWaitFrames_ = 0;
 }
@@ -300,14 +263,11 @@ int Engine::run(const std::string& firstScene) {
         if (scripted && !more && !limited) break;
         if (options_.frames && frames_ >= *options_.frames) break;
         if (options_.seconds && elapsed_ + 1e-9 >= *options_.seconds) break;
-        if (paused_ && window_) {
-            window_->waitForEvent(100);
-            const auto happenings = window_->pumpEvents(input_);
-            if (happenings.paused) setPaused(*happenings.paused);
-            if (happenings.quit) quitRequested_ = true;
-            continue;
-        }
         if (paused_) {
+            if (const auto happenings = backend_->waitWhilePaused(input_)) {
+                apply(*happenings);
+                continue;
+            }
             if (!more) {
                 log::line("run: paused with nothing left in the script to resume it; the run ends");
                 break;

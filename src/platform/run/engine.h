@@ -1,7 +1,7 @@
 #pragma once
-// The running game: the services, the world and the frame loop, on the desktop backend
-// (window, mixer, real time) or the headless one (no window, silent audio, manual clock,
-// software-drawn screenshots, scripted input). Scenario tests drive it in-process.
+// The running game: the services, the world and the frame loop, on one backend: the
+// desktop's (window, mixer, real time) or the headless one (no window, silent audio, manual
+// clock, software-drawn screenshots). Scripts and scenario tests drive it in-process.
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,17 +13,28 @@
 #include "platform/core/services.h"
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
-#include "platform/headless/script.h"
 #include "platform/input/input.h"
 #include "platform/render/display.h"
 #include "platform/run/options.h"
+#include "platform/run/script.h"
 
 namespace platform {
 
-class Canvas;
+class Backend;
 class KeyValueStore;
-class DesktopWindow;
+struct Happenings;
 
+// A frame, in this order, on every backend:
+//  1. input: what the script or the test fed, then the backend's events;
+//  2. a press goes to one taker: the GUI when it lands on a control the last GUI pass drew
+//     (Input::guiPressed); else the topmost retained button under it (dispatchUiPointer);
+//     else the game (Input::pointerPressed), which sees every press nobody above took;
+//  3. the world's behaviours: started, the fixed steps due (World::kFixedStepSeconds each),
+//     perFrame, routines, afterFrame; then particles, frame animations and sound;
+//  4. the world is drawn, the GUI pass (Behaviour::gui) draws over it, and the frame is
+//     presented; headless, frames are drawn where nobody sees them and only screenshots
+//     are rasterised;
+//  5. destruction and the scene load due at the end of the frame.
 class Engine final : public Application {
 public:
     explicit Engine(const EngineOptions& options);
@@ -45,8 +56,9 @@ public:
     // screenshot or a clock jump failed, 2 when the script cannot be run.
     int run(const std::string& firstScene);
 
-    // One frame of the fixed (headless) or measured (desktop) length. While paused no frame
-    // runs; a manual wall clock still moves by the frame's length, as a phone's clock would.
+    // One frame of the backend's length: fixed (headless, or given a start time) or measured.
+    // While paused no frame runs; a manual wall clock still moves by the frame's length, as a
+    // phone's clock would.
     void step();
     void stepSeconds(double seconds);
     // Scripted input, in reference-screen pixels; it reaches the game on the next frame.
@@ -68,9 +80,9 @@ public:
 
 private:
     void frame(float deltaSeconds);
+    void apply(const Happenings& happenings);
     bool runScriptUntilFramesNeeded();
     void passPausedWait();
-    void draw();
     // Logs why the run failed; run() then returns exit code.
     void failRun(const std::string& why, int exitCode);
 
@@ -80,15 +92,11 @@ private:
     std::string dataDir_;
     Random random_;
     Random machineRandom_;
-    std::unique_ptr<WallClock> wallClock_;
-    ManualWallClock* manualClock_ = nullptr;
     Input input_;
     Display display_;
-    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<Backend> backend_;
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<Notifications> notifications_;
-    std::unique_ptr<DesktopWindow> window_;
-    std::unique_ptr<Canvas> canvas_;
     Services services_;
     std::unique_ptr<World> world_;
     std::vector<std::function<void()>> pendingInput_;
@@ -102,7 +110,6 @@ private:
     int exitCode_ = 0;
     long long frames_ = 0;
     double elapsed_ = 0;
-    std::uint64_t lastCounter_ = 0;  // the desktop's performance counter at the last frame
 };
 
 }  // namespace platform

@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/audio/audio.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/core/log.h"
 
 namespace platform {

@@ -16,7 +16,7 @@ struct ScriptCommand {
     Kind kind = Kind::Wait;
     double number = 0;      // seconds, frames or hours
     glm::vec2 point{0.0f};  // reference-screen pixels
-    Key key = Key::Back;
+    Key key = Key::Escape;
     std::string path;
     int line = 0;
 };

@@ -1,4 +1,4 @@
-#include "platform/headless/software_canvas.h"
+#include "platform/sdl/software_canvas.h"
 
 #include <SDL.h>
 

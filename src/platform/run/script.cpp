@@ -1,4 +1,4 @@
-#include "platform/headless/script.h"
+#include "platform/run/script.h"
 
 #include <sstream>
 
@@ -56,11 +56,10 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
             c.kind = ScriptCommand::Kind::PressKey;
             std::string name;
             words >> name;
-            if (name == "back") c.key = Key::Back;
-            else if (name == "space") c.key = Key::Space;
-            else if (name == "m") c.key = Key::Mute;
-            else if (name == "f11") c.key = Key::FullScreen;
-            else return fail("key: expected back, space, m or f11, got \"" + name + "\"");
+            // "back" names Escape, the back key, as older scripts write it.
+            const auto key = keyNamed(name == "back" ? "escape" : name);
+            if (!key) return fail("key: expected escape (or back), space, m or f11, got \"" + name + "\"");
+            c.key = *key;
         } else if (verb == "screenshot") {
             c.kind = ScriptCommand::Kind::Screenshot;
             if (!(words >> c.path)) return fail("screenshot: expected a path");

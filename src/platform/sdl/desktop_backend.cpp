@@ -1,0 +1,194 @@
+#include "platform/sdl/desktop_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/input/input.h"
+#include "platform/render/canvas.h"
+#include "platform/run/options.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_canvas.h"
+
+namespace platform {
+namespace {
+
+// The performance counter's frame lengths, on the system's wall clock.
+class MeasuredTimer final : public FrameTimer {
+public:
+    WallClock& wallClock() override { return clock_; }
+    double nextFrameSeconds() override {
+        const std::uint64_t now = SDL_GetPerformanceCounter();
+        if (lastCounter_ == 0) lastCounter_ = now - SDL_GetPerformanceFrequency() / 60;
+        const double seconds =
+            static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+        lastCounter_ = now;
+        // A long stall (a debugger, a dragged window) must not throw the reels a second ahead.
+        return std::min(seconds, 0.1);
+    }
+    void passPaused(double) override {}
+    bool wallClockIsManual() const override { return false; }
+    void jumpWallClock(std::chrono::duration<double>) override {}
+
+private:
+    SystemWallClock clock_;
+    std::uint64_t lastCounter_ = 0;
+};
+
+Happenings pumpWindowEvents(SDL_Window* window, glm::ivec2 outputSize, Input& input) {
+    Happenings happenings;
+    int windowW = 1, windowH = 1;
+    SDL_GetWindowSize(window, &windowW, &windowH);
+    const glm::vec2 output(outputSize);
+    // Mouse events come in window points; drawing works in output pixels (HiDPI).
+    const glm::vec2 pointScale = output / glm::vec2(std::max(1, windowW), std::max(1, windowH));
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+        case SDL_QUIT:
+            happenings.quit = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            happenings.paused = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            happenings.paused = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                happenings.paused = true;
+            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_RESTORED)
+                happenings.paused = false;
+            break;
+        case SDL_MOUSEMOTION:
+            input.pointerMove(glm::vec2(event.motion.x, event.motion.y) * pointScale);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT)
+                input.pointerDown(glm::vec2(event.button.x, event.button.y) * pointScale);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT)
+                input.pointerUp(glm::vec2(event.button.x, event.button.y) * pointScale);
+            break;
+        case SDL_FINGERDOWN:
+            if (input.touchesAsPointer) input.pointerDown(glm::vec2(event.tfinger.x, event.tfinger.y) * output);
+            break;
+        case SDL_FINGERUP:
+            if (input.touchesAsPointer) input.pointerUp(glm::vec2(event.tfinger.x, event.tfinger.y) * output);
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat != 0) break;
+            switch (event.key.keysym.sym) {
+            case SDLK_ESCAPE: input.keyDown(Key::Escape); break;
+            case SDLK_AC_BACK: input.keyDown(Key::SystemBack); break;
+            case SDLK_SPACE: input.keyDown(Key::Space); break;
+            case SDLK_m: input.keyDown(Key::M); break;
+            case SDLK_F11: input.keyDown(Key::F11); break;
+            default: break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return happenings;
+}
+
+class DesktopBackend final : public Backend {
+public:
+    struct Window {
+        SDL_Window* window = nullptr;
+        SDL_Renderer* renderer = nullptr;
+        ~Window() {
+            if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+            if (window != nullptr) SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
+    };
+
+    DesktopBackend(std::unique_ptr<Window> window, std::unique_ptr<FrameTimer> timer, const std::string& fontsList)
+        : window_(std::move(window)),
+          timer_(std::move(timer)),
+          canvas_(makeRendererCanvas(window_->renderer, fontsList)),
+          audio_(openMixerAudio()) {}
+    ~DesktopBackend() override {
+        // The canvas's textures and the mixer go before the renderer and the window.
+        canvas_.reset();
+        audio_.reset();
+    }
+
+    Happenings pumpEvents(Input& input) override { return pumpWindowEvents(window_->window, outputSize(), input); }
+    std::optional<Happenings> waitWhilePaused(Input& input) override {
+        SDL_WaitEventTimeout(nullptr, 100);
+        return pumpEvents(input);
+    }
+    FrameTimer& timer() override { return *timer_; }
+    glm::ivec2 outputSize() const override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(window_->renderer, &w, &h);
+        return {w, h};
+    }
+    Canvas& frameCanvas() override { return *canvas_; }
+    Canvas& screenshotCanvas() override { return *canvas_; }
+    void toggleFullScreen() override {
+        fullScreen_ = !fullScreen_;
+        SDL_SetWindowFullscreen(window_->window, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    void keepScreenOn(bool on) override {
+        if (on) SDL_DisableScreenSaver();
+        else SDL_EnableScreenSaver();
+    }
+    AudioDevice& audio() override { return *audio_; }
+
+private:
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<FrameTimer> timer_;
+    std::unique_ptr<Canvas> canvas_;
+    std::unique_ptr<AudioDevice> audio_;
+    bool fullScreen_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const std::string& title,
+                                            const std::string& fontsList, std::string& error) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as finger events; we map them once
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start video: ") + SDL_GetError();
+        return nullptr;
+    }
+    auto window = std::make_unique<DesktopBackend::Window>();
+    window->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 480, 800,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window->window == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (window->renderer == nullptr) window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
+    if (window->renderer == nullptr) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(window->renderer, SDL_BLENDMODE_BLEND);
+    std::unique_ptr<FrameTimer> timer;
+    if (options.now) timer = std::make_unique<SteppedTimer>(1.0f / static_cast<float>(options.fps), *options.now);
+    else timer = std::make_unique<MeasuredTimer>();
+    return std::make_unique<DesktopBackend>(std::move(window), std::move(timer), fontsList);
+}
+
+std::string userDataFolder() {
+    if (char* pref = SDL_GetPrefPath("", "zorvella")) {
+        std::string dir(pref);
+        SDL_free(pref);
+        if (!dir.empty() && dir.back() == '/') dir.pop_back();
+        return dir;
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : ".") + "/.local/share/zorvella";
+}
+
+}  // namespace platform
