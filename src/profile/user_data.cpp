@@ -36,6 +36,8 @@ template <typename... Calls>
 struct Overloaded : Calls... {
     using Calls::operator()...;
 };
+template <typename... Calls>
+Overloaded(Calls...) -> Overloaded<Calls...>;  // clang 14 does not deduce aggregates by itself
 
 // The value that replaces a damaged one under a check that looks at that value alone; nothing
 // when the saved value can stand.
