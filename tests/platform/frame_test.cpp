@@ -6,6 +6,8 @@
 
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/net/http.h"
+#include "platform/os/links.h"
 #include "platform/physics/collider.h"
 #include "platform/render/components.h"
 #include "platform/run/engine.h"
@@ -96,4 +98,28 @@ TEST(Frame, FixedStepsComeBeforeTheFrameStepAndTheGuiPassLast) {
     const auto& order = engine.world().find("p")->get<Passes>()->order;
     EXPECT_EQ(order, (std::vector<std::string>{"fixed", "frame", "after", "gui", "fixed", "fixed", "frame",
                                                "after", "gui"}));
+}
+
+TEST(Frame, WithoutANetworkEveryRequestFailsOnceInsideTheNextFrameAndACancelledOneStaysSilent) {
+    TempDir dir;
+    EngineOptions options;
+    options.headless = true;
+    options.dataDir = dir.path();
+    Engine engine(options);
+    std::vector<std::string> answers;
+    std::uint64_t frameOfAnswer = 0;
+    HttpClient& http = *engine.services().http;
+    http.get("http://127.0.0.1:1/ads", [&](const HttpResponse& response) {
+        answers.push_back(response.ok ? "ok" : response.error);
+        frameOfAnswer = engine.world().frameCount();
+    });
+    const auto cancelled = http.get("http://127.0.0.1:1/country", [&](const HttpResponse&) { answers.push_back("cancelled"); });
+    http.cancel(cancelled);
+    EXPECT_TRUE(answers.empty()) << "an answer must wait for the frame";
+    engine.step();
+    engine.step();
+    EXPECT_EQ(answers, std::vector<std::string>{"no network in this run"});
+    EXPECT_EQ(frameOfAnswer, 1u);
+    EXPECT_FALSE(engine.services().network->reachable());
+    EXPECT_FALSE(engine.services().links->open("https://example.invalid/"));
 }

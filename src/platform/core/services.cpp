@@ -1,5 +1,9 @@
 #include "platform/core/services.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/audio/audio.h"
 #include "platform/core/application.h"
 #include "platform/core/assets.h"
@@ -7,6 +11,8 @@
 #include "platform/core/random.h"
 #include "platform/core/settings.h"
 #include "platform/input/input.h"
+#include "platform/net/http.h"
+#include "platform/os/links.h"
 #include "platform/os/notifications.h"
 #include "platform/render/display.h"
 #include "platform/store/store.h"
@@ -31,6 +37,37 @@ private:
     bool quitRequested_ = false;
 };
 
+// Every request fails at the next poll, as with no connection.
+class NoHttp final : public HttpClient {
+public:
+    RequestId get(const std::string&, Done done) override {
+        pending_.push_back({++lastId_, std::move(done)});
+        return lastId_;
+    }
+    void cancel(RequestId id) override { std::erase_if(pending_, [id](const auto& p) { return p.first == id; }); }
+    void poll() override {
+        auto due = std::move(pending_);
+        pending_.clear();
+        HttpResponse failed;
+        failed.error = "no network in this run";
+        for (auto& [id, done] : due) done(failed);
+    }
+
+private:
+    RequestId lastId_ = 0;
+    std::vector<std::pair<RequestId, Done>> pending_;
+};
+
+class NoNetwork final : public NetworkStatus {
+public:
+    bool reachable() const override { return false; }
+};
+
+class NoLinks final : public LinkOpener {
+public:
+    bool open(const std::string&) override { return false; }
+};
+
 }  // namespace
 
 struct Services::DoNothing {
@@ -45,6 +82,9 @@ struct Services::DoNothing {
     Display display;
     NoApplication application;
     Settings settings;
+    NoHttp http;
+    NoNetwork network;
+    NoLinks links;
 };
 
 Services::Services() : doNothing_(std::make_unique<DoNothing>()) {
@@ -59,6 +99,9 @@ Services::Services() : doNothing_(std::make_unique<DoNothing>()) {
     display = &doNothing_->display;
     application = &doNothing_->application;
     settings = &doNothing_->settings;
+    http = &doNothing_->http;
+    network = &doNothing_->network;
+    links = &doNothing_->links;
 }
 
 Services::~Services() = default;

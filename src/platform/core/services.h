@@ -1,8 +1,8 @@
 #pragma once
 // Everything the game reaches of the platform, handed to every world in one record. No
 // field is ever null: a new record points each at a do-nothing service of its own (silent
-// audio, a store in memory, no notifications, a fixed seed, the system's clock), and the
-// engine replaces them with the real ones.
+// audio, a store in memory, no notifications, no network, a fixed seed, the system's clock),
+// and the engine replaces them with the real ones.
 #include <memory>
 
 namespace platform {
@@ -17,6 +17,9 @@ class Assets;
 class Display;
 class Application;
 class Settings;
+class HttpClient;
+class NetworkStatus;
+class LinkOpener;
 
 struct Services {
     Services();
@@ -35,6 +38,9 @@ struct Services {
     Display* display;
     Application* application;
     const Settings* settings;
+    HttpClient* http;        // GET requests, answered on the game thread
+    NetworkStatus* network;  // whether a connection exists at all
+    LinkOpener* links;       // web pages and the store's page, in the system's browser
 
 private:
     struct DoNothing;

@@ -11,6 +11,7 @@
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/net/http.h"
 #include "platform/os/notifications.h"
 #include "platform/render/canvas.h"
 #include "platform/render/draw.h"
@@ -179,6 +180,7 @@ void Engine::frame(float dt) {
     World& world = *world_;
     dispatchUiPointer(world, input_, display_);
     world.beginFrame(dt);
+    services_.http->poll();  // inside the frame: an answer may start routines or load a scene
     world.runBehaviours();
     updateEffects(world, dt, random_);
     backend_->audio().update(dt);

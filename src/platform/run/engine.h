@@ -29,7 +29,7 @@ struct Happenings;
 //  2. a press goes to one taker: the GUI when it lands on a control the last GUI pass drew
 //     (Input::guiPressed); else the topmost retained button under it (dispatchUiPointer);
 //     else the game (Input::pointerPressed), which sees every press nobody above took;
-//  3. the world's behaviours: started, the fixed steps due (World::kFixedStepSeconds each),
+//  3. HTTP answers that arrived reach their callers; the world's behaviours: started, the fixed steps due (World::kFixedStepSeconds each),
 //     perFrame, routines, afterFrame; then particles, frame animations and sound;
 //  4. the world is drawn, the GUI pass (Behaviour::gui) draws over it, and the frame is
 //     presented; headless, frames are drawn where nobody sees them and only screenshots
