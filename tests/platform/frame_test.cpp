@@ -123,3 +123,31 @@ TEST(Frame, WithoutANetworkEveryRequestFailsOnceInsideTheNextFrameAndACancelledO
     EXPECT_FALSE(engine.services().network->reachable());
     EXPECT_FALSE(engine.services().links->open("https://example.invalid/"));
 }
+
+TEST(Frame, ARetainedButtonLooksPressedWhileHeldAndNotAfterATapWithinOneFrame) {
+    TempDir dir;
+    EngineOptions options;
+    options.headless = true;
+    options.dataDir = dir.str();
+    Engine engine(options);
+    std::vector<std::string> log;
+    engine.world().registerScene("press", [&log](World& world) { buildPressScene(world, log); });
+    engine.world().loadScene("press");
+    engine.step();
+    Node& node = *engine.world().find("button");
+    auto& button = *node.get<UiButton>();
+    button.up = Sprite{"up.svg", {6, 5}};
+    button.down = Sprite{"down.svg", {6, 5}};
+    auto& shown = node.add<SpriteView>(button.up, 1);
+
+    engine.click({300, 200});  // pressed and released before the frame
+    engine.step();
+    EXPECT_EQ(shown.sprite.art, "up.svg");
+    engine.press({300, 200});
+    engine.step();
+    EXPECT_EQ(shown.sprite.art, "down.svg");
+    engine.release();
+    engine.step();
+    EXPECT_EQ(shown.sprite.art, "up.svg");
+    EXPECT_EQ(log, (std::vector<std::string>{"button", "button"}));
+}

@@ -7,14 +7,17 @@
 
 namespace platform {
 
-bool dispatchUiPointer(World& world, Input& input, const Display& display) {
-    if (input.pointerReleased()) {
-        world.forEachNode([](Node& node) {
-            auto* button = node.get<UiButton>();
-            if (button == nullptr || !button->up) return;
-            if (auto* renderer = node.get<SpriteView>()) renderer->sprite = button->up;
-        });
-    }
+namespace {
+
+void showAllUp(World& world) {
+    world.forEachNode([](Node& node) {
+        auto* button = node.get<UiButton>();
+        if (button == nullptr || !button->up) return;
+        if (auto* renderer = node.get<SpriteView>()) renderer->sprite = button->up;
+    });
+}
+
+bool takePress(World& world, Input& input, const Display& display) {
     if (!input.pointerPressed()) return false;
     const Camera* top = nullptr;
     world.forEachNode([&](Node& node) {
@@ -51,6 +54,15 @@ bool dispatchUiPointer(World& world, Input& input, const Display& display) {
         action();
     }
     return true;
+}
+
+}  // namespace
+
+bool dispatchUiPointer(World& world, Input& input, const Display& display) {
+    const bool taken = takePress(world, input, display);
+    // After the press: a tap pressed and released within one frame must not stay pressed.
+    if (input.pointerReleased() && !input.pointerHeld()) showAllUp(world);
+    return taken;
 }
 
 }  // namespace platform
