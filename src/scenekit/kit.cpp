@@ -42,6 +42,21 @@ Node& Kit::text(const std::string& name, const std::string& value, glm::vec3 pos
     return node;
 }
 
+Node& Kit::button(const ButtonSpec& spec, Node* parent) {
+    Node& node = world_.create(spec.name, parent);
+    node.setPosition(spec.position);
+    const Sprite up{spec.art + "_up.svg", spec.size}, down{spec.art + "_down.svg", spec.size};
+    node.add<platform::SpriteView>(up, spec.order);
+    node.add<platform::HitBox>(glm::vec3(spec.size, 0.1f));
+    auto& ui = node.add<platform::UiButton>();
+    ui.onClick = spec.action;
+    ui.up = up;
+    ui.down = down;
+    text(spec.name + " Label", spec.label, spec.position, spec.labelHeight, spec.labelColor, spec.order + 1,
+         &node);
+    return node;
+}
+
 Node& Kit::panel(const PanelSpec& spec) {
     constexpr int kOrdersPerLayer = PanelText - Overlay + 1;
     const int lift = kOrdersPerLayer * panelsMade_++;
@@ -76,16 +91,13 @@ Node& Kit::panel(const PanelSpec& spec) {
     const float first = centre.x - spacing * 0.5f * (count - 1);
     for (std::size_t i = 0; i < spec.buttons.size(); ++i) {
         const PanelButton& entry = spec.buttons[i];
-        Node& button = world_.create(spec.name + " " + entry.label, &panel);
-        button.setPosition({first + spacing * static_cast<float>(i), top - 4.35f, 0});
-        button.add<platform::SpriteView>(Sprite{"ui/button_plate_up.svg", size}, PanelItems + lift);
-        button.add<platform::HitBox>(glm::vec3(size, 0.1f));
-        auto& ui = button.add<platform::UiButton>();
-        ui.onClick = entry.action;
-        ui.up = Sprite{"ui/button_plate_up.svg", size};
-        ui.down = Sprite{"ui/button_plate_down.svg", size};
-        text(spec.name + " " + entry.label + " Label", entry.label, button.position(), 0.3f, Color::white(),
-             PanelText + lift, &button);
+        button({.name = spec.name + " " + entry.label,
+                .label = entry.label,
+                .position = {first + spacing * static_cast<float>(i), top - 4.35f, 0},
+                .size = size,
+                .order = PanelItems + lift,
+                .action = entry.action},
+               &panel);
     }
     panel.setActive(false);
     return panel;

@@ -52,6 +52,19 @@ struct ScreenLayout {
     glm::vec3 centre(const ReferenceRect& rect) const;
 };
 
+// A retained button: a plate whose pressed look is the art named "<art>_down.svg", and its label.
+struct ButtonSpec {
+    std::string name;
+    std::string label;
+    glm::vec3 position{0.0f};  // world units, the plate's centre
+    glm::vec2 size{1.0f};      // world units
+    int order = PanelItems;    // the label is drawn one above
+    std::function<void()> action;
+    std::string art = "ui/button_plate";
+    float labelHeight = 0.3f;
+    platform::Color labelColor = platform::Color::white();
+};
+
 struct PanelButton {
     std::string label;
     std::function<void()> action;
@@ -79,6 +92,7 @@ public:
     platform::Node& text(const std::string& name, const std::string& value, glm::vec3 position, float height,
                          platform::Color color, int order, platform::Node* parent = nullptr,
                          platform::TextAlign align = platform::TextAlign::Center);
+    platform::Node& button(const ButtonSpec& spec, platform::Node* parent = nullptr);
     // A hidden panel: the plate, a title, a few lines and its buttons side by side inside the
     // frame. Each panel is drawn in a layer wholly above the panels made before it, so a panel
     // opened over another hides it.

@@ -1,26 +1,28 @@
 #include "scenes/scene_table.h"
 
+#include <string>
+
 #include "dudur/zurudu_roz_scene.h"
+#include "flow/flow_scenes.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 
 namespace scenes {
-namespace {
 
-struct SceneEntry {
-    const char* name;
-    void (*build)(platform::World&);
-};
-
-constexpr SceneEntry kScenes[] = {
-    {dudur::kSceneName, dudur::buildZuruduRoz},
-};
-
-}  // namespace
-
-const char* const kFirstScene = dudur::kSceneName;
+const char* const kFirstScene = flow::kLoadingScene;
 
 void registerAll(platform::World& world) {
-    for (const SceneEntry& scene : kScenes) world.registerScene(scene.name, scene.build);
+    struct SceneEntry {
+        std::string name;
+        void (*build)(platform::World&);
+    };
+    const SceneEntry scenes[] = {
+        {flow::kLoadingScene, flow::buildLoading},
+        {flow::kConsentScene, flow::buildGdpr},
+        {flow::lobbySceneName(*world.services().settings), flow::buildLobby},
+        {dudur::kSceneName, dudur::buildZuruduRoz},
+    };
+    for (const SceneEntry& scene : scenes) world.registerScene(scene.name, scene.build);
 }
 
 }  // namespace scenes

@@ -27,7 +27,7 @@ TEST(Script, ParsesEveryCommandAndNamesTheLineOfABadOne) {
     for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>>{
              {"wait\n", "play.script:1: wait"},
              {"frames 1\nclick 3\n", "play.script:2: click"},
-             {"key enter\n", "play.script:1: key"},
+             {"key tab\n", "play.script:1: key"},
              {"clock 3\n", "play.script:1: clock"},
              {"jump 2\n", "play.script:1: unknown command \"jump\""},
              {"release now\n", "play.script:1: unexpected \"now\""},

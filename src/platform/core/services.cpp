@@ -10,6 +10,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/random.h"
 #include "platform/core/settings.h"
+#include "platform/gui/gui.h"
 #include "platform/input/input.h"
 #include "platform/net/http.h"
 #include "platform/os/links.h"
@@ -68,6 +69,22 @@ public:
     bool open(const std::string&) override { return false; }
 };
 
+// Draws nothing; no control is ever pressed.
+class NoGui final : public Gui {
+public:
+    void beginCanvas(glm::vec2, const GuiSkin&) override {}
+    void endCanvas() override {}
+    void beginGroup(GuiRect, bool) override {}
+    void endGroup() override {}
+    void box(GuiRect) override {}
+    void label(GuiRect, std::string_view, const GuiLabelStyle&) override {}
+    void image(GuiRect, const std::string&) override {}
+    bool button(GuiRect, std::string_view) override { return false; }
+    bool imageButton(GuiRect, const std::string&) override { return false; }
+    bool textField(GuiRect, std::string&, std::size_t) override { return false; }
+    bool pointerInside(GuiRect) const override { return false; }
+};
+
 }  // namespace
 
 struct Services::DoNothing {
@@ -85,6 +102,7 @@ struct Services::DoNothing {
     NoHttp http;
     NoNetwork network;
     NoLinks links;
+    NoGui gui;
 };
 
 Services::Services() : doNothing_(std::make_unique<DoNothing>()) {
@@ -102,6 +120,7 @@ Services::Services() : doNothing_(std::make_unique<DoNothing>()) {
     http = &doNothing_->http;
     network = &doNothing_->network;
     links = &doNothing_->links;
+    gui = &doNothing_->gui;
 }
 
 Services::~Services() = default;

@@ -20,6 +20,7 @@ class Settings;
 class HttpClient;
 class NetworkStatus;
 class LinkOpener;
+class Gui;
 
 struct Services {
     Services();
@@ -41,6 +42,7 @@ struct Services {
     HttpClient* http;        // GET requests, answered on the game thread
     NetworkStatus* network;  // whether a connection exists at all
     LinkOpener* links;       // web pages and the store's page, in the system's browser
+    Gui* gui;                // the immediate-mode GUI, for Behaviour::gui
 
 private:
     struct DoNothing;

@@ -51,10 +51,16 @@ bool Settings::isSecret(const std::string& key) {
 }
 
 std::string Settings::describe() const {
+    // Wordings (the consent text) would fill the log's line; their start is enough to tell them.
+    constexpr std::size_t kShown = 80;
     std::string out;
     for (const auto& [key, value] : values_) {
         if (!out.empty()) out += ", ";
-        out += key + "=" + (isSecret(key) ? "***" : value);
+        std::string shown = value;
+        if (shown.size() > kShown || shown.find('\n') != std::string::npos)
+            shown = shown.substr(0, std::min(kShown, shown.find('\n'))) + "... (" +
+                    std::to_string(value.size()) + " bytes)";
+        out += key + "=" + (isSecret(key) ? "***" : shown);
     }
     return out;
 }

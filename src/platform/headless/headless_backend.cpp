@@ -40,7 +40,8 @@ public:
     FrameTimer& timer() override { return timer_; }
     glm::ivec2 outputSize() const override { return size_; }
     Canvas& frameCanvas() override { return unseen_; }
-    Canvas& screenshotCanvas() override { return *screenshots_; }
+    SdlCanvas& screenshotCanvas() override { return *screenshots_; }
+    bool framesShown() const override { return false; }
     void toggleFullScreen() override {}
     void keepScreenOn(bool) override {}
     AudioDevice& audio() override { return *audio_; }
@@ -50,7 +51,7 @@ private:
     glm::ivec2 size_;
     std::unique_ptr<AudioDevice> audio_;
     UnseenCanvas unseen_;
-    std::unique_ptr<Canvas> screenshots_;
+    std::unique_ptr<SdlCanvas> screenshots_;
 };
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include "platform/input/input.h"
 
+#include <utility>
+
 namespace platform {
 
 std::optional<Key> keyNamed(std::string_view name) {
-    if (name == "escape") return Key::Escape;
-    if (name == "space") return Key::Space;
-    if (name == "m") return Key::M;
-    if (name == "f11") return Key::F11;
+    static constexpr std::pair<std::string_view, Key> kNames[] = {
+        {"escape", Key::Escape},       {"space", Key::Space},   {"m", Key::M},         {"f11", Key::F11},
+        {"backspace", Key::Backspace}, {"delete", Key::Delete}, {"enter", Key::Enter}, {"left", Key::Left},
+        {"right", Key::Right},         {"home", Key::Home},     {"end", Key::End}};
+    for (const auto& [spelling, key] : kNames)
+        if (spelling == name) return key;
     return std::nullopt;
 }
 
@@ -15,6 +19,7 @@ void Input::beginFrame() {
     released_ = false;
     guiPressed_ = false;
     keys_.clear();
+    typed_.clear();
     guiControlsShown_ = std::move(guiControlsDrawing_);
     guiControlsDrawing_.clear();
 }

@@ -4,16 +4,18 @@
 #include <glm/glm.hpp>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
 
 // Keys by what is printed on them; the game gives them meaning. SystemBack is the back
-// button of phones (and of some keyboards).
-enum class Key { Escape, SystemBack, Space, M, F11 };
+// button of phones (and of some keyboards). The editing keys move and delete in GUI text fields.
+enum class Key { Escape, SystemBack, Space, M, F11, Backspace, Delete, Enter, Left, Right, Home, End };
 
-// The key of a lower-case name ("escape", "space", "m", "f11"), as scripts write it.
+// The key of a lower-case name ("escape", "space", "m", "f11", "backspace", "enter", …), as
+// scripts write it.
 std::optional<Key> keyNamed(std::string_view name);
 
 class Input {
@@ -24,6 +26,8 @@ public:
     void pointerUp(glm::vec2 position);
     void pointerMove(glm::vec2 position) { position_ = position; }
     void keyDown(Key key) { keys_.insert(key); }
+    // Characters typed this frame (UTF-8), as the keyboard's layout makes them.
+    void typeText(std::string_view utf8) { typed_.append(utf8); }
 
     bool pointerPressed() const { return pressed_; }
     // A UI button took this frame's press; the game below it does not see it.
@@ -41,6 +45,7 @@ public:
     bool pointerHeld() const { return held_; }
     glm::vec2 pointerPosition() const { return position_; }
     bool keyPressed(Key key) const { return keys_.count(key) > 0; }
+    const std::string& typedText() const { return typed_; }
 
     // Touch events act as pointer events (on by default, as phones need).
     bool touchesAsPointer = true;
@@ -52,6 +57,7 @@ private:
     bool pressed_ = false, released_ = false, held_ = false, guiPressed_ = false;
     glm::vec2 position_{0.0f};
     std::set<Key> keys_;
+    std::string typed_;
     std::vector<Area> guiControlsShown_;    // drawn by the last GUI pass
     std::vector<Area> guiControlsDrawing_;  // being drawn by this frame's
 };

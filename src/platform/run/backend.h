@@ -14,6 +14,7 @@ namespace platform {
 class AudioDevice;
 class Canvas;
 class Input;
+class SdlCanvas;
 
 // What the outside world did since the last look.
 struct Happenings {
@@ -66,10 +67,13 @@ public:
 
     virtual FrameTimer& timer() = 0;
 
-    // Frames are drawn on frameCanvas() and presented; screenshots on screenshotCanvas().
+    // Frames are drawn on frameCanvas() and presented; screenshots on screenshotCanvas(),
+    // which is also the renderer the GUI draws with. framesShown() is false when frames go
+    // where nobody sees them (then the GUI is drawn for screenshots only).
     virtual glm::ivec2 outputSize() const = 0;
     virtual Canvas& frameCanvas() = 0;
-    virtual Canvas& screenshotCanvas() = 0;
+    virtual SdlCanvas& screenshotCanvas() = 0;
+    virtual bool framesShown() const = 0;
     virtual void toggleFullScreen() = 0;
     virtual void keepScreenOn(bool on) = 0;
 

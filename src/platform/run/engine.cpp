@@ -10,6 +10,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
+#include "platform/gui/immediate_gui.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/net/http.h"
 #include "platform/os/notifications.h"
@@ -17,6 +18,7 @@
 #include "platform/render/draw.h"
 #include "platform/run/backend.h"
 #include "platform/sdl/desktop_backend.h"
+#include "platform/sdl/sdl_canvas.h"
 #include "platform/store/store.h"
 #include "platform/ui/button.h"
 
@@ -69,6 +71,7 @@ Engine::Engine(const EngineOptions& options)
 
     backend_ = openBackend(options, settings_, assets_);
     display_.setOutputSize(backend_->outputSize());
+    gui_ = std::make_unique<ImmediateGui>(backend_->screenshotCanvas(), assets_.artRoot());
     store_ = openSqliteStore(dataDir_);
     notifications_ = makeRecordedNotifications(dataDir_, backend_->timer().wallClock());
 
@@ -83,6 +86,7 @@ Engine::Engine(const EngineOptions& options)
     services_.display = &display_;
     services_.application = this;
     services_.settings = &settings_;
+    services_.gui = gui_.get();
     world_ = std::make_unique<World>(services_);
 
     if (!options.script.empty()) {
@@ -100,6 +104,7 @@ Engine::Engine(const EngineOptions& options)
 Engine::~Engine() {
     shutdown();
     world_.reset();
+    gui_.reset();  // draws with the backend's renderer
     backend_.reset();
     log::closeFile();
 }
@@ -133,6 +138,10 @@ void Engine::release() {
 
 void Engine::pressKey(Key key) {
     pendingInput_.push_back([this, key] { input_.keyDown(key); });
+}
+
+void Engine::typeText(const std::string& utf8) {
+    pendingInput_.push_back([this, utf8] { input_.typeText(utf8); });
 }
 
 void Engine::setPaused(bool paused) {
@@ -186,7 +195,10 @@ void Engine::frame(float dt) {
     backend_->audio().update(dt);
     Canvas& canvas = backend_->frameCanvas();
     drawWorld(world, canvas, display_, assets_.artRoot());
+    gui_->beginPass(input_, display_.outputSize(), dt);
     world.runGui();
+    gui_->endPass();
+    if (backend_->framesShown()) gui_->draw();
     canvas.present();
     world.endFrame();
     ++frames_;
@@ -208,8 +220,9 @@ void Engine::stepSeconds(double seconds) {
 }
 
 bool Engine::screenshot(const std::string& path) {
-    Canvas& canvas = backend_->screenshotCanvas();
+    SdlCanvas& canvas = backend_->screenshotCanvas();
     drawWorld(*world_, canvas, display_, assets_.artRoot());
+    gui_->draw();
     if (!canvas.saveScreenshot(path)) {
         failRun("screenshot: " + path + " was not saved; the run fails", 1);
         return false;

@@ -21,6 +21,7 @@
 namespace platform {
 
 class Backend;
+class ImmediateGui;
 class KeyValueStore;
 struct Happenings;
 
@@ -66,6 +67,7 @@ public:
     void press(glm::vec2 reference);
     void release();
     void pressKey(Key key);
+    void typeText(const std::string& utf8);
     // The application losing or regaining the foreground.
     void setPaused(bool paused);
     void advanceWallClock(double hours);
@@ -95,6 +97,7 @@ private:
     Input input_;
     Display display_;
     std::unique_ptr<Backend> backend_;
+    std::unique_ptr<ImmediateGui> gui_;
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<Notifications> notifications_;
     Services services_;

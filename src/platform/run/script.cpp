@@ -58,7 +58,11 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
             words >> name;
             // "back" names Escape, the back key, as older scripts write it.
             const auto key = keyNamed(name == "back" ? "escape" : name);
-            if (!key) return fail("key: expected escape (or back), space, m or f11, got \"" + name + "\"");
+            if (!key)
+                return fail(
+                    "key: expected escape (or back), space, m, f11 or an editing key (backspace, delete, "
+                    "enter, left, right, home, end), got \"" +
+                    name + "\"");
             c.key = *key;
         } else if (verb == "screenshot") {
             c.kind = ScriptCommand::Kind::Screenshot;

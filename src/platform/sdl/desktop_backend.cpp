@@ -86,8 +86,18 @@ Happenings pumpWindowEvents(SDL_Window* window, glm::ivec2 outputSize, Input& in
             case SDLK_SPACE: input.keyDown(Key::Space); break;
             case SDLK_m: input.keyDown(Key::M); break;
             case SDLK_F11: input.keyDown(Key::F11); break;
+            case SDLK_BACKSPACE: input.keyDown(Key::Backspace); break;
+            case SDLK_DELETE: input.keyDown(Key::Delete); break;
+            case SDLK_RETURN: input.keyDown(Key::Enter); break;
+            case SDLK_LEFT: input.keyDown(Key::Left); break;
+            case SDLK_RIGHT: input.keyDown(Key::Right); break;
+            case SDLK_HOME: input.keyDown(Key::Home); break;
+            case SDLK_END: input.keyDown(Key::End); break;
             default: break;
             }
+            break;
+        case SDL_TEXTINPUT:
+            input.typeText(event.text.text);
             break;
         default:
             break;
@@ -131,7 +141,8 @@ public:
         return {w, h};
     }
     Canvas& frameCanvas() override { return *canvas_; }
-    Canvas& screenshotCanvas() override { return *canvas_; }
+    SdlCanvas& screenshotCanvas() override { return *canvas_; }
+    bool framesShown() const override { return true; }
     void toggleFullScreen() override {
         fullScreen_ = !fullScreen_;
         SDL_SetWindowFullscreen(window_->window, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -145,7 +156,7 @@ public:
 private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<FrameTimer> timer_;
-    std::unique_ptr<Canvas> canvas_;
+    std::unique_ptr<SdlCanvas> canvas_;
     std::unique_ptr<AudioDevice> audio_;
     bool fullScreen_ = false;
 };

@@ -208,7 +208,7 @@ struct SdlCanvas::State {
     TextureCache<TextKey, TextKeyHash> text{kTextEntries, kTextBytes};
 
     bool facesLooked = false;
-    std::string regularFace, boldFace;
+    FontFaces faces;
     std::map<std::pair<bool, int>, TTF_Font*> fonts;
 
     std::vector<SDL_Vertex> scratch;
@@ -272,7 +272,7 @@ void SdlCanvas::State::findFaces() {
         if (candidate.is_relative()) candidate = folder / candidate;
         // A face counts as bold when its file says so, as the usual font file names do.
         const bool bold = lowercase(candidate.filename().string()).find("bold") != std::string::npos;
-        std::string& slot = bold ? boldFace : regularFace;
+        std::string& slot = bold ? faces.bold : faces.regular;
         if (!slot.empty()) continue;
         ++tried;
         if (TTF_Font* probe = TTF_OpenFont(candidate.string().c_str(), 16)) {
@@ -280,13 +280,13 @@ void SdlCanvas::State::findFaces() {
             slot = candidate.string();
         }
     }
-    if (regularFace.empty() && boldFace.empty()) {
+    if (faces.regular.empty() && faces.bold.empty()) {
         log::line("text: no font found in " + fontsList + " (" + std::to_string(tried) +
                   " files tried); text is not drawn");
-    } else if (boldFace.empty()) {
-        log::line("text: no bold font in " + fontsList + "; bold text uses " + regularFace + " emboldened");
-    } else if (regularFace.empty()) {
-        log::line("text: no regular font in " + fontsList + "; all text uses " + boldFace);
+    } else if (faces.bold.empty()) {
+        log::line("text: no bold font in " + fontsList + "; bold text uses " + faces.regular + " emboldened");
+    } else if (faces.regular.empty()) {
+        log::line("text: no regular font in " + fontsList + "; all text uses " + faces.bold);
     }
 }
 
@@ -295,9 +295,9 @@ TTF_Font* SdlCanvas::State::font(bool bold, int height) {
     if (!facesLooked) findFaces();
     const std::pair key{bold, height};
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-    const bool synthetic = bold && boldFace.empty();
-    const std::string& face =
-        bold ? (boldFace.empty() ? regularFace : boldFace) : (regularFace.empty() ? boldFace : regularFace);
+    const bool synthetic = bold && faces.bold.empty();
+    const std::string& face = bold ? (faces.bold.empty() ? faces.regular : faces.bold)
+                                   : (faces.regular.empty() ? faces.bold : faces.regular);
     TTF_Font* f = face.empty() ? nullptr : TTF_OpenFont(face.c_str(), height);
     if (f != nullptr) {
         // Callers ask for the height of a line, the font's size is its em: fit the line.
@@ -550,7 +550,19 @@ bool SdlCanvas::saveScreenshot(const std::string& path) {
     return true;
 }
 
-std::unique_ptr<Canvas> makeRendererCanvas(SDL_Renderer* renderer, const std::string& fontsList) {
+SDL_Renderer* SdlCanvas::renderer() const { return state_->renderer; }
+
+SDL_Texture* SdlCanvas::sdlTexture(Texture texture) const {
+    const auto it = state_->textures.find(texture.id);
+    return it == state_->textures.end() ? nullptr : it->second;
+}
+
+const FontFaces& SdlCanvas::fontFaces() {
+    if (!state_->facesLooked) state_->findFaces();
+    return state_->faces;
+}
+
+std::unique_ptr<SdlCanvas> makeRendererCanvas(SDL_Renderer* renderer, const std::string& fontsList) {
     return std::make_unique<SdlCanvas>(renderer, fontsList);
 }
 

@@ -7,8 +7,14 @@
 #include "platform/render/canvas.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace platform {
+
+// The font files of the fonts list: empty where none was found.
+struct FontFaces {
+    std::string regular, bold;
+};
 
 class SdlCanvas : public Canvas {
 public:
@@ -28,11 +34,17 @@ public:
     void present() override;
     bool saveScreenshot(const std::string& path) override;
 
+    // For engine code that draws on the same renderer with the same art and fonts (the GUI).
+    SDL_Renderer* renderer() const;
+    // Null for an invalid or released texture.
+    SDL_Texture* sdlTexture(Texture texture) const;
+    const FontFaces& fontFaces();
+
 private:
     struct State;
     std::unique_ptr<State> state_;
 };
 
-std::unique_ptr<Canvas> makeRendererCanvas(SDL_Renderer* renderer, const std::string& fontsList);
+std::unique_ptr<SdlCanvas> makeRendererCanvas(SDL_Renderer* renderer, const std::string& fontsList);
 
 }  // namespace platform

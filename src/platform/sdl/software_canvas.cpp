@@ -44,13 +44,13 @@ struct SoftwareTarget {
 class SoftwareCanvas : private SoftwareTarget, public SdlCanvas {
 public:
     SoftwareCanvas(int width, int height, const std::string& fontsList)
-        : SoftwareTarget(width, height), SdlCanvas(renderer, fontsList) {}
+        : SoftwareTarget(width, height), SdlCanvas(SoftwareTarget::renderer, fontsList) {}
     ~SoftwareCanvas() override = default;
 };
 
 }  // namespace
 
-std::unique_ptr<Canvas> makeSoftwareCanvas(int width, int height, const std::string& fontsList) {
+std::unique_ptr<SdlCanvas> makeSoftwareCanvas(int width, int height, const std::string& fontsList) {
     return std::make_unique<SoftwareCanvas>(width, height, fontsList);
 }
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/render/canvas.h"
+#include "platform/sdl/sdl_canvas.h"
 
 namespace platform {
 
 // fontsList: a text file naming font files, one a line, tried in order.
-std::unique_ptr<Canvas> makeSoftwareCanvas(int width, int height, const std::string& fontsList);
+std::unique_ptr<SdlCanvas> makeSoftwareCanvas(int width, int height, const std::string& fontsList);
 
 }  // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+// The start-up scenes: the loading scene (the game's first), the consent screen "GDPR" and
+// the lobby, whose name is a setting; the lobby's authored data and its reader.
+#include <optional>
+#include <string>
+
+#include "flow/lobby.h"
+
+namespace platform {
+class Settings;
+class World;
+}  // namespace platform
+
+namespace flow {
+
+inline constexpr const char* kLoadingScene = "Loading";
+inline constexpr const char* kConsentScene = "GDPR";
+
+std::string lobbySceneName(const platform::Settings& settings);
+
+// assets/scenes/Lobby.json: the machines offered, the sizes of their buttons and locks,
+// and the loading bar's start and speed.
+struct LobbyData {
+    std::vector<LevelInfo> machines;
+    glm::vec2 buttonSize{44, 60};
+    std::string lockTexture;
+    glm::vec2 lockSize{22, 26};
+    glm::vec2 lockOffset{11, 22};
+    float loadingStart = 0;
+    float loadingSpeed = 20;
+};
+
+// A refusal names the file and the field.
+std::optional<LobbyData> parseLobbyData(const std::string& jsonText, const std::string& fileName,
+                                        std::string& error);
+
+void buildLoading(platform::World& world);
+void buildGdpr(platform::World& world);
+// Refused data leaves a lobby without machines, whose loading bar still opens the machine.
+void buildLobby(platform::World& world);
+
+}  // namespace flow
