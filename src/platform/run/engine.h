@@ -21,7 +21,9 @@
 namespace platform {
 
 class Backend;
+class HttpClient;
 class KeyValueStore;
+class NetworkStatus;
 struct Happenings;
 
 // A frame, in this order, on every backend:
@@ -97,6 +99,9 @@ private:
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<Notifications> notifications_;
+    // Outlive the world: its behaviours may cancel requests as they go.
+    std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<NetworkStatus> network_;
     Services services_;
     std::unique_ptr<World> world_;
     std::vector<std::function<void()>> pendingInput_;
