@@ -86,6 +86,8 @@ std::unique_ptr<ServicesServer> ServicesServer::start(const ServicesConfig& conf
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // Head and body go out as separate writes; without this each answer waits for a delayed ACK.
+    http.set_tcp_nodelay(true);
     http.set_payload_max_length(kMaxBodyBytes);
     http.set_read_timeout(2, 0);
     http.set_write_timeout(2, 0);
