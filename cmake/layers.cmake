@@ -29,7 +29,7 @@ function(zv_engine_part target)
 endfunction()
 
 # zv_game_code(TARGET): game code sees only what the libraries it links publish; an
-# include of SDL, ImGui, SQLite or the JSON library stops the build with a message.
+# include of SDL, ImGui, SQLite, curl or the JSON library stops the build with a message.
 function(zv_game_code target)
   target_include_directories(${target} BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/cmake/engine_only)
 endfunction()

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/net/http.h"
@@ -100,28 +101,22 @@ TEST(Frame, FixedStepsComeBeforeTheFrameStepAndTheGuiPassLast) {
                                                "after", "gui"}));
 }
 
-TEST(Frame, WithoutANetworkEveryRequestFailsOnceInsideTheNextFrameAndACancelledOneStaysSilent) {
-    TempDir dir;
-    EngineOptions options;
-    options.headless = true;
-    options.dataDir = dir.path();
-    Engine engine(options);
+// A world built without the engine (unit tests of behaviours) gets do-nothing services.
+TEST(Frame, WithoutANetworkEveryRequestFailsOnceAtTheNextPollAndACancelledOneStaysSilent) {
+    Services services;
     std::vector<std::string> answers;
-    std::uint64_t frameOfAnswer = 0;
-    HttpClient& http = *engine.services().http;
+    HttpClient& http = *services.http;
     http.get("http://127.0.0.1:1/ads", [&](const HttpResponse& response) {
         answers.push_back(response.ok ? "ok" : response.error);
-        frameOfAnswer = engine.world().frameCount();
     });
     const auto cancelled = http.get("http://127.0.0.1:1/country", [&](const HttpResponse&) { answers.push_back("cancelled"); });
     http.cancel(cancelled);
-    EXPECT_TRUE(answers.empty()) << "an answer must wait for the frame";
-    engine.step();
-    engine.step();
+    EXPECT_TRUE(answers.empty()) << "an answer must wait for the poll";
+    http.poll();
+    http.poll();
     EXPECT_EQ(answers, std::vector<std::string>{"no network in this run"});
-    EXPECT_EQ(frameOfAnswer, 1u);
-    EXPECT_FALSE(engine.services().network->reachable());
-    EXPECT_FALSE(engine.services().links->open("https://example.invalid/"));
+    EXPECT_FALSE(services.network->reachable());
+    EXPECT_FALSE(services.links->open("https://example.invalid/"));
 }
 
 TEST(Frame, ARetainedButtonLooksPressedWhileHeldAndNotAfterATapWithinOneFrame) {

@@ -50,6 +50,13 @@ bool Settings::isSecret(const std::string& key) {
                        [&name](std::string_view pattern) { return name.find(pattern) != std::string::npos; });
 }
 
+std::vector<std::string> Settings::secretValues() const {
+    std::vector<std::string> secrets;
+    for (const auto& [key, value] : values_)
+        if (isSecret(key) && !value.empty()) secrets.push_back(value);
+    return secrets;
+}
+
 std::string Settings::describe() const {
     // Wordings (the consent text) would fill the log's line; their start is enough to tell them.
     constexpr std::size_t kShown = 80;

@@ -3,6 +3,7 @@
 // the product name. Secrets among them are never logged.
 #include <map>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -15,6 +16,8 @@ public:
     void set(const std::string& key, std::string value) { values_[key] = std::move(value); }
     // "key=value" pairs for the log, with secrets shown as ***.
     std::string describe() const;
+    // The values of the secret settings, for whatever must keep them out of its own lines.
+    std::vector<std::string> secretValues() const;
     // A declared secret, or a name like a key, token, password or other credential.
     static bool isSecret(const std::string& key);
 

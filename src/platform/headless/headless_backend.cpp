@@ -1,6 +1,7 @@
 #include "platform/headless/headless_backend.h"
 
 #include "platform/audio/audio.h"
+#include "platform/os/links.h"
 #include "platform/render/canvas.h"
 #include "platform/run/options.h"
 #include "platform/sdl/software_canvas.h"
@@ -27,13 +28,14 @@ private:
 
 class HeadlessBackend final : public Backend {
 public:
-    HeadlessBackend(const EngineOptions& options, const std::string& fontsList)
+    HeadlessBackend(const EngineOptions& options, const std::string& fontsList, const std::string& dataDir)
         : timer_(1.0f / static_cast<float>(options.fps),
                  options.now.value_or(std::chrono::system_clock::now())),
           size_(options.width, options.height),
           audio_(makeSilentAudio()),
           unseen_(size_),
-          screenshots_(makeSoftwareCanvas(options.width, options.height, fontsList)) {}
+          screenshots_(makeSoftwareCanvas(options.width, options.height, fontsList)),
+          links_(makeRecordedLinks(dataDir)) {}
 
     Happenings pumpEvents(Input&) override { return {}; }
     std::optional<Happenings> waitWhilePaused(Input&) override { return std::nullopt; }
@@ -45,6 +47,7 @@ public:
     void toggleFullScreen() override {}
     void keepScreenOn(bool) override {}
     AudioDevice& audio() override { return *audio_; }
+    LinkOpener& links() override { return *links_; }
 
 private:
     SteppedTimer timer_;
@@ -52,12 +55,14 @@ private:
     std::unique_ptr<AudioDevice> audio_;
     UnseenCanvas unseen_;
     std::unique_ptr<SdlCanvas> screenshots_;
+    std::unique_ptr<LinkOpener> links_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> makeHeadlessBackend(const EngineOptions& options, const std::string& fontsList) {
-    return std::make_unique<HeadlessBackend>(options, fontsList);
+std::unique_ptr<Backend> makeHeadlessBackend(const EngineOptions& options, const std::string& fontsList,
+                                             const std::string& dataDir) {
+    return std::make_unique<HeadlessBackend>(options, fontsList, dataDir);
 }
 
 }  // namespace platform

@@ -11,6 +11,8 @@ namespace platform {
 
 struct EngineOptions;
 
-std::unique_ptr<Backend> makeHeadlessBackend(const EngineOptions& options, const std::string& fontsList);
+// Links are recorded in dataDir (see makeRecordedLinks).
+std::unique_ptr<Backend> makeHeadlessBackend(const EngineOptions& options, const std::string& fontsList,
+                                             const std::string& dataDir);
 
 }  // namespace platform

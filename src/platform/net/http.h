@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -36,5 +37,9 @@ public:
     virtual ~NetworkStatus() = default;
     virtual bool reachable() const = 0;
 };
+
+// "http://" or "https://" (in any case), a host, and no spaces or control characters: the
+// only addresses fetched or opened.
+bool isWebAddress(std::string_view url);
 
 }  // namespace platform

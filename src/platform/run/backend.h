@@ -1,8 +1,9 @@
 #pragma once
-// The seam between the engine and the machine it runs on: events, time, the canvas and the
-// audio device (later also HTTP and links). The desktop backend (sdl/) has a window, a
-// mixer and real time; the headless one (headless/) has no window, silent audio, a manual
-// clock and a software canvas for screenshots. The engine holds one and asks nothing else.
+// The seam between the engine and the machine it runs on: events, time, the canvas, the
+// audio device and links. The desktop backend (sdl/) has a window, a mixer, real time and
+// the system's browser; the headless one (headless/) has no window, silent audio, a manual
+// clock, a software canvas for screenshots and links that are only recorded. HTTP is the
+// same on both and belongs to the engine. The engine holds one and asks nothing else.
 #include <chrono>
 #include <glm/glm.hpp>
 #include <optional>
@@ -14,6 +15,7 @@ namespace platform {
 class AudioDevice;
 class Canvas;
 class Input;
+class LinkOpener;
 class SdlCanvas;
 
 // What the outside world did since the last look.
@@ -78,6 +80,7 @@ public:
     virtual void keepScreenOn(bool on) = 0;
 
     virtual AudioDevice& audio() = 0;
+    virtual LinkOpener& links() = 0;
 };
 
 }  // namespace platform

@@ -12,7 +12,8 @@
 #include "platform/core/log.h"
 #include "platform/gui/immediate_gui.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/net/http.h"
+#include "platform/net/curl_http.h"
+#include "platform/os/links.h"
 #include "platform/os/notifications.h"
 #include "platform/render/canvas.h"
 #include "platform/render/draw.h"
@@ -39,14 +40,15 @@ std::string chooseSettingsFile(const EngineOptions& options, const Assets& asset
 }
 
 // The desktop unless headless was asked for or no window can be opened.
-std::unique_ptr<Backend> openBackend(const EngineOptions& options, const Settings& settings, const Assets& assets) {
+std::unique_ptr<Backend> openBackend(const EngineOptions& options, const Settings& settings, const Assets& assets,
+                                     const std::string& dataDir) {
     if (!options.headless) {
         std::string error;
         if (auto desktop = openDesktopBackend(options, settings.get("productName", "Zorvella"), assets.fontsList(), error))
             return desktop;
         log::line("display: " + error + "; running without a window (headless)");
     }
-    return makeHeadlessBackend(options, assets.fontsList());
+    return makeHeadlessBackend(options, assets.fontsList(), dataDir);
 }
 
 }  // namespace
@@ -69,11 +71,14 @@ Engine::Engine(const EngineOptions& options)
         machineRandom_.reseed(*options.seed);
     }
 
-    backend_ = openBackend(options, settings_, assets_);
+    backend_ = openBackend(options, settings_, assets_, dataDir_);
     display_.setOutputSize(backend_->outputSize());
     gui_ = std::make_unique<ImmediateGui>(backend_->screenshotCanvas(), assets_.artRoot());
     store_ = openSqliteStore(dataDir_);
     notifications_ = makeRecordedNotifications(dataDir_, backend_->timer().wallClock());
+    // Headless runs speak real HTTP too: scenario tests talk to the local services.
+    http_ = makeCurlHttpClient(HttpLimits{}, settings_.secretValues());
+    network_ = makeInterfaceNetworkStatus();
 
     services_.random = &random_;
     services_.machineRandom = &machineRandom_;
@@ -87,6 +92,9 @@ Engine::Engine(const EngineOptions& options)
     services_.application = this;
     services_.settings = &settings_;
     services_.gui = gui_.get();
+    services_.http = http_.get();
+    services_.network = network_.get();
+    services_.links = &backend_->links();
     world_ = std::make_unique<World>(services_);
 
     if (!options.script.empty()) {

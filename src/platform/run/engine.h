@@ -21,8 +21,10 @@
 namespace platform {
 
 class Backend;
+class HttpClient;
 class ImmediateGui;
 class KeyValueStore;
+class NetworkStatus;
 struct Happenings;
 
 // A frame, in this order, on every backend:
@@ -100,6 +102,9 @@ private:
     std::unique_ptr<ImmediateGui> gui_;
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<Notifications> notifications_;
+    // Outlive the world: its behaviours may cancel requests as they go.
+    std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<NetworkStatus> network_;
     Services services_;
     std::unique_ptr<World> world_;
     std::vector<std::function<void()>> pendingInput_;

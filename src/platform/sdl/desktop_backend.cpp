@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/net/http.h"
+#include "platform/os/links.h"
 #include "platform/render/canvas.h"
 #include "platform/run/options.h"
 #include "platform/sdl/sdl_audio.h"
@@ -106,6 +109,22 @@ Happenings pumpWindowEvents(SDL_Window* window, glm::ivec2 outputSize, Input& in
     return happenings;
 }
 
+class SystemBrowser final : public LinkOpener {
+public:
+    bool open(const std::string& url) override {
+        if (!isWebAddress(url)) {
+            log::line("link: not a web address, not opened: " + url);
+            return false;
+        }
+        if (SDL_OpenURL(url.c_str()) != 0) {
+            log::line("link: the system could not open " + url + ": " + SDL_GetError());
+            return false;
+        }
+        log::line("link: opened " + url);
+        return true;
+    }
+};
+
 class DesktopBackend final : public Backend {
 public:
     struct Window {
@@ -152,12 +171,14 @@ public:
         else SDL_EnableScreenSaver();
     }
     AudioDevice& audio() override { return *audio_; }
+    LinkOpener& links() override { return browser_; }
 
 private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<FrameTimer> timer_;
     std::unique_ptr<SdlCanvas> canvas_;
     std::unique_ptr<AudioDevice> audio_;
+    SystemBrowser browser_;
     bool fullScreen_ = false;
 };
 

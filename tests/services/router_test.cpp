@@ -1,0 +1,166 @@
+// What each request is answered with, without sockets: the answers as configured, the
+// leaderboard's requests and line format, refused writes, unknown paths.
+#include "router.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/temp_dir.h"
+
+using namespace services;
+
+namespace {
+
+ServicesConfig testConfig() {
+    ServicesConfig config;
+    config.publicCode = "pub";
+    config.privateCode = "s3cret";
+    return config;
+}
+
+struct Services {
+    ServicesConfig config = testConfig();
+    std::string error;
+    std::unique_ptr<Leaderboard> board = Leaderboard::open(":memory:", error);
+    Router router{config, *board};
+    Reply get(const std::string& target) { return router.answer("GET", target); }
+};
+
+TEST(Router, AnswersEachRequestOrRefusesIt) {
+    Services s;
+    struct Case {
+        std::string method, target;
+        int status;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"GET", "/ads?bundle=com.zorvella.slots", 200, "ad|2|2|3|2"},
+        {"HEAD", "/ads", 200, "ad|2|2|3|2"},
+        {"GET", "/country", 200, "XX|0"},
+        {"POST", "/ads", 405, "only GET is served\n"},
+        {"GET", "/", 404, "no such service\n"},
+        {"GET", "/adsx", 404, "no such service\n"},
+        {"GET", "/ads/", 404, "no such service\n"},
+        {"GET", "/leaderboard", 404, "no such service\n"},
+        {"GET", "/leaderboard/", 404, "no such service\n"},
+        {"GET", "/leaderboard/pub", 404, "no such leaderboard request\n"},
+        {"GET", "/leaderboard/pub/pipe/extra", 404, "no such leaderboard request\n"},
+        {"GET", "/leaderboard/pub/top", 404, "no such leaderboard request\n"},
+        {"GET", "/leaderboard/pub/add-pipe/bob", 404, "no such leaderboard request\n"},
+        {"GET", "/leaderboard/pub/pipe", 200, ""},
+        {"GET", "/leaderboard/s3cret/pipe", 200, ""},
+        {"GET", "/leaderboard/pub/pipe-get/nobody", 200, ""},
+        {"GET", "/leaderboard/wrong/pipe", 403, "unknown code\n"},
+        {"GET", "/leaderboard//pipe", 403, "unknown code\n"},
+        {"GET", "/leaderboard/pub/add-pipe/bob/3", 403, "writing needs the private code\n"},
+        {"GET", "/leaderboard/pub/delete/bob", 403, "writing needs the private code\n"},
+        {"GET", "/leaderboard/s3cre/delete/bob", 403, "writing needs the private code\n"},
+        {"GET", "/leaderboard/s3cretx/delete/bob", 403, "writing needs the private code\n"},
+        {"GET", "/leaderboard/%zz/pipe", 400, "unreadable code\n"},
+        {"GET", "/leaderboard/s3cret/add-pipe/bob/3.5", 400, "expected a name and a whole score\n"},
+        {"GET", "/leaderboard/s3cret/add-pipe/bob/99999999999", 400, "expected a name and a whole score\n"},
+        {"GET", "/leaderboard/s3cret/add-pipe/bob/", 404, "no such leaderboard request\n"},
+        {"GET", "/leaderboard/s3cret/add-pipe/%7C/3", 400, "expected a name and a whole score\n"},
+        {"GET", "/leaderboard/s3cret/add-pipe/bo%2/3", 400, "unreadable name\n"},
+        {"GET", "/leaderboard/s3cret/add-pipe/" + std::string(101, 'n') + "/3", 400, "unreadable name\n"},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = s.router.answer(c.method, c.target);
+        EXPECT_EQ(reply.status, c.status) << c.method << " " << c.target;
+        EXPECT_EQ(reply.body, c.body) << c.method << " " << c.target;
+    }
+    EXPECT_EQ(s.get("/leaderboard/pub/pipe").body, "") << "no refused request wrote anything";
+}
+
+TEST(Router, TheBoardListsHighToLowWithPositionsFromZero) {
+    Services s;
+    ASSERT_EQ(s.get("/leaderboard/s3cret/add-pipe/bob/12").status, 200);
+    ASSERT_EQ(s.get("/leaderboard/s3cret/add-pipe/al%7Cice/30").status, 200);
+    const Reply added = s.get("/leaderboard/s3cret/add-pipe/carol/12");
+    const std::string date = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d";
+    // The add answers with the whole board; equal scores keep the order they came in.
+    EXPECT_TRUE(std::regex_match(
+        added.body, std::regex("alice\\|30\\|0\\|\\|" + date + "\\|0\n" + "bob\\|12\\|0\\|\\|" + date +
+                               "\\|1\n" + "carol\\|12\\|0\\|\\|" + date + "\\|2\n")))
+        << added.body;
+    EXPECT_EQ(s.get("/leaderboard/pub/pipe").body, added.body);
+    EXPECT_TRUE(std::regex_match(s.get("/leaderboard/pub/pipe-get/carol").body,
+                                 std::regex("carol\\|12\\|0\\|\\|" + date + "\\|2")));
+
+    // A returning player's delete and add replace the entry.
+    EXPECT_EQ(s.get("/leaderboard/s3cret/delete/carol").body, "OK\n");
+    EXPECT_EQ(s.get("/leaderboard/pub/pipe-get/carol").body, "");
+    s.get("/leaderboard/s3cret/add-pipe/carol/40");
+    EXPECT_TRUE(s.get("/leaderboard/pub/pipe").body.starts_with("carol|40|"));
+    EXPECT_TRUE(s.get("/leaderboard/s3cret/add-pipe/bob/-5").body.ends_with("|2\n"))
+        << "bob sinks to the bottom";
+    EXPECT_EQ(s.get("/leaderboard/s3cret/delete/nobody").status, 200)
+        << "deleting a missing name is no error";
+}
+
+TEST(Router, WithoutAPrivateCodeEveryWriteIsRefused) {
+    Services s;
+    s.config.privateCode = "";
+    EXPECT_EQ(s.get("/leaderboard//add-pipe/bob/3").status, 403);
+    EXPECT_EQ(s.get("/leaderboard/pub/pipe").status, 200);
+}
+
+TEST(Router, AnAnswerFileIsReadAtEveryRequest) {
+    Services s;
+    TempDir dir;
+    s.config.country.file = (dir.path() / "country.txt").string();
+    EXPECT_EQ(s.get("/country").status, 500) << "a missing file is the service's fault";
+    std::FILE* f = std::fopen(s.config.country.file.c_str(), "w");
+    std::fputs("RS|1", f);
+    std::fclose(f);
+    EXPECT_EQ(s.get("/country").body, "RS|1");
+    s.config.ads.status = 503;
+    s.config.ads.delay = std::chrono::milliseconds(40);
+    s.config.ads.drop = true;
+    const Reply ads = s.get("/ads");
+    EXPECT_EQ(ads.status, 503);
+    EXPECT_EQ(ads.delay, std::chrono::milliseconds(40));
+    EXPECT_TRUE(ads.drop);
+}
+
+TEST(Router, TheLogNeverShowsACodeOtherThanThePublicOne) {
+    Services s;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/leaderboard/s3cret/add-pipe/bob/3", "/leaderboard/***/add-pipe/bob/3"},
+        {"/leaderboard/s3crex/delete/bob", "/leaderboard/***/delete/bob"},
+        {"/leaderboard/s3cret", "/leaderboard/***"},
+        {"/leaderboard/s3cret?x=1", "/leaderboard/***?x=1"},
+        {"/leaderboard/pub/pipe-get/s3cret", "/leaderboard/pub/pipe-get/***"},
+        {"/ads?bundle=s3cret", "/ads?bundle=***"},
+        {"/leaderboard/pub/pipe", "/leaderboard/pub/pipe"},
+        {"/ads\r\nforged 200", "/ads??forged 200"},
+    };
+    for (const auto& [target, shown] : cases) EXPECT_EQ(s.router.forLog(target), shown);
+}
+
+TEST(Router, SecretsCompareWholly) {
+    EXPECT_TRUE(sameSecret("s3cret", "s3cret"));
+    for (const char* other : {"", "s", "s3cre", "s3cret ", "S3cret", "s3crets3cret", "x3cret"})
+        EXPECT_FALSE(sameSecret(other, "s3cret")) << other;
+    EXPECT_FALSE(sameSecret("", "")) << "an unset secret matches nothing";
+}
+
+TEST(Leaderboard, KeepsTheBoardInItsFile) {
+    TempDir dir;
+    const std::string path = (dir.path() / "board.db").string();
+    std::string error;
+    {
+        auto board = Leaderboard::open(path, error);
+        ASSERT_TRUE(board) << error;
+        EXPECT_TRUE(board->add({.name = "bob", .score = 7, .date = "d"}));
+    }
+    auto reopened = Leaderboard::open(path, error);
+    ASSERT_TRUE(reopened) << error;
+    const auto entries = reopened->board();
+    ASSERT_TRUE(entries && entries->size() == 1);
+    EXPECT_EQ(boardLine(entries->front(), 0), "bob|7|0||d|0");
+    EXPECT_FALSE(Leaderboard::open((dir.path() / "no" / "such" / "folder.db").string(), error));
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// zorvella-services: local stand-ins for the ad source, the country check and the
+// leaderboard, on one HTTP server bound to loopback unless told otherwise.
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "options.h"
+#include "platform/core/log.h"
+#include "server.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto config = services::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!config) {
+        std::cerr << error << '\n';
+        return error == services::usage() ? 0 : 2;
+    }
+    if (config->database != ":memory:") {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(config->database).parent_path(), ec);
+    }
+    if (!config->logFile.empty()) platform::log::openFile(config->logFile);
+
+    // Only this thread takes the stop signals: it waits for them and then stops the server.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    auto server = services::ServicesServer::start(*config, error);
+    if (!server) {
+        platform::log::line("services: " + error);
+        return 1;
+    }
+    std::printf("zorvella-services: listening on http://%s:%d\n", config->host.c_str(), server->port());
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    platform::log::line("services: stopping");
+    server->stop();
+    platform::log::closeFile();
+    return 0;
+}

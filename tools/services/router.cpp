@@ -1,0 +1,175 @@
+#include "router.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/text_file.h"
+
+namespace services {
+namespace {
+
+constexpr std::size_t kMaxNameBytes = 100;
+
+Reply plain(int status, std::string body) { return Reply{.status = status, .body = std::move(body)}; }
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "%41" is "A"; a "%" without two hex digits makes the whole segment unreadable.
+std::optional<std::string> percentDecoded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out.push_back(text[i]);
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        const int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    return out;
+}
+
+std::vector<std::string_view> segments(std::string_view path) {
+    std::vector<std::string_view> parts;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        parts.push_back(path.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return parts;
+}
+
+std::optional<long long> score(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+// A "|" or a line break in a name would break the line format of the board.
+std::string fitForALine(std::string name) {
+    std::erase_if(name, [](char c) { return c == '|' || c == '\n' || c == '\r'; });
+    return name;
+}
+
+std::string utcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    return text;
+}
+
+std::string boardText(const std::vector<BoardEntry>& entries) {
+    std::string text;
+    for (std::size_t i = 0; i < entries.size(); ++i) text += boardLine(entries[i], i) + "\n";
+    return text;
+}
+
+void replaceAll(std::string& text, std::string_view what, std::string_view with) {
+    if (what.empty()) return;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+}  // namespace
+
+bool sameSecret(std::string_view given, std::string_view secret) {
+    if (secret.empty()) return false;
+    unsigned difference = given.size() == secret.size() ? 0u : 1u;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        difference |=
+            static_cast<unsigned char>(given[i]) ^ static_cast<unsigned char>(secret[i % secret.size()]);
+    return difference == 0;
+}
+
+Reply Router::answer(std::string_view method, std::string_view target) const {
+    if (method != "GET" && method != "HEAD") return plain(405, "only GET is served\n");
+    const std::string_view path = target.substr(0, target.find('?'));
+    if (path == config_.adsPath) return canned(config_.ads);
+    if (path == config_.countryPath) return canned(config_.country);
+    const std::string& board = config_.leaderboardPath;
+    if (path.size() > board.size() + 1 && path.starts_with(board) && path[board.size()] == '/')
+        return leaderboard(path.substr(board.size() + 1));
+    return plain(404, "no such service\n");
+}
+
+Reply Router::canned(const CannedAnswer& answer) const {
+    Reply reply{.status = answer.status, .body = answer.text, .delay = answer.delay, .drop = answer.drop};
+    if (!answer.file.empty()) {
+        std::string error;
+        if (!platform::readTextFile(answer.file, reply.body, error)) {
+            platform::log::line("services: " + error);
+            return plain(500, "the answer file cannot be read\n");
+        }
+    }
+    return reply;
+}
+
+// <code>/pipe, <code>/pipe-get/<name>, <code>/delete/<name>, <code>/add-pipe/<name>/<score>
+Reply Router::leaderboard(std::string_view rest) const {
+    const std::vector<std::string_view> parts = segments(rest);
+    const std::optional<std::string> code = percentDecoded(parts[0]);
+    if (!code) return plain(400, "unreadable code\n");
+    const bool writer = sameSecret(*code, config_.privateCode);
+    const bool reader = writer || sameSecret(*code, config_.publicCode);
+    if (parts.size() < 2) return plain(404, "no such leaderboard request\n");
+    const std::string_view operation = parts[1];
+    const bool writes = operation == "delete" || operation == "add-pipe";
+    const std::size_t expected = operation == "pipe" ? 2 : operation == "add-pipe" ? 4 : 3;
+    if ((!writes && operation != "pipe" && operation != "pipe-get") || parts.size() != expected)
+        return plain(404, "no such leaderboard request\n");
+    if (writes ? !writer : !reader)
+        return plain(403, writes ? "writing needs the private code\n" : "unknown code\n");
+
+    std::optional<std::string> name;
+    if (parts.size() > 2) {
+        name = percentDecoded(parts[2]);
+        if (!name || name->size() > kMaxNameBytes) return plain(400, "unreadable name\n");
+    }
+    if (operation == "delete") return board_.remove(*name) ? plain(200, "OK\n") : plain(500, "not deleted\n");
+    if (operation == "add-pipe") {
+        const std::optional<long long> points = score(parts[3]);
+        const std::string entryName = fitForALine(*name);
+        if (!points || entryName.empty()) return plain(400, "expected a name and a whole score\n");
+        if (!board_.add({.name = entryName, .score = *points, .date = utcNow()}))
+            return plain(500, "not added\n");
+    }
+    const auto entries = board_.board();
+    if (!entries) return plain(500, "the board cannot be read\n");
+    if (operation != "pipe-get") return plain(200, boardText(*entries));
+    const auto found =
+        std::find_if(entries->begin(), entries->end(), [&](const BoardEntry& e) { return e.name == *name; });
+    if (found == entries->end()) return plain(200, "");
+    return plain(200, boardLine(*found, static_cast<std::size_t>(found - entries->begin())));
+}
+
+std::string Router::forLog(std::string_view target) const {
+    std::string shown(target);
+    const std::string prefix = config_.leaderboardPath + "/";
+    if (shown.starts_with(prefix)) {
+        const std::size_t end = std::min(shown.find_first_of("/?", prefix.size()), shown.size());
+        const std::string_view code = std::string_view(shown).substr(prefix.size(), end - prefix.size());
+        if (code != config_.publicCode) shown.replace(prefix.size(), code.size(), "***");
+    }
+    replaceAll(shown, config_.privateCode, "***");
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) c = '?';
+    return shown;
+}
+
+}  // namespace services

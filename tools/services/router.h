@@ -1,0 +1,39 @@
+#pragma once
+// What each request is answered with: the ad-source and country answers as configured, and
+// the leaderboard's reads and writes. No sockets here, so tests and the fuzzer call it as is.
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "config.h"
+#include "leaderboard.h"
+
+namespace services {
+
+struct Reply {
+    int status = 200;
+    std::string body;
+    std::chrono::milliseconds delay{0};
+    bool drop = false;
+};
+
+class Router {
+public:
+    Router(const ServicesConfig& config, Leaderboard& board) : config_(config), board_(board) {}
+    Reply answer(std::string_view method, std::string_view target) const;
+    // The target as a log line may show it: a leaderboard code other than the public one is
+    // ***, and so is the private code anywhere else; control characters become "?".
+    std::string forLog(std::string_view target) const;
+
+private:
+    Reply canned(const CannedAnswer& answer) const;
+    Reply leaderboard(std::string_view rest) const;
+
+    const ServicesConfig& config_;
+    Leaderboard& board_;
+};
+
+// Equal texts, in a time that depends on the length of the given text only.
+bool sameSecret(std::string_view given, std::string_view secret);
+
+}  // namespace services
