@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ads/ad_sdks.h"
 #include "platform/audio/audio.h"
 #include "platform/core/application.h"
 #include "platform/core/assets.h"
@@ -44,7 +45,9 @@ public:
         pending_.push_back({++lastId_, std::move(done)});
         return lastId_;
     }
-    void cancel(RequestId id) override { std::erase_if(pending_, [id](const auto& p) { return p.first == id; }); }
+    void cancel(RequestId id) override {
+        std::erase_if(pending_, [id](const auto& p) { return p.first == id; });
+    }
     void poll() override {
         auto due = std::move(pending_);
         pending_.clear();
@@ -68,6 +71,44 @@ public:
     bool open(const std::string&) override { return false; }
 };
 
+// No ad is ever ready, so none is shown.
+class NoMediation final : public MediationSdk {
+public:
+    void requestRuntimePermissions() override {}
+    void disableLocationAndStorageChecks() override {}
+    void initialize(const std::string&, AdKind, bool) override {}
+    void setSmartBanners(bool) override {}
+    void setListener(AdKind, AdListener*) override {}
+    void showBottomBanner(const std::string&) override {}
+    void hideBanner() override {}
+    bool isInterstitialLoaded() const override { return false; }
+    bool isInterstitialPrecache() const override { return false; }
+    void cacheInterstitial() override {}
+    void showInterstitial() override {}
+    void showRewardedVideo() override {}
+    void disableNetwork(const std::string&) override {}
+};
+
+class NoBannerNetwork final : public BannerNetworkSdk {
+public:
+    void initialize(const std::string&) override {}
+    void setListener(AdListener*) override {}
+    void requestBanner(const std::string&, BannerSize) override {}
+    void showBanner() override {}
+    void hideBanner() override {}
+    void requestInterstitial(const std::string&) override {}
+    bool isInterstitialLoaded() const override { return false; }
+    void showInterstitial() override {}
+};
+
+class NoVideoNetwork final : public VideoNetworkSdk {
+public:
+    void initialize(const std::string&, const std::string&) override {}
+    void setListener(AdListener*) override {}
+    bool isAdAvailable() const override { return false; }
+    void playAd() override {}
+};
+
 }  // namespace
 
 struct Services::DoNothing {
@@ -85,6 +126,9 @@ struct Services::DoNothing {
     NoHttp http;
     NoNetwork network;
     NoLinks links;
+    NoMediation mediation;
+    NoBannerNetwork bannerNetwork;
+    NoVideoNetwork videoNetwork;
 };
 
 Services::Services() : doNothing_(std::make_unique<DoNothing>()) {
@@ -102,6 +146,9 @@ Services::Services() : doNothing_(std::make_unique<DoNothing>()) {
     http = &doNothing_->http;
     network = &doNothing_->network;
     links = &doNothing_->links;
+    mediation = &doNothing_->mediation;
+    bannerNetwork = &doNothing_->bannerNetwork;
+    videoNetwork = &doNothing_->videoNetwork;
 }
 
 Services::~Services() = default;

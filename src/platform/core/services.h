@@ -1,7 +1,7 @@
 #pragma once
 // Everything the game reaches of the platform, handed to every world in one record. No
 // field is ever null: a new record points each at a do-nothing service of its own (silent
-// audio, a store in memory, no notifications, no network, a fixed seed, the system's clock),
+// audio, a store in memory, no notifications, no network, no ads, a fixed seed, the system's clock),
 // and the engine replaces them with the real ones.
 #include <memory>
 
@@ -20,6 +20,9 @@ class Settings;
 class HttpClient;
 class NetworkStatus;
 class LinkOpener;
+class MediationSdk;
+class BannerNetworkSdk;
+class VideoNetworkSdk;
 
 struct Services {
     Services();
@@ -41,6 +44,10 @@ struct Services {
     HttpClient* http;        // GET requests, answered on the game thread
     NetworkStatus* network;  // whether a connection exists at all
     LinkOpener* links;       // web pages and the store's page, in the system's browser
+    // The advertising SDKs (platform/ads/ad_sdks.h).
+    MediationSdk* mediation;
+    BannerNetworkSdk* bannerNetwork;
+    VideoNetworkSdk* videoNetwork;
 
 private:
     struct DoNothing;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/ads/house_ads.h"
 #include "platform/audio/audio.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -71,6 +72,7 @@ Engine::Engine(const EngineOptions& options)
     display_.setOutputSize(backend_->outputSize());
     store_ = openSqliteStore(dataDir_);
     notifications_ = makeRecordedNotifications(dataDir_, backend_->timer().wallClock());
+    houseAds_ = std::make_unique<HouseAds>(display_);
 
     services_.random = &random_;
     services_.machineRandom = &machineRandom_;
@@ -83,6 +85,9 @@ Engine::Engine(const EngineOptions& options)
     services_.display = &display_;
     services_.application = this;
     services_.settings = &settings_;
+    services_.mediation = &houseAds_->mediation();
+    services_.bannerNetwork = &houseAds_->bannerNetwork();
+    services_.videoNetwork = &houseAds_->videoNetwork();
     world_ = std::make_unique<World>(services_);
 
     if (!options.script.empty()) {
@@ -176,17 +181,21 @@ void Engine::frame(float dt) {
     apply(backend_->pumpEvents(input_));
     display_.setOutputSize(backend_->outputSize());
     backend_->keepScreenOn(display_.keepScreenOn);
-    input_.givePressOnGuiToGui();
     World& world = *world_;
-    dispatchUiPointer(world, input_, display_);
+    if (!houseAds_->takePress(input_)) {
+        input_.givePressOnGuiToGui();
+        dispatchUiPointer(world, input_, display_);
+    }
     world.beginFrame(dt);
     services_.http->poll();  // inside the frame: an answer may start routines or load a scene
     world.runBehaviours();
     updateEffects(world, dt, random_);
     backend_->audio().update(dt);
+    houseAds_->update(dt);
     Canvas& canvas = backend_->frameCanvas();
     drawWorld(world, canvas, display_, assets_.artRoot());
     world.runGui();
+    houseAds_->draw(canvas, assets_.artRoot());
     canvas.present();
     world.endFrame();
     ++frames_;
@@ -210,6 +219,7 @@ void Engine::stepSeconds(double seconds) {
 bool Engine::screenshot(const std::string& path) {
     Canvas& canvas = backend_->screenshotCanvas();
     drawWorld(*world_, canvas, display_, assets_.artRoot());
+    houseAds_->draw(canvas, assets_.artRoot());
     if (!canvas.saveScreenshot(path)) {
         failRun("screenshot: " + path + " was not saved; the run fails", 1);
         return false;

@@ -21,17 +21,19 @@
 namespace platform {
 
 class Backend;
+class HouseAds;
 class KeyValueStore;
 struct Happenings;
 
 // A frame, in this order, on every backend:
 //  1. input: what the script or the test fed, then the backend's events;
-//  2. a press goes to one taker: the GUI when it lands on a control the last GUI pass drew
+//  2. a press goes to one taker: a house ad on screen (platform/ads/house_ads.h); the GUI when it lands on a control the last GUI pass drew
 //     (Input::guiPressed); else the topmost retained button under it (dispatchUiPointer);
 //     else the game (Input::pointerPressed), which sees every press nobody above took;
 //  3. HTTP answers that arrived reach their callers; the world's behaviours: started, the fixed steps due (World::kFixedStepSeconds each),
 //     perFrame, routines, afterFrame; then particles, frame animations and sound;
-//  4. the world is drawn, the GUI pass (Behaviour::gui) draws over it, and the frame is
+//  4. the world is drawn, the GUI pass (Behaviour::gui) draws over it, the house ads over
+//     that, and the frame is
 //     presented; headless, frames are drawn where nobody sees them and only screenshots
 //     are rasterised;
 //  5. destruction and the scene load due at the end of the frame.
@@ -97,6 +99,7 @@ private:
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<Notifications> notifications_;
+    std::unique_ptr<HouseAds> houseAds_;
     Services services_;
     std::unique_ptr<World> world_;
     std::vector<std::function<void()>> pendingInput_;
