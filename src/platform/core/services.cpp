@@ -45,9 +45,7 @@ public:
         pending_.push_back({++lastId_, std::move(done)});
         return lastId_;
     }
-    void cancel(RequestId id) override {
-        std::erase_if(pending_, [id](const auto& p) { return p.first == id; });
-    }
+    void cancel(RequestId id) override { std::erase_if(pending_, [id](const auto& p) { return p.first == id; }); }
     void poll() override {
         auto due = std::move(pending_);
         pending_.clear();

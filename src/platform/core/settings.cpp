@@ -25,10 +25,8 @@ Settings Settings::load(const std::string& path) {
         return settings;
     }
     for (const auto& [key, value] : json.items()) {
-        if (value.is_string())
-            settings.values_[key] = value.get<std::string>();
-        else
-            log::line("settings: " + path + ": " + key + ": expected a string; ignored");
+        if (value.is_string()) settings.values_[key] = value.get<std::string>();
+        else log::line("settings: " + path + ": " + key + ": expected a string; ignored");
     }
     return settings;
 }

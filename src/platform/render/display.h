@@ -13,9 +13,7 @@ public:
     glm::ivec2 outputSize() const { return output_; }
     float referenceScale() const;
     glm::vec2 referenceOrigin() const;
-    glm::vec2 fromReference(glm::vec2 reference) const {
-        return referenceOrigin() + reference * referenceScale();
-    }
+    glm::vec2 fromReference(glm::vec2 reference) const { return referenceOrigin() + reference * referenceScale(); }
     glm::vec2 toReference(glm::vec2 output) const { return (output - referenceOrigin()) / referenceScale(); }
 
     // Output pixels along the bottom kept for an ad banner: the reference screen letterboxes
