@@ -135,23 +135,17 @@ private:
     bool initialised_ = false;
 };
 
-RecordingAds::RecordingAds(Services& services)
-    : services_(services),
-      previousMediation_(services.mediation),
-      previousBannerNetwork_(services.bannerNetwork),
-      previousVideoNetwork_(services.videoNetwork),
-      mediation_(std::make_unique<Mediation>(*this)),
+RecordingAds::RecordingAds()
+    : mediation_(std::make_unique<Mediation>(*this)),
       bannerNetwork_(std::make_unique<BannerNetwork>(*this)),
-      videoNetwork_(std::make_unique<VideoNetwork>(*this)) {
+      videoNetwork_(std::make_unique<VideoNetwork>(*this)) {}
+
+RecordingAds::~RecordingAds() = default;
+
+void RecordingAds::install(Services& services) {
     services.mediation = mediation_.get();
     services.bannerNetwork = bannerNetwork_.get();
     services.videoNetwork = videoNetwork_.get();
-}
-
-RecordingAds::~RecordingAds() {
-    services_.mediation = previousMediation_;
-    services_.bannerNetwork = previousBannerNetwork_;
-    services_.videoNetwork = previousVideoNetwork_;
 }
 
 bool RecordingAds::calledWith(const std::string& call) const {

@@ -15,11 +15,13 @@ struct Services;
 
 class RecordingAds {
 public:
-    // Puts the three into services for as long as this lives.
-    explicit RecordingAds(Services& services);
+    RecordingAds();
     RecordingAds(const RecordingAds&) = delete;
     RecordingAds& operator=(const RecordingAds&) = delete;
     ~RecordingAds();
+
+    // Points the services' three SDKs at these; they must outlive every user of the services.
+    void install(Services& services);
 
     // Every call in order, as "sdk operation arguments"; keys and ids are kept apart below.
     std::vector<std::string> calls;
@@ -40,10 +42,6 @@ private:
     class Mediation;
     class BannerNetwork;
     class VideoNetwork;
-    Services& services_;
-    MediationSdk* previousMediation_;
-    BannerNetworkSdk* previousBannerNetwork_;
-    VideoNetworkSdk* previousVideoNetwork_;
     std::unique_ptr<Mediation> mediation_;
     std::unique_ptr<BannerNetwork> bannerNetwork_;
     std::unique_ptr<VideoNetwork> videoNetwork_;

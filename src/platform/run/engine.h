@@ -52,6 +52,8 @@ public:
     Display& display() { return display_; }
     const std::string& dataDir() const { return dataDir_; }
     KeyValueStore& store() { return *store_; }
+    // The desktop's stand-ins for the ad SDKs, which the services point at unless a test replaced them.
+    HouseAds& houseAds() { return *houseAds_; }
 
     // Loads the first scene and runs until quit, the frame or time limit, or the end of
     // the script; then runs the quit handlers. Returns the process exit code: 0, 1 when a
