@@ -275,6 +275,13 @@ public:
     // [SECTION] pick bonus (vegas_dudur_pick_bonus.cpp)
     void BonusSpinWin();
 
+    // [SECTION] ads (vegas_dudur_ads.cpp), through the profile's advertising controller
+    // A rewarded video, shown even when the player blocked the other ads.
+    void VideoAds();
+    void InterstitialAds();
+    // Hides the banner and turns banners and interstitials off for good.
+    void BlockAds();
+
     // [SECTION] win presentation (vegas_dudur_win.cpp)
     void AddCoins(float amount, bool increment);
     void AddExperience(float amount);

@@ -1,5 +1,6 @@
 #include "dudur/zurudu_roz_scene.h"
 
+#include "ads/player_profile.h"
 #include "dudur/vegas_dudur.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
@@ -95,7 +96,7 @@ VegasDudur::ProfileDisplays buildProfilePanels(Kit& kit) {
 
 // The machine's numbers and its symbol table.
 void configureMachine(VegasDudur& controller, const MachineDefinition& machine) {
-    controller.prefabUserData = profile::makeUserData;
+    controller.prefabUserData = ads::makePlayerProfile;
     controller.payoutOrder = machine.payoutOrder;
     controller.iconsPerReel = machine.iconsPerReel;
     controller.iconsPerReelDifference = machine.iconsPerReelDifference;

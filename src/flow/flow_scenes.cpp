@@ -1,5 +1,6 @@
 #include "flow/flow_scenes.h"
 
+#include "ads/player_profile.h"
 #include "flow/gdpr.h"
 #include "flow/start_up.h"
 #include "platform/core/assets.h"
@@ -200,7 +201,7 @@ void buildLobby(World& world) {
     Node& node = world.create("Lobby");
     auto& lobby = node.add<Lobby>();
     lobby.menuSkin = lobbySkin();
-    lobby.userData = profile::makeUserData;
+    lobby.userData = ads::makePlayerProfile;
     lobby.slotData = authored.machines;
     lobby.buttonSize = authored.buttonSize;
     lobby.lockTexture = authored.lockTexture;

@@ -16,9 +16,14 @@ class KeyValueStore;
 class Notifications;
 }  // namespace platform
 
+namespace ads {
+class Ads;
+}
+
 namespace profile {
 
 struct SavedKey;
+using AdsController = ads::Ads;
 
 struct SoundEntry {
     platform::SoundClip clip;
@@ -88,6 +93,7 @@ public:
     int freeBonusPeriod = 10800;
     int notificationPeriod = 172800;
     float pendingWin = 0;  // mirrors the saved PendingWin
+    AdsController* ads = nullptr;  // the advertising controller on this object, which sets it
     platform::NodeRef objCoinInfo, objExpInfo, objLevelInfo;
 
     void created() override;

@@ -24,7 +24,7 @@ struct Rgb {
     int r, g, b;
 };
 
-// The mean colour of a rectangle of a saved screenshot.
+// The mean colour of a rectangle of a saved screenshot, in output pixels.
 Rgb meanOf(const std::string& png, int x0, int y0, int w, int h) {
     SDL_Surface* loaded = IMG_Load(png.c_str());
     if (loaded == nullptr) return {-1, -1, -1};
@@ -39,6 +39,14 @@ Rgb meanOf(const std::string& png, int x0, int y0, int w, int h) {
     SDL_FreeSurface(shot);
     const long n = static_cast<long>(w) * h;
     return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
+}
+
+// The same in reference pixels: once an ad banner shows, the reference screen sits above it.
+Rgb meanAt(const platform::Display& display, const std::string& png, float x, float y, float w, float h) {
+    const glm::vec2 at = display.fromReference({x, y});
+    const float scale = display.referenceScale();
+    return meanOf(png, static_cast<int>(at.x), static_cast<int>(at.y), std::max(1, static_cast<int>(w * scale)),
+                  std::max(1, static_cast<int>(h * scale)));
 }
 
 bool gold(Rgb c) { return c.r > 180 && c.g > 120 && c.b < 140; }
@@ -71,8 +79,8 @@ TEST(StartUp, FirstStartAsksForConsentThenTheLobbyOpensTheMachineAndLaterStartsG
         engine->stepSeconds(1.0);
         const std::string lobby = shotPath(dir, "start_2_lobby.png");
         ASSERT_TRUE(engine->screenshot(lobby));
-        EXPECT_TRUE(gold(meanOf(lobby, 115, 90, 250, 2))) << "the machine strip has its gold rim";
-        const Rgb fill = meanOf(lobby, 65, 648, 60, 12);
+        EXPECT_TRUE(gold(meanAt(engine->display(), lobby, 115, 90, 250, 2))) << "the machine strip has its gold rim";
+        const Rgb fill = meanAt(engine->display(), lobby, 65, 648, 60, 12);
         EXPECT_TRUE(fill.r > 180 && fill.g < 120 && fill.b > 100) << "the loading bar fills in neon pink";
 
         clickAndSettle(*engine, lobbyCell(0));
@@ -80,7 +88,7 @@ TEST(StartUp, FirstStartAsksForConsentThenTheLobbyOpensTheMachineAndLaterStartsG
         engine->stepSeconds(0.5);
         const std::string machine = shotPath(dir, "start_3_machine.png");
         ASSERT_TRUE(engine->screenshot(machine));
-        const Rgb spin = meanOf(machine, 340, 712, 12, 16);
+        const Rgb spin = meanAt(engine->display(), machine, 340, 712, 12, 16);
         EXPECT_TRUE(spin.r > 150 && spin.g < 90) << "the spin button is red";
     }
     auto again = startIn(data, scenes::kFirstScene);

@@ -164,6 +164,9 @@ TEST(SavedKeys, ASaveWritesEveryKeyOfTheTableWithItsKindAndFirstRunValueAndNoOth
         file.erase(k.key);
     }
     file.erase(profile::key::pendingWin.name);
+    // The advertising controller on the profile's object stores its default sources at once.
+    for (const char* source : {"BannerSource", "InterstitialSource", "VideoSource", "VideoSource2"})
+        EXPECT_EQ(file.erase(source), 1u) << source;
     for (const auto& [key, kindAndValue] : file) ADD_FAILURE() << "prefs.db holds a key of no table: " << key;
 }
 

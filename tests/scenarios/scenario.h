@@ -26,7 +26,9 @@ inline const glm::vec2 kMenuButton = onCabinet(436, 85);
 inline const glm::vec2 kLobbyButton = onCabinet(33, 85);
 inline const glm::vec2 kLinesPlus = onCabinet(83, 711);
 
-inline std::unique_ptr<platform::Engine> startGame(const std::string& dataDir, std::uint64_t seed = 7) {
+// The game with every scene registered, before its first frame: a test can still put fakes
+// into its services.
+inline std::unique_ptr<platform::Engine> openGame(const std::string& dataDir, std::uint64_t seed = 7) {
     platform::EngineOptions options;
     options.headless = true;
     options.dataDir = dataDir;
@@ -34,6 +36,11 @@ inline std::unique_ptr<platform::Engine> startGame(const std::string& dataDir, s
     options.now = platform::parseLocalTime("2026-12-23 12:00:00");
     auto engine = std::make_unique<platform::Engine>(options);
     scenes::registerAll(engine->world());
+    return engine;
+}
+
+inline std::unique_ptr<platform::Engine> startGame(const std::string& dataDir, std::uint64_t seed = 7) {
+    auto engine = openGame(dataDir, seed);
     engine->world().loadScene(dudur::kSceneName);
     engine->step();
     return engine;

@@ -28,7 +28,8 @@ SDL_Color meanOf(SDL_Surface* surface, int x0, int y0, int w, int h) {
 }  // namespace
 
 // What a player sees: the cabinet drawn around the reels, the reels' cream strips through
-// the openings, and the red spin button, in the portrait reference frame.
+// the openings, and the red spin button, in the portrait reference frame; below it, once the
+// ads have started, the house banner.
 TEST(Screenshot, TheHeadlessPictureShowsTheMachine) {
     TempDir dir;
     auto engine = startGame(dir.path());
@@ -41,11 +42,14 @@ TEST(Screenshot, TheHeadlessPictureShowsTheMachine) {
     SDL_FreeSurface(loaded);
     ASSERT_EQ(shot->w, 480);
     ASSERT_EQ(shot->h, 800);
+    // In reference pixels, wherever the reference screen lies in the picture.
     struct Probe {
         const char* what;
         int x, y, w, h;
         bool (*expect)(SDL_Color);
     };
+    const platform::Display& display = engine->display();
+    ASSERT_GT(display.reservedBottom(), 0) << "the banner takes a strip below the game";
     const Probe probes[] = {
         {"the spin button is red", 340, 712, 12, 16, [](SDL_Color c) { return c.r > 150 && c.g < 90 && c.b < 90; }},
         {"the reel openings are mostly cream", 60, 270, 360, 320,
@@ -53,8 +57,14 @@ TEST(Screenshot, TheHeadlessPictureShowsTheMachine) {
         {"the cabinet is deep purple", 200, 90, 80, 20, [](SDL_Color c) { return c.r < 120 && c.b > c.g; }},
     };
     for (const Probe& p : probes) {
-        const SDL_Color c = meanOf(shot, p.x, p.y, p.w, p.h);
+        const glm::vec2 at = display.fromReference({p.x, p.y});
+        const float scale = display.referenceScale();
+        const SDL_Color c = meanOf(shot, static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(p.w * scale),
+                                   static_cast<int>(p.h * scale));
         EXPECT_TRUE(p.expect(c)) << p.what << ": got rgb(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
     }
+    const SDL_Color banner = meanOf(shot, 100, 800 - display.reservedBottom() + 10, 280, display.reservedBottom() - 20);
+    EXPECT_TRUE(banner.r > 60 && banner.b > banner.g)
+        << "the banner's purple plate: got rgb(" << int(banner.r) << ", " << int(banner.g) << ", " << int(banner.b) << ")";
     SDL_FreeSurface(shot);
 }

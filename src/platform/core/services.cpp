@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ads/ad_sdks.h"
 #include "platform/audio/audio.h"
 #include "platform/core/application.h"
 #include "platform/core/assets.h"
@@ -85,6 +86,44 @@ public:
     bool pointerInside(GuiRect) const override { return false; }
 };
 
+// No ad is ever ready, so none is shown.
+class NoMediation final : public MediationSdk {
+public:
+    void requestRuntimePermissions() override {}
+    void disableLocationAndStorageChecks() override {}
+    void initialize(const std::string&, AdKind, bool) override {}
+    void setSmartBanners(bool) override {}
+    void setListener(AdKind, AdListener*) override {}
+    void showBottomBanner(const std::string&) override {}
+    void hideBanner() override {}
+    bool isInterstitialLoaded() const override { return false; }
+    bool isInterstitialPrecache() const override { return false; }
+    void cacheInterstitial() override {}
+    void showInterstitial() override {}
+    void showRewardedVideo() override {}
+    void disableNetwork(const std::string&) override {}
+};
+
+class NoBannerNetwork final : public BannerNetworkSdk {
+public:
+    void initialize(const std::string&) override {}
+    void setListener(AdListener*) override {}
+    void requestBanner(const std::string&, BannerSize) override {}
+    void showBanner() override {}
+    void hideBanner() override {}
+    void requestInterstitial(const std::string&) override {}
+    bool isInterstitialLoaded() const override { return false; }
+    void showInterstitial() override {}
+};
+
+class NoVideoNetwork final : public VideoNetworkSdk {
+public:
+    void initialize(const std::string&, const std::string&) override {}
+    void setListener(AdListener*) override {}
+    bool isAdAvailable() const override { return false; }
+    void playAd() override {}
+};
+
 }  // namespace
 
 struct Services::DoNothing {
@@ -103,6 +142,9 @@ struct Services::DoNothing {
     NoNetwork network;
     NoLinks links;
     NoGui gui;
+    NoMediation mediation;
+    NoBannerNetwork bannerNetwork;
+    NoVideoNetwork videoNetwork;
 };
 
 Services::Services() : doNothing_(std::make_unique<DoNothing>()) {
@@ -121,6 +163,9 @@ Services::Services() : doNothing_(std::make_unique<DoNothing>()) {
     network = &doNothing_->network;
     links = &doNothing_->links;
     gui = &doNothing_->gui;
+    mediation = &doNothing_->mediation;
+    bannerNetwork = &doNothing_->bannerNetwork;
+    videoNetwork = &doNothing_->videoNetwork;
 }
 
 Services::~Services() = default;

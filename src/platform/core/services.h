@@ -1,7 +1,7 @@
 #pragma once
 // Everything the game reaches of the platform, handed to every world in one record. No
 // field is ever null: a new record points each at a do-nothing service of its own (silent
-// audio, a store in memory, no notifications, no network, a fixed seed, the system's clock),
+// audio, a store in memory, no notifications, no network, no ads, a fixed seed, the system's clock),
 // and the engine replaces them with the real ones.
 #include <memory>
 
@@ -21,6 +21,9 @@ class HttpClient;
 class NetworkStatus;
 class LinkOpener;
 class Gui;
+class MediationSdk;
+class BannerNetworkSdk;
+class VideoNetworkSdk;
 
 struct Services {
     Services();
@@ -43,6 +46,10 @@ struct Services {
     NetworkStatus* network;  // whether a connection exists at all
     LinkOpener* links;       // web pages and the store's page, in the system's browser
     Gui* gui;                // the immediate-mode GUI, for Behaviour::gui
+    // The advertising SDKs (platform/ads/ad_sdks.h).
+    MediationSdk* mediation;
+    BannerNetworkSdk* bannerNetwork;
+    VideoNetworkSdk* videoNetwork;
 
 private:
     struct DoNothing;

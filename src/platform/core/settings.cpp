@@ -38,7 +38,9 @@ std::string Settings::get(const std::string& key, const std::string& fallback) c
 
 bool Settings::isSecret(const std::string& key) {
     // Declared secrets, then any name that reads like one ("apiToken", "ADMIN_PASSWORD").
-    static constexpr std::array<std::string_view, 1> kDeclared = {"leaderboardPrivateCode"};
+    static constexpr std::array<std::string_view, 6> kDeclared = {
+        "leaderboardPrivateCode", "mediationKey",    "videoNetworkKey",
+        "networkAppId",           "networkBannerId", "networkInterstitialId"};
     static constexpr std::array<std::string_view, 8> kPatterns = {
         "key", "token", "secret", "password", "passwd", "private", "credential", "auth"};
     if (std::find(kDeclared.begin(), kDeclared.end(), key) != kDeclared.end()) return true;

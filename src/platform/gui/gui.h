@@ -46,7 +46,8 @@ class Gui {
 public:
     virtual ~Gui() = default;
 
-    // A canvas of size canvas units, scaled evenly to fit the screen and centred in it.
+    // A canvas of size canvas units, scaled evenly to fit the game area (the screen above an ad
+    // banner) and centred in it, as the world's reference screen is.
     virtual void beginCanvas(glm::vec2 size, const GuiSkin& skin) = 0;
     virtual void endCanvas() = 0;
     // Moves the origin to the rectangle's top left and clips to it until endGroup; boxed

@@ -105,6 +105,7 @@ struct ImmediateGui::State {
     bool rendererReady = false;
     Input* input = nullptr;
     bool inPass = false;
+    ImVec2 gameArea;
 
     // The open canvas, its skin and the open groups (origin and clip in output pixels).
     bool canvasOpen = false;
@@ -314,7 +315,7 @@ ImmediateGui::~ImmediateGui() {
     ImGui::DestroyContext(state_->context);
 }
 
-void ImmediateGui::beginPass(Input& input, glm::ivec2 outputSize, float deltaSeconds) {
+void ImmediateGui::beginPass(Input& input, glm::ivec2 outputSize, glm::vec2 gameArea, float deltaSeconds) {
     State& s = *state_;
     ImGui::SetCurrentContext(s.context);
     s.addWantedFonts();
@@ -330,6 +331,7 @@ void ImmediateGui::beginPass(Input& input, glm::ivec2 outputSize, float deltaSec
     if (s.rendererReady) ImGui_ImplSDLRenderer_NewFrame();
     ImGui::NewFrame();
     s.input = &input;
+    s.gameArea = ImVec2(std::max(1.0f, gameArea.x), std::max(1.0f, gameArea.y));
     s.inPass = true;
 }
 
@@ -366,10 +368,10 @@ void ImmediateGui::beginCanvas(glm::vec2 size, const GuiSkin& skin) {
     const bool usable = std::isfinite(size.x) && std::isfinite(size.y) && size.x > 0 && size.y > 0;
     if (!usable) s.warnOnce("a canvas needs a finite positive size; using the reference screen");
     const glm::vec2 canvasSize = usable ? size : glm::vec2(480, 800);
-    s.scale = std::max(1e-3f, std::min(display.x / canvasSize.x, display.y / canvasSize.y));
+    const ImVec2 area = s.gameArea;
+    s.scale = std::max(1e-3f, std::min(area.x / canvasSize.x, area.y / canvasSize.y));
     s.skin = skin;
-    const ImVec2 origin((display.x - canvasSize.x * s.scale) * 0.5f,
-                        (display.y - canvasSize.y * s.scale) * 0.5f);
+    const ImVec2 origin((area.x - canvasSize.x * s.scale) * 0.5f, (area.y - canvasSize.y * s.scale) * 0.5f);
     s.groups = {{origin, Area{ImVec2(0, 0), display}}};
 
     ImGui::SetNextWindowPos(ImVec2(0, 0));

@@ -21,7 +21,9 @@ public:
     ImmediateGui(const ImmediateGui&) = delete;
     ImmediateGui& operator=(const ImmediateGui&) = delete;
 
-    void beginPass(Input& input, glm::ivec2 outputSize, float deltaSeconds);
+    // gameArea: the output pixels from the top left that the game fills (above an ad banner);
+    // canvases fit into it, as the world's reference screen does.
+    void beginPass(Input& input, glm::ivec2 outputSize, glm::vec2 gameArea, float deltaSeconds);
     void endPass();
     void draw();
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/ads/house_ads.h"
 #include "platform/audio/audio.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -79,6 +80,7 @@ Engine::Engine(const EngineOptions& options)
     // Headless runs speak real HTTP too: scenario tests talk to the local services.
     http_ = makeCurlHttpClient(HttpLimits{}, settings_.secretValues());
     network_ = makeInterfaceNetworkStatus();
+    houseAds_ = std::make_unique<HouseAds>(display_);
 
     services_.random = &random_;
     services_.machineRandom = &machineRandom_;
@@ -95,6 +97,9 @@ Engine::Engine(const EngineOptions& options)
     services_.http = http_.get();
     services_.network = network_.get();
     services_.links = &backend_->links();
+    services_.mediation = &houseAds_->mediation();
+    services_.bannerNetwork = &houseAds_->bannerNetwork();
+    services_.videoNetwork = &houseAds_->videoNetwork();
     world_ = std::make_unique<World>(services_);
 
     if (!options.script.empty()) {
@@ -193,20 +198,24 @@ void Engine::frame(float dt) {
     apply(backend_->pumpEvents(input_));
     display_.setOutputSize(backend_->outputSize());
     backend_->keepScreenOn(display_.keepScreenOn);
-    input_.givePressOnGuiToGui();
     World& world = *world_;
-    dispatchUiPointer(world, input_, display_);
+    if (!houseAds_->takePress(input_)) {
+        input_.givePressOnGuiToGui();
+        dispatchUiPointer(world, input_, display_);
+    }
     world.beginFrame(dt);
     services_.http->poll();  // inside the frame: an answer may start routines or load a scene
     world.runBehaviours();
     updateEffects(world, dt, random_);
     backend_->audio().update(dt);
+    houseAds_->update(dt);
     Canvas& canvas = backend_->frameCanvas();
     drawWorld(world, canvas, display_, assets_.artRoot());
-    gui_->beginPass(input_, display_.outputSize(), dt);
+    gui_->beginPass(input_, display_.outputSize(), display_.gameArea(), dt);
     world.runGui();
     gui_->endPass();
     if (backend_->framesShown()) gui_->draw();
+    houseAds_->draw(canvas, assets_.artRoot());
     canvas.present();
     world.endFrame();
     ++frames_;
@@ -231,6 +240,7 @@ bool Engine::screenshot(const std::string& path) {
     SdlCanvas& canvas = backend_->screenshotCanvas();
     drawWorld(*world_, canvas, display_, assets_.artRoot());
     gui_->draw();
+    houseAds_->draw(canvas, assets_.artRoot());
     if (!canvas.saveScreenshot(path)) {
         failRun("screenshot: " + path + " was not saved; the run fails", 1);
         return false;

@@ -21,6 +21,7 @@
 namespace platform {
 
 class Backend;
+class HouseAds;
 class HttpClient;
 class ImmediateGui;
 class KeyValueStore;
@@ -29,12 +30,13 @@ struct Happenings;
 
 // A frame, in this order, on every backend:
 //  1. input: what the script or the test fed, then the backend's events;
-//  2. a press goes to one taker: the GUI when it lands on a control the last GUI pass drew
+//  2. a press goes to one taker: a house ad on screen (platform/ads/house_ads.h); the GUI when it lands on a control the last GUI pass drew
 //     (Input::guiPressed); else the topmost retained button under it (dispatchUiPointer);
 //     else the game (Input::pointerPressed), which sees every press nobody above took;
 //  3. HTTP answers that arrived reach their callers; the world's behaviours: started, the fixed steps due (World::kFixedStepSeconds each),
 //     perFrame, routines, afterFrame; then particles, frame animations and sound;
-//  4. the world is drawn, the GUI pass (Behaviour::gui) draws over it, and the frame is
+//  4. the world is drawn, the GUI pass (Behaviour::gui) draws over it, the house ads over
+//     that, and the frame is
 //     presented; headless, frames are drawn where nobody sees them and only screenshots
 //     are rasterised;
 //  5. destruction and the scene load due at the end of the frame.
@@ -53,6 +55,8 @@ public:
     Display& display() { return display_; }
     const std::string& dataDir() const { return dataDir_; }
     KeyValueStore& store() { return *store_; }
+    // The desktop's stand-ins for the ad SDKs, which the services point at unless a test replaced them.
+    HouseAds& houseAds() { return *houseAds_; }
 
     // Loads the first scene and runs until quit, the frame or time limit, or the end of
     // the script; then runs the quit handlers. Returns the process exit code: 0, 1 when a
@@ -105,6 +109,7 @@ private:
     // Outlive the world: its behaviours may cancel requests as they go.
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<NetworkStatus> network_;
+    std::unique_ptr<HouseAds> houseAds_;
     Services services_;
     std::unique_ptr<World> world_;
     std::vector<std::function<void()>> pendingInput_;

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "ads_support.h"
+#include "platform/core/log.h"
+#include "platform/store/store.h"
+
+using adtest::GameRun;
+using adtest::startWith;
+using scenario::TempDir;
+
+namespace {
+
+// Where a button of the terms panel appears, in reference-screen pixels.
+glm::vec2 panelButton(const GameRun& run, const std::string& label) {
+    platform::World& world = run.engine->world();
+    const auto* camera = world.find("TermsOfServicePanel Camera")->get<platform::Camera>();
+    const glm::vec2 output =
+        camera->toScreen(world.find("TermsOfServicePanel " + label)->position(), run.engine->display());
+    return run.engine->display().toReference(output);
+}
+
+std::string message(const GameRun& run) {
+    std::string words;
+    for (const platform::Node* line : run.consent().ChangeText->children()) {
+        const auto* text = line->get<platform::TextView>();
+        if (!text->text.empty()) words += (words.empty() ? "" : " ") + text->text;
+    }
+    return words;
+}
+
+}  // namespace
+
+TEST(Consent, APlayerWhoMustBeAskedHoldsTheAdsUntilAgreeing) {
+    TempDir dir;
+    GameRun run = startWith(dir.path(), "ad|2|2|2|2", "DE|1");
+    run.engine->stepSeconds(2);
+    ads::Consent& consent = run.consent();
+    ASSERT_TRUE(consent.TermsOfServicePanel->isActive());
+    EXPECT_FALSE(ads::Consent::windowClosed);
+    EXPECT_FALSE(run.ads().initialized());
+
+    const float spins = scenario::player(*run.engine).coins;
+    run.engine->click(scenario::kSpinButton);
+    run.engine->stepSeconds(0.2);
+    EXPECT_FALSE(scenario::machine(*run.engine).spinning) << "the panel takes every press";
+    EXPECT_EQ(scenario::player(*run.engine).coins, spins);
+
+    run.engine->click(panelButton(run, "Disagree"));
+    run.engine->stepSeconds(0.5);
+    EXPECT_EQ(message(run), ads::Consent::kDisagreeMessage);
+    const platform::Color yellow =
+        run.consent().ChangeText->children().front()->get<platform::TextView>()->color;
+    EXPECT_TRUE(yellow.r == 1.0f && yellow.g > 0.9f && yellow.b < 0.1f);
+    EXPECT_TRUE(consent.TermsOfServicePanel->isActive());
+    EXPECT_FALSE(ads::Consent::windowClosed);
+    EXPECT_FALSE(run.ads().initialized());
+
+    platform::log::Capture log;
+    run.engine->click(panelButton(run, "Agree"));
+    run.engine->stepSeconds(0.3);
+    EXPECT_FALSE(consent.TermsOfServicePanel->isActive());
+    EXPECT_TRUE(ads::Consent::windowClosed);
+    EXPECT_EQ(run.engine->store().getInt("AgreeBool"), 1);
+    EXPECT_TRUE(log.contains("AgreeBool=True"));
+    EXPECT_TRUE(run.ads().initialized());
+    EXPECT_EQ(run.sdks->bannerConsent, true);
+}
+
+TEST(Consent, APlayerWhoNeedNotBeAskedIsRecordedAndNotAskedAgain) {
+    TempDir dir;
+    const struct {
+        const char* what;
+        const char* answer;
+    } answers[] = {{"field 1 is 0", "DE|0"}, {"no bar: as one who need not be asked", "1"}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.what);
+        TempDir own;
+        {
+            GameRun run = startWith(own.path(), "ad|1|1|2|2", a.answer);
+            run.engine->stepSeconds(0.5);
+            EXPECT_FALSE(run.consent().TermsOfServicePanel->isActive());
+            EXPECT_TRUE(ads::Consent::AgreeBool);
+            EXPECT_EQ(run.engine->store().getInt("AgreeBool"), 1);
+            EXPECT_TRUE(run.ads().initialized());
+        }
+        GameRun next = startWith(own.path(), "ad|1|1|2|2", std::nullopt);
+        next.engine->stepSeconds(0.5);
+        EXPECT_FALSE(next.http->wasAsked(next.countryUrl())) << "consent is stored: no request";
+        EXPECT_TRUE(ads::Consent::windowClosed);
+        EXPECT_TRUE(next.ads().initialized());
+    }
+}
+
+TEST(Consent, AFailedCheckLetsAdsGoOnForThisRunButAsksAgainNextStart) {
+    TempDir dir;
+    {
+        GameRun run = startWith(dir.path(), "ad|2|2|2|2", std::nullopt);
+        run.engine->stepSeconds(0.5);
+        EXPECT_EQ(run.consent().state, ads::Consent::State::ERROR);
+        EXPECT_FALSE(run.consent().TermsOfServicePanel->isActive());
+        EXPECT_TRUE(ads::Consent::AgreeBool);
+        EXPECT_TRUE(run.ads().initialized());
+        EXPECT_EQ(run.sdks->bannerConsent, true);
+        EXPECT_FALSE(run.engine->store().hasKey("AgreeBool")) << "a failed check is no consent to keep";
+    }
+    GameRun next = startWith(dir.path(), "ad|2|2|2|2", "DE|1");
+    next.engine->stepSeconds(0.5);
+    EXPECT_TRUE(next.http->wasAsked(next.countryUrl()));
+    EXPECT_TRUE(next.consent().TermsOfServicePanel->isActive());
+}
