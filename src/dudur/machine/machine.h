@@ -118,16 +118,16 @@ public:
             return;
         }
         const int last = static_cast<int>(acceptBelow_.size()) - 2;
-        const int wild50Shown = reel < 2 ? role::wild50Stand_in : role::wild50;
         const std::uint32_t* acceptBelow = acceptBelow_.data();
         int* position = out.data();
         int* const end = position + out.size();
         while (position != end) {
             const int g = random.rangeInt(0, last);
             const bool kept = random.next24() < acceptBelow[g];
-            *position = g == role::wild50 ? wild50Shown : g;
+            *position = g;
             position += kept ? 1 : 0;
         }
+        if (reel < 2) std::replace(out.begin(), out.end(), role::wild50, role::wild50Stand_in);
     }
 
     // The game's test value01() < 1 / (frequency + 1) in integers: next24() < acceptBelow(entry).
