@@ -78,7 +78,7 @@ void spinLoop(benchmark::State& state, Spinner& spinner) {
     const sim::LineTable table(machine(), context);
     std::vector<std::array<int, kNumReels>> lineFaces;
     for (const auto& line : machine().paylines) lineFaces.push_back(line.faceIndices());
-    std::vector<std::uint64_t> counts(table.prizeValues().size());
+    std::vector<std::uint64_t> counts(lineFaces.size() * table.prizeValues().size());
     sim::Faces faces{};
     sim::Blanks blanks{};
     bool hit = false;

@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
 #include <string>
 
 #include "dudur/machine/machine.h"
@@ -51,7 +53,8 @@ TEST(Sim, LineTablePaysExactlyAsCalculatePayout) {
             options.boost = boost;
             const PayContext context = payContext(machine, options);
             const LineTable table(machine, context);
-            std::vector<std::uint64_t> counts(table.prizeValues().size());
+            const size_t prizes = table.prizeValues().size();
+            std::vector<std::uint64_t> counts(machine.paylines.size() * prizes);
             std::vector<LineResult> results;
             for (int spin = 0; spin < 4000; ++spin) {
                 // Any symbol on any reel, also those the drawer never places there; chests often.
@@ -68,16 +71,28 @@ TEST(Sim, LineTablePaysExactlyAsCalculatePayout) {
                 const PayoutSummary expected =
                     calculatePayout(faces, blanks, machine.paylines, lines, context, results);
                 bool hit = false;
+                std::fill(counts.begin(), counts.end(), 0);
                 const PayoutSummary got = table.pay(faces, blanks, lineFaces, counts.data(), hit);
                 ASSERT_EQ(got.total, expected.total) << "spin " << spin;
                 ASSERT_EQ(got.tempBonusState, expected.tempBonusState) << "spin " << spin;
                 ASSERT_EQ(got.longSpin, expected.longSpin) << "spin " << spin;
                 bool anyWinner = false;
-                for (int i = 0; i < lines; ++i) {
-                    const float value = results[static_cast<size_t>(i)].winningValue;
-                    ASSERT_EQ(table.line(faces, blanks, lineFaces[static_cast<size_t>(i)]).value, value);
-                    ASSERT_LT(table.prizeIndex(value), table.prizeValues().size());
-                    anyWinner |= results[static_cast<size_t>(i)].winner;
+                for (size_t i = 0; i < machine.paylines.size(); ++i) {
+                    const auto row = counts.begin() + static_cast<std::ptrdiff_t>(i * prizes);
+                    if (i >= static_cast<size_t>(lines)) {
+                        ASSERT_EQ(std::count(row, row + static_cast<std::ptrdiff_t>(prizes), 0u), prizes);
+                        continue;
+                    }
+                    const float value = results[i].winningValue;
+                    ASSERT_EQ(table.line(faces, blanks, lineFaces[i]).value, value);
+                    const size_t prize = table.prizeIndex(value);
+                    ASSERT_LT(prize, prizes);
+                    ASSERT_EQ(row[static_cast<std::ptrdiff_t>(prize)], 1u)
+                        << "spin " << spin << ", line " << i;
+                    ASSERT_EQ(
+                        std::accumulate(row, row + static_cast<std::ptrdiff_t>(prizes), std::uint64_t{0}),
+                        1u);
+                    anyWinner |= results[i].winner;
                 }
                 ASSERT_EQ(hit, anyWinner);
             }
