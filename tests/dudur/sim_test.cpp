@@ -204,6 +204,36 @@ TEST(Sim, FaithfulSpinnerReplaysTheGamesStrips) {
     }
 }
 
+TEST(Sim, DrawsPerSpinIsWhatAFaithfulSpinDraws) {
+    const MachineDefinition& machine = authored();
+    Options options;
+    options.mode = Mode::faithful;
+    options.spins = 1;
+    const double expected = mustRun(options).drawsPerSpin;
+
+    const auto table = frequencies(machine);
+    const SymbolDrawer drawer(table);
+    platform::Random game(3), counter(3);
+    std::array<std::vector<int>, kNumReels> strips;
+    constexpr int kSpins = 20000;
+    std::uint64_t draws = 0;
+    for (int spin = 0; spin < kSpins; ++spin) {
+        for (int r = 0; r < kNumReels; ++r)
+            drawReel(game, drawer, r, machine.stripLength(r), false, Faces{}, strips[static_cast<size_t>(r)]);
+        // Counts the counter's draws up to where the game's stream now stands.
+        for (;;) {
+            platform::Random a = counter, b = game;
+            if (a.next64() == b.next64()) break;
+            counter.next64();
+            ++draws;
+        }
+    }
+    // About 10 draws of spread a spin, so 0.07 for the mean of 20000.
+    EXPECT_NEAR(static_cast<double>(draws) / kSpins, expected, 0.4);
+    options.mode = Mode::outcome;
+    EXPECT_EQ(mustRun(options).drawsPerSpin, 12);
+}
+
 TEST(Sim, OptionsTheMachineCannotTakeAreRefused) {
     struct Case {
         std::function<void(Options&)> edit;

@@ -228,6 +228,19 @@ void playThread(const Job& job, std::uint64_t seed, std::uint64_t spins, Tally& 
     }
 }
 
+// Outcome mode: a blank roll and three faces a reel, one draw each. Faithful mode: the blank
+// rolls, and two draws for each attempt at each strip position. rangeInt's own redraws, under
+// 1e-7 a draw, are left out.
+double drawsPerSpin(const SymbolDrawer& drawer, const MachineDefinition& machine, Mode mode) {
+    if (mode == Mode::outcome) return kNumReels * 4;
+    const int drawable = static_cast<int>(machine.symbols.size()) - 1;
+    double keptChances = 0;
+    for (int g = 0; g < drawable; ++g) keptChances += drawer.acceptBelow(g) / 16777216.0;
+    double positions = 0;
+    for (int r = 0; r < kNumReels; ++r) positions += machine.stripLength(r);
+    return kNumReels + positions * 2 * drawable / keptChances;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -246,6 +259,11 @@ void Tally::add(const Tally& other) {
     for (size_t i = 0; i < other.symbolCounts.size(); ++i) symbolCounts[i] += other.symbolCounts[i];
     prizeCounts.resize(std::max(prizeCounts.size(), other.prizeCounts.size()));
     for (size_t i = 0; i < other.prizeCounts.size(); ++i) prizeCounts[i] += other.prizeCounts[i];
+}
+
+double Report::limitShare(double drawsPerSecond) const {
+    const double perThread = limit(drawsPerSecond) * options.threads;
+    return perThread > 0 ? spinsPerSecond() / perThread : 0;
 }
 
 double Report::rtp() const { return staked() > 0 ? tally.won / staked() : 0; }
@@ -310,6 +328,7 @@ std::optional<Report> run(const MachineDefinition& machine, const Options& optio
     for (int r = 0; r < kNumReels; ++r)
         report.stripLengths[static_cast<size_t>(r)] = effective.stripLength(r);
     report.prizeValues = table.prizeValues();
+    report.drawsPerSpin = drawsPerSpin(drawer, effective, options.mode);
 
     const auto threads = static_cast<std::uint64_t>(options.threads);
     std::vector<Tally> tallies(threads);
@@ -397,21 +416,21 @@ Exact exactLine(const MachineDefinition& machine, const Options& options) {
     return exact;
 }
 
-double measureRngDrawsPerSecond() {
+double measureRngDrawsPerSecond(double seconds) {
     platform::Random random(0x5eed);
     float sink = 0;
     std::uint64_t draws = 0;
-    constexpr std::uint64_t kBatch = 1u << 22;
+    constexpr std::uint64_t kBatch = 1u << 16;  // well under a millisecond
     const auto start = std::chrono::steady_clock::now();
-    double seconds = 0;
+    double elapsed = 0;
     do {
         for (std::uint64_t i = 0; i < kBatch; ++i) sink += random.value01();
         draws += kBatch;
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    } while (seconds < 0.2);
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } while (elapsed < seconds);
     // Keeps the loop from being optimised away.
     if (sink < 0) std::puts("");
-    return static_cast<double>(draws) / seconds;
+    return static_cast<double>(draws) / elapsed;
 }
 
 }  // namespace dudur::sim

@@ -175,7 +175,12 @@ struct Report {
     std::vector<float> prizeValues;  // every line prize the machine can pay, ascending, 0 first
     Tally tally;
     double seconds = 0;
+    double drawsPerSpin = 0;  // platform::Random draws of a spin, on average
 
+    // Spins per second of one thread that did nothing but draw, at drawsPerSecond.
+    double limit(double drawsPerSecond) const { return drawsPerSpin > 0 ? drawsPerSecond / drawsPerSpin : 0; }
+    // The share of that limit that each thread reached.
+    double limitShare(double drawsPerSecond) const;
     double staked() const { return static_cast<double>(tally.spins) * options.lines * betPerLine; }
     double rtp() const;
     std::pair<double, double> rtpCi95() const;
@@ -202,7 +207,7 @@ struct Exact {
 };
 Exact exactLine(const MachineDefinition& machine, const Options& options);
 
-// Raw platform::Random draws per second on this thread.
-double measureRngDrawsPerSecond();
+// Raw platform::Random draws per second on this thread, measured for about the given time.
+double measureRngDrawsPerSecond(double seconds);
 
 }  // namespace dudur::sim
