@@ -96,7 +96,7 @@ std::optional<MachineDefinition> loadMachineFile(const std::string& path, std::s
 // 0 .. size − 2 drawn uniformly is kept with chance 1 / (frequency + 1), else drawn again.
 class SymbolDrawer {
 public:
-    // The acceptance chances 1 / (frequency + 1) are these whole numbers over it.
+    // A common denominator of the acceptance chances 1 / (frequency + 1): they are 12, 6, 4 and 3 over it.
     static constexpr int kLawDenominator = 12;
 
     explicit SymbolDrawer(std::span<const Frequency> frequencies);
@@ -111,7 +111,8 @@ public:
 
     // One symbol per position, in order: the very draws that draw() makes for each in turn.
     // Whether an attempt is kept is a coin no branch predictor can learn, so it moves the write
-    // position by arithmetic instead of by a branch. Inline: a spin makes over a hundred.
+    // position by arithmetic instead of by a branch. Inline: the generator's state stays in
+    // registers for all of a strip's attempts.
     void fill(platform::Random& random, int reel, std::span<int> out) const {
         if (empty()) {
             std::fill(out.begin(), out.end(), kNoSymbol);
