@@ -1,7 +1,6 @@
 #include "dudur/machine/machine.h"
 
 #include <algorithm>
-#include <ranges>
 #include <string>
 
 #include "platform/core/log.h"
@@ -29,11 +28,18 @@ int MachineDefinition::bonusIconId() const {
 
 namespace {
 
-// How many 24-bit draws value01 maps below chance: it grows with the bits, so they are the first ones.
+// How many 24-bit draws value01 maps below chance: it grows with the bits, so they are the first
+// ones, and a binary search finds where they end.
 std::uint32_t drawsBelow(float chance) {
-    const auto bits = std::views::iota(std::uint32_t{0}, std::uint32_t{1} << 24);
-    return *std::ranges::partition_point(
-        bits, [chance](std::uint32_t u) { return platform::Random::unitFloat(u) < chance; });
+    std::uint32_t low = 0, high = std::uint32_t{1} << 24;  // the count is in [low, high]
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (platform::Random::unitFloat(middle) < chance)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 }  // namespace
