@@ -417,20 +417,27 @@ Exact exactLine(const MachineDefinition& machine, const Options& options) {
 }
 
 double measureRngDrawsPerSecond(double seconds) {
+    // The fastest of a few parts of the time: the limit is what the source can do, and other
+    // programs on the machine only ever slow a part down.
+    constexpr int kParts = 5;
+    constexpr std::uint64_t kBatch = 1u << 16;  // well under a millisecond
     platform::Random random(0x5eed);
     float sink = 0;
-    std::uint64_t draws = 0;
-    constexpr std::uint64_t kBatch = 1u << 16;  // well under a millisecond
-    const auto start = std::chrono::steady_clock::now();
-    double elapsed = 0;
-    do {
-        for (std::uint64_t i = 0; i < kBatch; ++i) sink += random.value01();
-        draws += kBatch;
-        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    } while (elapsed < seconds);
+    double best = 0;
+    for (int part = 0; part < kParts; ++part) {
+        std::uint64_t draws = 0;
+        const auto start = std::chrono::steady_clock::now();
+        double elapsed = 0;
+        do {
+            for (std::uint64_t i = 0; i < kBatch; ++i) sink += random.value01();
+            draws += kBatch;
+            elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        } while (elapsed < seconds / kParts);
+        best = std::max(best, static_cast<double>(draws) / elapsed);
+    }
     // Keeps the loop from being optimised away.
     if (sink < 0) std::puts("");
-    return static_cast<double>(draws) / elapsed;
+    return best;
 }
 
 }  // namespace dudur::sim

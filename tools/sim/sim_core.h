@@ -207,7 +207,7 @@ struct Exact {
 };
 Exact exactLine(const MachineDefinition& machine, const Options& options);
 
-// Raw platform::Random draws per second on this thread, measured for about the given time.
+// Raw platform::Random draws per second on this thread: the best of a few parts of about the given time.
 double measureRngDrawsPerSecond(double seconds);
 
 }  // namespace dudur::sim
