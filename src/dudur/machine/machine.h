@@ -120,13 +120,14 @@ public:
         }
         const int last = static_cast<int>(acceptBelow_.size()) - 2;
         const std::uint32_t* acceptBelow = acceptBelow_.data();
-        int* position = out.data();
-        int* const end = position + out.size();
-        while (position != end) {
+        int* const first = out.data();
+        const std::size_t size = out.size();
+        std::size_t filled = 0;
+        while (filled < size) {
             const int g = random.rangeInt(0, last);
-            const bool kept = random.next24() < acceptBelow[g];
-            *position = g;
-            position += kept ? 1 : 0;
+            const std::uint32_t kept = random.next24() < acceptBelow[g] ? 1u : 0u;
+            first[filled] = g;
+            filled += kept;
         }
         if (reel < 2) std::replace(out.begin(), out.end(), role::wild50, role::wild50Stand_in);
     }
