@@ -99,44 +99,51 @@ TEST(Sim, LineTablePaysExactlyAsCalculatePayout) {
         }
 }
 
-TEST(Sim, SeededRunLandsOnTheExactLineFigures) {
-    Options options;
-    options.spins = 2'000'000;
-    options.seed = 7;
-    options.threads = 2;
-    options.lines = 1;  // one line a spin: line outcomes are independent draws
-    const Report report = mustRun(options);
-    const Exact exact = exactLine(authored(), report.options);
-    const auto& t = report.tally;
-    ASSERT_EQ(t.spins, options.spins);
+// Outcome mode draws faces from the law itself; faithful mode builds whole strips, whose last
+// three positions are fresh draws on strips of six or more, so the same law holds there.
+TEST(Sim, SeededRunsLandOnTheExactLineFigures) {
+    for (const auto& [mode, spins] :
+         {std::pair{Mode::outcome, 2'000'000}, std::pair{Mode::faithful, 400'000}}) {
+        SCOPED_TRACE(mode == Mode::outcome ? "outcome" : "faithful");
+        Options options;
+        options.mode = mode;
+        options.spins = static_cast<std::uint64_t>(spins);
+        options.seed = 7;
+        options.threads = 2;
+        options.lines = 1;  // one line a spin: line outcomes are independent draws
+        const Report report = mustRun(options);
+        const Exact exact = exactLine(authored(), report.options);
+        const auto& t = report.tally;
+        ASSERT_EQ(t.spins, options.spins);
 
-    for (size_t i = 0; i < report.prizeValues.size(); ++i) {
-        double p = 0;
-        for (const auto& [value, probability] : exact.prizes)
-            if (value == report.prizeValues[i]) p = probability;
-        const std::string what = "line prize " + platform::generalNumber(report.prizeValues[i]);
-        if (p == 0)
-            EXPECT_EQ(t.prizeCounts[i], 0u) << what;
-        else
-            expectBinomial(t.prizeCounts[i], t.spins, p, 4.5, what);
+        for (size_t i = 0; i < report.prizeValues.size(); ++i) {
+            double p = 0;
+            for (const auto& [value, probability] : exact.prizes)
+                if (value == report.prizeValues[i]) p = probability;
+            const std::string what = "line prize " + platform::generalNumber(report.prizeValues[i]);
+            if (p == 0)
+                EXPECT_EQ(t.prizeCounts[i], 0u) << what;
+            else
+                expectBinomial(t.prizeCounts[i], t.spins, p, 4.5, what);
+        }
+        expectBinomial(t.bonusTriggers, t.spins, exact.bonusTrigger, 4.5, "bonus triggers");
+        expectBinomial(t.longSpins, t.spins, exact.longSpin, 4.5, "long spins");
+        expectBinomial(t.hits, t.spins, exact.lineHit, 4.5, "hits");
+        expectBinomial(t.blankStops, 3 * t.spins, exact.blankStop, 4.5, "blank stops");
+        for (size_t s = 0; s < t.symbolCounts.size(); ++s)
+            expectBinomial(t.symbolCounts[s], kFacePositions * t.spins, exact.symbolShare[s], 4.5,
+                           "symbol " + std::to_string(s));
+
+        // All lines, highest bet and a boost: the RTP per line does not depend on them.
+        options.lines = 0;
+        options.betStep = 2;
+        options.boost = Boost::doubled;
+        const Report all = mustRun(options);
+        const double rtp = exactLine(authored(), all.options).rtp;
+        const auto [low, high] = all.rtpCi95();
+        EXPECT_GT(rtp, low);
+        EXPECT_LT(rtp, high);
     }
-    expectBinomial(t.bonusTriggers, t.spins, exact.bonusTrigger, 4.5, "bonus triggers");
-    expectBinomial(t.longSpins, t.spins, exact.longSpin, 4.5, "long spins");
-    expectBinomial(t.hits, t.spins, exact.lineHit, 4.5, "hits");
-    expectBinomial(t.blankStops, 3 * t.spins, exact.blankStop, 4.5, "blank stops");
-    for (size_t s = 0; s < t.symbolCounts.size(); ++s)
-        expectBinomial(t.symbolCounts[s], kFacePositions * t.spins, exact.symbolShare[s], 4.5,
-                       "symbol " + std::to_string(s));
-
-    // All lines, highest bet and a boost: the RTP per line does not depend on them.
-    options.lines = 0;
-    options.betStep = 2;
-    options.boost = Boost::doubled;
-    const Report all = mustRun(options);
-    const double rtp = exactLine(authored(), all.options).rtp;
-    const auto [low, high] = all.rtpCi95();
-    EXPECT_GT(rtp, low);
-    EXPECT_LT(rtp, high);
 }
 
 TEST(Sim, FaithfulAndOutcomeModesAgree) {
