@@ -1,10 +1,14 @@
 // The machine's math: one draw, one strip, one payout, whole spins in both simulator modes,
-// and the simulator's scaling over threads (compare items_per_second of the thread counts).
+// and whole simulator runs: spins per second beside the random source's limit, and the
+// speed-up at 1, 2, 4 and 8 threads.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "dudur/machine/machine.h"
 #include "sim_core.h"
@@ -78,7 +82,7 @@ void spinLoop(benchmark::State& state, Spinner& spinner) {
     const sim::LineTable table(machine(), context);
     std::vector<std::array<int, kNumReels>> lineFaces;
     for (const auto& line : machine().paylines) lineFaces.push_back(line.faceIndices());
-    std::vector<std::uint64_t> counts(table.prizeValues().size());
+    std::vector<std::uint64_t> counts(lineFaces.size() * table.prizeValues().size());
     sim::Faces faces{};
     sim::Blanks blanks{};
     bool hit = false;
@@ -105,23 +109,42 @@ void FaithfulSpin(benchmark::State& state) {
 }
 BENCHMARK(FaithfulSpin);
 
-// Whole simulator runs with all their statistics; state.range(0) threads, state.range(1) mode.
+// Whole simulator runs of a few seconds with all their statistics; state.range(0) is the mode,
+// state.range(1) the threads. Each thread plays the same number of spins, so the speed-up is
+// the ratio of the rates to the one-thread run of the same mode, which runs first.
 void SimulatorRun(benchmark::State& state) {
     sim::Options options;
-    options.threads = static_cast<int>(state.range(0));
-    options.mode = state.range(1) == 0 ? sim::Mode::outcome : sim::Mode::faithful;
-    options.spins = options.mode == sim::Mode::outcome ? 80'000'000 : 12'000'000;
-    std::string error;
-    for (auto _ : state) {
-        const auto report = sim::run(machine(), options, error);
-        if (!report) state.SkipWithError(error.c_str());
-        benchmark::DoNotOptimize(report);
+    options.mode = state.range(0) == 0 ? sim::Mode::outcome : sim::Mode::faithful;
+    options.threads = static_cast<int>(state.range(1));
+    if (static_cast<unsigned>(options.threads) > std::thread::hardware_concurrency()) {
+        state.SkipWithError("fewer cores than threads");
+        return;
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(options.spins));
-    state.SetLabel(options.mode == sim::Mode::outcome ? "outcome spins" : "faithful spins");
+    const std::uint64_t spinsPerThread = options.mode == sim::Mode::outcome ? 80'000'000 : 8'000'000;
+    options.spins = spinsPerThread * static_cast<std::uint64_t>(options.threads);
+    std::string error;
+    std::optional<sim::Report> report;
+    for (auto _ : state) {
+        report = sim::run(machine(), options, error);
+        if (!report) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    // Measured right after the run, so that both see the same load on the machine.
+    const double drawsPerSecond = sim::measureRngDrawsPerSecond(0.2);
+    const double rate = report->spinsPerSecond();
+    static std::map<sim::Mode, double> oneThreadRate;
+    if (options.threads == 1) oneThreadRate[options.mode] = rate;
+    state.counters["spins/s"] = rate;
+    state.counters["limit/s"] = report->limit(drawsPerSecond) * options.threads;
+    state.counters["share"] = report->limitShare(drawsPerSecond);
+    if (oneThreadRate.contains(options.mode)) state.counters["speed-up"] = rate / oneThreadRate[options.mode];
+    state.SetLabel(options.mode == sim::Mode::outcome ? "outcome" : "faithful");
 }
 BENCHMARK(SimulatorRun)
-    ->ArgsProduct({{1, 8}, {0, 1}})
+    ->ArgNames({"faithful", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 8}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

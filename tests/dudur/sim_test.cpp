@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
 #include <string>
 
 #include "dudur/machine/machine.h"
@@ -51,7 +53,8 @@ TEST(Sim, LineTablePaysExactlyAsCalculatePayout) {
             options.boost = boost;
             const PayContext context = payContext(machine, options);
             const LineTable table(machine, context);
-            std::vector<std::uint64_t> counts(table.prizeValues().size());
+            const size_t prizes = table.prizeValues().size();
+            std::vector<std::uint64_t> counts(machine.paylines.size() * prizes);
             std::vector<LineResult> results;
             for (int spin = 0; spin < 4000; ++spin) {
                 // Any symbol on any reel, also those the drawer never places there; chests often.
@@ -68,60 +71,79 @@ TEST(Sim, LineTablePaysExactlyAsCalculatePayout) {
                 const PayoutSummary expected =
                     calculatePayout(faces, blanks, machine.paylines, lines, context, results);
                 bool hit = false;
+                std::fill(counts.begin(), counts.end(), 0);
                 const PayoutSummary got = table.pay(faces, blanks, lineFaces, counts.data(), hit);
                 ASSERT_EQ(got.total, expected.total) << "spin " << spin;
                 ASSERT_EQ(got.tempBonusState, expected.tempBonusState) << "spin " << spin;
                 ASSERT_EQ(got.longSpin, expected.longSpin) << "spin " << spin;
                 bool anyWinner = false;
-                for (int i = 0; i < lines; ++i) {
-                    const float value = results[static_cast<size_t>(i)].winningValue;
-                    ASSERT_EQ(table.line(faces, blanks, lineFaces[static_cast<size_t>(i)]).value, value);
-                    ASSERT_LT(table.prizeIndex(value), table.prizeValues().size());
-                    anyWinner |= results[static_cast<size_t>(i)].winner;
+                for (size_t i = 0; i < machine.paylines.size(); ++i) {
+                    const auto row = counts.begin() + static_cast<std::ptrdiff_t>(i * prizes);
+                    if (i >= static_cast<size_t>(lines)) {
+                        ASSERT_EQ(std::count(row, row + static_cast<std::ptrdiff_t>(prizes), 0u), prizes);
+                        continue;
+                    }
+                    const float value = results[i].winningValue;
+                    ASSERT_EQ(table.line(faces, blanks, lineFaces[i]).value, value);
+                    const size_t prize = table.prizeIndex(value);
+                    ASSERT_LT(prize, prizes);
+                    ASSERT_EQ(row[static_cast<std::ptrdiff_t>(prize)], 1u)
+                        << "spin " << spin << ", line " << i;
+                    ASSERT_EQ(
+                        std::accumulate(row, row + static_cast<std::ptrdiff_t>(prizes), std::uint64_t{0}),
+                        1u);
+                    anyWinner |= results[i].winner;
                 }
                 ASSERT_EQ(hit, anyWinner);
             }
         }
 }
 
-TEST(Sim, SeededRunLandsOnTheExactLineFigures) {
-    Options options;
-    options.spins = 2'000'000;
-    options.seed = 7;
-    options.threads = 2;
-    options.lines = 1;  // one line a spin: line outcomes are independent draws
-    const Report report = mustRun(options);
-    const Exact exact = exactLine(authored(), report.options);
-    const auto& t = report.tally;
-    ASSERT_EQ(t.spins, options.spins);
+// Outcome mode draws faces from the law itself; faithful mode builds whole strips, whose last
+// three positions are fresh draws on strips of six or more, so the same law holds there.
+TEST(Sim, SeededRunsLandOnTheExactLineFigures) {
+    for (const auto& [mode, spins] :
+         {std::pair{Mode::outcome, 2'000'000}, std::pair{Mode::faithful, 400'000}}) {
+        SCOPED_TRACE(mode == Mode::outcome ? "outcome" : "faithful");
+        Options options;
+        options.mode = mode;
+        options.spins = static_cast<std::uint64_t>(spins);
+        options.seed = 7;
+        options.threads = 2;
+        options.lines = 1;  // one line a spin: line outcomes are independent draws
+        const Report report = mustRun(options);
+        const Exact exact = exactLine(authored(), report.options);
+        const auto& t = report.tally;
+        ASSERT_EQ(t.spins, options.spins);
 
-    for (size_t i = 0; i < report.prizeValues.size(); ++i) {
-        double p = 0;
-        for (const auto& [value, probability] : exact.prizes)
-            if (value == report.prizeValues[i]) p = probability;
-        const std::string what = "line prize " + platform::generalNumber(report.prizeValues[i]);
-        if (p == 0)
-            EXPECT_EQ(t.prizeCounts[i], 0u) << what;
-        else
-            expectBinomial(t.prizeCounts[i], t.spins, p, 4.5, what);
+        for (size_t i = 0; i < report.prizeValues.size(); ++i) {
+            double p = 0;
+            for (const auto& [value, probability] : exact.prizes)
+                if (value == report.prizeValues[i]) p = probability;
+            const std::string what = "line prize " + platform::generalNumber(report.prizeValues[i]);
+            if (p == 0)
+                EXPECT_EQ(t.prizeCounts[i], 0u) << what;
+            else
+                expectBinomial(t.prizeCounts[i], t.spins, p, 4.5, what);
+        }
+        expectBinomial(t.bonusTriggers, t.spins, exact.bonusTrigger, 4.5, "bonus triggers");
+        expectBinomial(t.longSpins, t.spins, exact.longSpin, 4.5, "long spins");
+        expectBinomial(t.hits, t.spins, exact.lineHit, 4.5, "hits");
+        expectBinomial(t.blankStops, 3 * t.spins, exact.blankStop, 4.5, "blank stops");
+        for (size_t s = 0; s < t.symbolCounts.size(); ++s)
+            expectBinomial(t.symbolCounts[s], kFacePositions * t.spins, exact.symbolShare[s], 4.5,
+                           "symbol " + std::to_string(s));
+
+        // All lines, highest bet and a boost: the RTP per line does not depend on them.
+        options.lines = 0;
+        options.betStep = 2;
+        options.boost = Boost::doubled;
+        const Report all = mustRun(options);
+        const double rtp = exactLine(authored(), all.options).rtp;
+        const auto [low, high] = all.rtpCi95();
+        EXPECT_GT(rtp, low);
+        EXPECT_LT(rtp, high);
     }
-    expectBinomial(t.bonusTriggers, t.spins, exact.bonusTrigger, 4.5, "bonus triggers");
-    expectBinomial(t.longSpins, t.spins, exact.longSpin, 4.5, "long spins");
-    expectBinomial(t.hits, t.spins, exact.lineHit, 4.5, "hits");
-    expectBinomial(t.blankStops, 3 * t.spins, exact.blankStop, 4.5, "blank stops");
-    for (size_t s = 0; s < t.symbolCounts.size(); ++s)
-        expectBinomial(t.symbolCounts[s], kFacePositions * t.spins, exact.symbolShare[s], 4.5,
-                       "symbol " + std::to_string(s));
-
-    // All lines, highest bet and a boost: the RTP per line does not depend on them.
-    options.lines = 0;
-    options.betStep = 2;
-    options.boost = Boost::doubled;
-    const Report all = mustRun(options);
-    const double rtp = exactLine(authored(), all.options).rtp;
-    const auto [low, high] = all.rtpCi95();
-    EXPECT_GT(rtp, low);
-    EXPECT_LT(rtp, high);
 }
 
 TEST(Sim, FaithfulAndOutcomeModesAgree) {
@@ -187,6 +209,36 @@ TEST(Sim, FaithfulSpinnerReplaysTheGamesStrips) {
         EXPECT_EQ(simFaces, faces) << "spin " << spin;
         EXPECT_EQ(simBlanks, blanks) << "spin " << spin;
     }
+}
+
+TEST(Sim, DrawsPerSpinIsWhatAFaithfulSpinDraws) {
+    const MachineDefinition& machine = authored();
+    Options options;
+    options.mode = Mode::faithful;
+    options.spins = 1;
+    const double expected = mustRun(options).drawsPerSpin;
+
+    const auto table = frequencies(machine);
+    const SymbolDrawer drawer(table);
+    platform::Random game(3), counter(3);
+    std::array<std::vector<int>, kNumReels> strips;
+    constexpr int kSpins = 20000;
+    std::uint64_t draws = 0;
+    for (int spin = 0; spin < kSpins; ++spin) {
+        for (int r = 0; r < kNumReels; ++r)
+            drawReel(game, drawer, r, machine.stripLength(r), false, Faces{}, strips[static_cast<size_t>(r)]);
+        // Counts the counter's draws up to where the game's stream now stands.
+        for (;;) {
+            platform::Random a = counter, b = game;
+            if (a.next64() == b.next64()) break;
+            counter.next64();
+            ++draws;
+        }
+    }
+    // About 10 draws of spread a spin, so 0.07 for the mean of 20000.
+    EXPECT_NEAR(static_cast<double>(draws) / kSpins, expected, 0.4);
+    options.mode = Mode::outcome;
+    EXPECT_EQ(mustRun(options).drawsPerSpin, 12);
 }
 
 TEST(Sim, OptionsTheMachineCannotTakeAreRefused) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "dudur/machine/machine.h"
@@ -65,6 +66,48 @@ TEST(Strips, BlankRollComesFirstThenOneDrawPerPosition) {
     }
 }
 
+// The draw as the game first wrote it: a uniform entry kept when value01 is below its chance.
+int floatRejectionDraw(platform::Random& random, const std::vector<F>& table, int reel) {
+    const int last = static_cast<int>(table.size()) - 2;
+    int g = 0;
+    do {
+        g = random.rangeInt(0, last);
+    } while (
+        !(random.value01() < 1.0f / static_cast<float>(static_cast<int>(table[static_cast<size_t>(g)]) + 1)));
+    return g == role::wild50 && reel < 2 ? role::wild50Stand_in : g;
+}
+
+TEST(Strips, IntegerAcceptanceAgreesWithTheFloatCompareOnEvery24BitDraw) {
+    const std::vector<F> table{F::MostCommon, F::Common, F::LessCommon, F::Rare, F::MostCommon};
+    const SymbolDrawer drawer(table);
+    for (int entry = 0; entry < 4; ++entry) {
+        const float chance = 1.0f / static_cast<float>(entry + 1);
+        const std::uint32_t below = drawer.acceptBelow(entry);
+        std::uint32_t disagreements = 0;
+        for (std::uint32_t bits = 0; bits < (1u << 24); ++bits)
+            disagreements += (platform::Random::unitFloat(bits) < chance) != (bits < below) ? 1 : 0;
+        EXPECT_EQ(disagreements, 0u) << "entry " << entry << ", threshold " << below;
+    }
+}
+
+TEST(Strips, StripsAreTheFloatRejectionDrawsOneForOne) {
+    const std::vector<F> table{F::MostCommon, F::Common,     F::LessCommon, F::Rare,       F::Rare,
+                               F::Rare,       F::MostCommon, F::Rare,       F::MostCommon, F::MostCommon,
+                               F::Common,     F::LessCommon, F::MostCommon};
+    const SymbolDrawer drawer(table);
+    for (std::uint64_t seed = 0; seed < 300; ++seed)
+        for (int r = 0; r < 3; ++r) {
+            platform::Random game(seed), reference(seed);
+            std::vector<int> ids;
+            const float blank = drawReel(game, drawer, r, 47, false, std::array<int, 9>{}, ids);
+            ASSERT_EQ(blank, blankRoll(reference));
+            for (size_t i = 0; i < ids.size(); ++i)
+                ASSERT_EQ(ids[i], floatRejectionDraw(reference, table, r))
+                    << "seed " << seed << ", reel " << r;
+            ASSERT_EQ(game.next64(), reference.next64()) << "the strip consumed a different number of draws";
+        }
+}
+
 TEST(Strips, LaterGenerationsStartWithThePreviousBottomMiddleTop) {
     const std::vector<F> table(12, F::Common);
     const SymbolDrawer drawer(table);
@@ -113,6 +156,16 @@ TEST(Strips, DrawsFollowTheFrequencyLawAndNeverTheLastEntry) {
     }
     const double pBlank = 1 - 5 / 9.99;
     EXPECT_NEAR(blanks, kDraws * pBlank, 5 * std::sqrt(kDraws * pBlank * (1 - pBlank)));
+    EXPECT_EQ(drawer.lawWeights(2), (std::vector<int>{12, 6, 4, 3, 12, 0}));
+}
+
+TEST(Strips, TheLawMovesTheFiftyWildsWeightToItsStandInOnReelsZeroAndOne) {
+    const std::vector<F> table{F::MostCommon, F::MostCommon, F::MostCommon, F::MostCommon, F::MostCommon,
+                               F::MostCommon, F::MostCommon, F::Rare,       F::Common,     F::MostCommon};
+    const SymbolDrawer drawer(table);
+    EXPECT_EQ(drawer.lawWeights(0), (std::vector<int>{12, 12, 12, 12, 12, 12, 12, 0, 9, 0}));
+    EXPECT_EQ(drawer.lawWeights(1), drawer.lawWeights(0));
+    EXPECT_EQ(drawer.lawWeights(2), (std::vector<int>{12, 12, 12, 12, 12, 12, 12, 3, 6, 0}));
 }
 
 TEST(Strips, TablesTooSmallToDrawFromAreSafe) {

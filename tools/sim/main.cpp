@@ -1,4 +1,5 @@
 // zorvella-sim: plays the machine's spins through the game's own rules and prints a par sheet.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -185,10 +186,15 @@ void printJson(const MachineDefinition& machine, const sim::Report& report, cons
     out.set("spins_per_second", report.spinsPerSecond());
     out.set("threads", report.options.threads);
     out.set("rng_draws_per_second", rngRate);
+    out.set("rng_draws_per_spin", report.drawsPerSpin);
+    out.set("rng_limit_spins_per_second", report.limit(rngRate));
+    out.set("rng_limit_share", report.limitShare(rngRate));
     std::puts(out.text(2).c_str());
 }
 
-std::string oneIn(double p) { return p > 0 ? "1 in " + platform::generalNumber(std::round(1.0 / p)) : "never"; }
+std::string oneIn(double p) {
+    return p > 0 ? "1 in " + platform::generalNumber(std::round(1.0 / p)) : "never";
+}
 
 void printSheet(const std::string& path, const MachineDefinition& machine, const sim::Report& report,
                 const sim::Exact& exact, double rngRate) {
@@ -232,12 +238,15 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
         double p = 0;
         for (const auto& [value, probability] : exact.prizes)
             if (value == report.prizeValues[i]) p = probability;
-        std::printf("  %-10s %14llu %13.6f%% %13.6f%%\n", platform::generalNumber(report.prizeValues[i]).c_str(),
+        std::printf("  %-10s %14llu %13.6f%% %13.6f%%\n",
+                    platform::generalNumber(report.prizeValues[i]).c_str(),
                     static_cast<unsigned long long>(t.prizeCounts[i]),
                     100 * lineShare(report, t.prizeCounts[i]), 100 * p);
     }
     std::printf("\n  %.3f s, %.0f spins/s on %d thread(s); platform::Random %.0f draws/s on one thread\n",
                 report.seconds, report.spinsPerSecond(), report.options.threads, rngRate);
+    std::printf("  %.1f draws a spin: at most %.0f spins/s a thread, %.0f%% of it reached\n",
+                report.drawsPerSpin, report.limit(rngRate), 100 * report.limitShare(rngRate));
 }
 
 }  // namespace
@@ -252,7 +261,8 @@ int main(int argc, char** argv) {
     const auto report = sim::run(*machine, cl.options, error);
     if (!report) badOption(error);
     const sim::Exact exact = sim::exactLine(*machine, report->options);
-    const double rngRate = sim::measureRngDrawsPerSecond();
+    // A slice of the run's own length, so that a short run is not dominated by it.
+    const double rngRate = sim::measureRngDrawsPerSecond(std::min(0.2, report->seconds / 20));
     if (cl.json)
         printJson(*machine, *report, exact, rngRate);
     else

@@ -68,6 +68,16 @@ void FaithfulSpinner::spin(Faces& faces, Blanks& blanks) {
     faces = faces_;
 }
 
+OutcomeSpinner::OutcomeSpinner(const SymbolDrawer& drawer, std::uint64_t seed) : random_(seed) {
+    static_assert(LineTable::kMaxSymbols <= 127, "symbols are kept in int8 shares");
+    for (size_t r = 0; r < kNumReels; ++r) {
+        const std::vector<int> weights = drawer.lawWeights(static_cast<int>(r));
+        for (size_t s = 0; s < weights.size(); ++s)
+            shares_[r].insert(shares_[r].end(), static_cast<size_t>(weights[s]), static_cast<std::int8_t>(s));
+        if (shares_[r].empty()) shares_[r].push_back(kNoSymbol);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Line table
 
@@ -99,8 +109,9 @@ LineTable::LineTable(const MachineDefinition& machine, const PayContext& context
         return a.value == b.value && a.bonus == b.bonus && a.longSpin == b.longSpin;
     };
     std::array<std::vector<size_t>, kNumReels> representatives;
+    std::array<std::vector<std::uint8_t>, kNumReels> classOf;
     for (size_t j = 0; j < kNumReels; ++j) {
-        classOf_[j].resize(v);
+        classOf[j].resize(v);
         auto entry = [&](size_t x, size_t a, size_t b) -> const Entry& {
             return j == 0 ? full[at(x, a, b)] : j == 1 ? full[at(a, x, b)] : full[at(a, b, x)];
         };
@@ -114,19 +125,24 @@ LineTable::LineTable(const MachineDefinition& machine, const PayContext& context
                 if (equal) break;
             }
             if (c == representatives[j].size()) representatives[j].push_back(x);
-            classOf_[j][x] = static_cast<std::uint8_t>(c);
+            classOf[j][x] = static_cast<std::uint8_t>(c);
         }
-        classes_[j] = representatives[j].size();
     }
+    const std::array<size_t, kNumReels> classes{representatives[0].size(), representatives[1].size(),
+                                                representatives[2].size()};
+    const std::array<size_t, kNumReels> stride{classes[1] * classes[2], classes[2], 1};
+    for (size_t j = 0; j < kNumReels; ++j)
+        for (const std::uint8_t c : classOf[j])
+            offsetOf_[j].push_back(static_cast<std::uint32_t>(c * stride[j]));
 
-    entries_.resize(classes_[0] * classes_[1] * classes_[2]);
+    entries_.resize(classes[0] * classes[1] * classes[2]);
     prizeValues_.push_back(0);
-    for (size_t c0 = 0; c0 < classes_[0]; ++c0)
-        for (size_t c1 = 0; c1 < classes_[1]; ++c1)
-            for (size_t c2 = 0; c2 < classes_[2]; ++c2) {
+    for (size_t c0 = 0; c0 < classes[0]; ++c0)
+        for (size_t c1 = 0; c1 < classes[1]; ++c1)
+            for (size_t c2 = 0; c2 < classes[2]; ++c2) {
                 const Entry& e =
                     full[at(representatives[0][c0], representatives[1][c1], representatives[2][c2])];
-                entries_[(c0 * classes_[1] + c1) * classes_[2] + c2] = e;
+                entries_[c0 * stride[0] + c1 * stride[1] + c2] = e;
                 prizeValues_.push_back(e.value);
             }
     std::sort(prizeValues_.begin(), prizeValues_.end());
@@ -138,34 +154,6 @@ size_t LineTable::prizeIndex(float value) const {
     const auto it = std::lower_bound(prizeValues_.begin(), prizeValues_.end(), value);
     return it != prizeValues_.end() && *it == value ? static_cast<size_t>(it - prizeValues_.begin())
                                                     : prizeValues_.size();
-}
-
-PayoutSummary LineTable::pay(const Faces& faces, const Blanks& blanks,
-                             std::span<const std::array<int, kNumReels>> lineFaces,
-                             std::uint64_t* prizeCounts, bool& hit) const {
-    // Each face's class once, pre-multiplied by its reel's stride in the table.
-    const std::array<size_t, kNumReels> stride{classes_[1] * classes_[2], classes_[2], 1};
-    std::array<size_t, kFacePositions> offset{};
-    for (size_t p = 0; p < kFacePositions; ++p)
-        offset[p] = cls(p / 3, faces[p], blanks[p / 3]) * stride[p / 3];
-    PayoutSummary summary;
-    std::uint64_t paying = 0;
-    for (const auto& f : lineFaces) {
-        const Entry& e = entries_[offset[static_cast<size_t>(f[0])] + offset[static_cast<size_t>(f[1])] +
-                                  offset[static_cast<size_t>(f[2])]];
-        summary.total += e.value;
-        // Most lines pay nothing; counting those once per spin keeps the loop off one hot counter.
-        if (e.prize != 0) {
-            ++prizeCounts[e.prize];
-            ++paying;
-        }
-        // The last active line decides the bonus, as in calculatePayout.
-        summary.tempBonusState = e.bonus;
-        summary.longSpin = e.longSpin;
-    }
-    prizeCounts[0] += lineFaces.size() - paying;
-    hit = paying > 0;
-    return summary;
 }
 
 namespace {
@@ -181,35 +169,53 @@ struct Job {
     Mode mode = Mode::outcome;
 };
 
-void countSpin(Tally& tally, const Faces& faces, const Blanks& blanks, float total, bool hit,
-               const PayoutSummary& summary, float betPerLine) {
-    ++tally.spins;
-    for (float b : blanks) tally.blankStops += b != 0 ? 1 : 0;
-    for (int id : faces) ++tally.symbolCounts[static_cast<size_t>(id)];
-    tally.won += total;
-    tally.wonSquares += static_cast<double>(total) * total;
-    tally.hits += hit ? 1 : 0;
-    tally.bigWins += isBigWin(total, betPerLine) ? 1 : 0;
-    tally.bonusTriggers += summary.tempBonusState > 0 ? 1 : 0;
-    tally.longSpins += summary.longSpin ? 1 : 0;
-}
-
 template <typename Spinner>
 void play(const Job& job, Spinner& spinner, std::uint64_t spins, Tally& out) {
-    // A local tally: counters of neighbouring threads must not share cache lines.
-    Tally tally = out;
-    std::vector<std::array<int, kNumReels>> lineFaces;
+    // The loop reads only this thread's own copies and writes only its own counters, all made
+    // here: none of them shares a cache line with another thread (the originals are on the
+    // caller's stack, beside what the caller's thread writes while it plays its share).
+    const LineTable table = job.table;
+    const float betPerLine = job.context.betPerLine;
+    std::vector<LineFaces> lineFaces;
     for (int i = 0; i < job.lines; ++i)
         lineFaces.push_back(job.machine.paylines[static_cast<size_t>(i)].faceIndices());
+    const size_t prizes = table.prizeValues().size();
+    // A row of counters per line and per face position: the counts of one spin never wait on each other.
+    std::vector<std::uint64_t> lineCounts(lineFaces.size() * prizes);
+    std::vector<std::uint64_t> faceCounts(kFacePositions * kMaxTableSymbols);
+    std::uint64_t hits = 0, bigWins = 0, bonusTriggers = 0, longSpins = 0, blankStops = 0;
+    double won = 0, wonSquares = 0;
     Faces faces{};
     Blanks blanks{};
-    bool hit = false;
     for (std::uint64_t n = 0; n < spins; ++n) {
         spinner.spin(faces, blanks);
-        const PayoutSummary summary = job.table.pay(faces, blanks, lineFaces, tally.prizeCounts.data(), hit);
-        countSpin(tally, faces, blanks, summary.total, hit, summary, job.context.betPerLine);
+        bool hit = false;
+        const PayoutSummary summary = table.pay(faces, blanks, lineFaces, lineCounts.data(), hit);
+        for (size_t p = 0; p < kFacePositions; ++p)
+            ++faceCounts[p * kMaxTableSymbols + static_cast<size_t>(faces[p])];
+        for (const float b : blanks) blankStops += b != 0 ? 1 : 0;
+        won += summary.total;
+        wonSquares += static_cast<double>(summary.total) * summary.total;
+        hits += hit ? 1 : 0;
+        bigWins += isBigWin(summary.total, betPerLine) ? 1 : 0;
+        bonusTriggers += summary.tempBonusState > 0 ? 1 : 0;
+        longSpins += summary.longSpin ? 1 : 0;
     }
-    out = std::move(tally);
+
+    out.spins += spins;
+    out.hits += hits;
+    out.bigWins += bigWins;
+    out.bonusTriggers += bonusTriggers;
+    out.longSpins += longSpins;
+    out.blankStops += blankStops;
+    out.won += won;
+    out.wonSquares += wonSquares;
+    for (size_t p = 0; p < kFacePositions; ++p)
+        for (size_t s = 0; s < out.symbolCounts.size(); ++s)
+            out.symbolCounts[s] += faceCounts[p * kMaxTableSymbols + s];
+    for (size_t line = 0; line < lineFaces.size(); ++line)
+        for (size_t prize = 0; prize < prizes; ++prize)
+            out.prizeCounts[prize] += lineCounts[line * prizes + prize];
 }
 
 void playThread(const Job& job, std::uint64_t seed, std::uint64_t spins, Tally& tally) {
@@ -220,6 +226,19 @@ void playThread(const Job& job, std::uint64_t seed, std::uint64_t spins, Tally& 
         FaithfulSpinner spinner(job.machine, job.drawer, seed);
         play(job, spinner, spins, tally);
     }
+}
+
+// Outcome mode: a blank roll and three faces a reel, one draw each. Faithful mode: the blank
+// rolls, and two draws for each attempt at each strip position. rangeInt's own redraws, under
+// 1e-7 a draw, are left out.
+double drawsPerSpin(const SymbolDrawer& drawer, const MachineDefinition& machine, Mode mode) {
+    if (mode == Mode::outcome) return kNumReels * 4;
+    const int drawable = static_cast<int>(machine.symbols.size()) - 1;
+    double keptChances = 0;
+    for (int g = 0; g < drawable; ++g) keptChances += drawer.acceptBelow(g) / 16777216.0;
+    double positions = 0;
+    for (int r = 0; r < kNumReels; ++r) positions += machine.stripLength(r);
+    return kNumReels + positions * 2 * drawable / keptChances;
 }
 
 }  // namespace
@@ -240,6 +259,11 @@ void Tally::add(const Tally& other) {
     for (size_t i = 0; i < other.symbolCounts.size(); ++i) symbolCounts[i] += other.symbolCounts[i];
     prizeCounts.resize(std::max(prizeCounts.size(), other.prizeCounts.size()));
     for (size_t i = 0; i < other.prizeCounts.size(); ++i) prizeCounts[i] += other.prizeCounts[i];
+}
+
+double Report::limitShare(double drawsPerSecond) const {
+    const double perThread = limit(drawsPerSecond) * options.threads;
+    return perThread > 0 ? spinsPerSecond() / perThread : 0;
 }
 
 double Report::rtp() const { return staked() > 0 ? tally.won / staked() : 0; }
@@ -304,6 +328,7 @@ std::optional<Report> run(const MachineDefinition& machine, const Options& optio
     for (int r = 0; r < kNumReels; ++r)
         report.stripLengths[static_cast<size_t>(r)] = effective.stripLength(r);
     report.prizeValues = table.prizeValues();
+    report.drawsPerSpin = drawsPerSpin(drawer, effective, options.mode);
 
     const auto threads = static_cast<std::uint64_t>(options.threads);
     std::vector<Tally> tallies(threads);
@@ -345,17 +370,17 @@ Exact exactLine(const MachineDefinition& machine, const Options& options) {
     exact.symbolShare.assign(n, 0);
     if (n < 2) return exact;
 
+    const auto table_frequencies = frequencies(effective);
+    const SymbolDrawer drawer(table_frequencies);
     std::array<std::vector<double>, kNumReels> law;
-    double weight = 0;
-    for (size_t g = 0; g + 1 < n; ++g) weight += 1.0 / (static_cast<int>(effective.symbols[g].frequency) + 1);
-    for (int r = 0; r < kNumReels; ++r) {
-        auto& l = law[static_cast<size_t>(r)];
-        l.assign(n, 0);
-        for (size_t g = 0; g + 1 < n; ++g) {
-            const size_t s = (static_cast<int>(g) == role::wild50 && r < 2) ? role::wild50Stand_in : g;
-            l[s] += 1.0 / (static_cast<int>(effective.symbols[g].frequency) + 1) / weight;
+    for (size_t r = 0; r < kNumReels; ++r) {
+        const std::vector<int> weights = drawer.lawWeights(static_cast<int>(r));
+        double total = 0;
+        for (const int w : weights) total += w;
+        for (size_t s = 0; s < n; ++s) {
+            law[r].push_back(weights[s] / total);
+            exact.symbolShare[s] += law[r][s] / kNumReels;
         }
-        for (size_t s = 0; s < n; ++s) exact.symbolShare[s] += l[s] / kNumReels;
     }
 
     std::map<float, double> prizes;
@@ -391,22 +416,28 @@ Exact exactLine(const MachineDefinition& machine, const Options& options) {
     return exact;
 }
 
-double measureRngDrawsPerSecond() {
+double measureRngDrawsPerSecond(double seconds) {
+    // The fastest of a few parts of the time: the limit is what the source can do, and other
+    // programs on the machine only ever slow a part down.
+    constexpr int kParts = 5;
+    constexpr std::uint64_t kBatch = 1u << 16;  // well under a millisecond
     platform::Random random(0x5eed);
     float sink = 0;
-    std::uint64_t draws = 0;
-    constexpr std::uint64_t kBatch = 1u << 22;
-    const auto start = std::chrono::steady_clock::now();
-    double seconds = 0;
-    do {
-        for (std::uint64_t i = 0; i < kBatch; ++i) sink += random.value01();
-        draws += kBatch;
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    } while (seconds < 0.2);
+    double best = 0;
+    for (int part = 0; part < kParts; ++part) {
+        std::uint64_t draws = 0;
+        const auto start = std::chrono::steady_clock::now();
+        double elapsed = 0;
+        do {
+            for (std::uint64_t i = 0; i < kBatch; ++i) sink += random.value01();
+            draws += kBatch;
+            elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        } while (elapsed < seconds / kParts);
+        best = std::max(best, static_cast<double>(draws) / elapsed);
+    }
     // Keeps the loop from being optimised away.
     if (sink < 0) std::puts("");
-    return static_cast<double>(draws) / seconds;
+    return best;
 }
-
 
 }  // namespace dudur::sim

@@ -38,6 +38,7 @@ std::uint64_t threadSeed(std::uint64_t seed, int thread);
 
 using Faces = std::array<int, kFacePositions>;
 using Blanks = std::array<float, kNumReels>;
+using LineFaces = std::array<int, kNumReels>;  // a payline's face positions on reels 0, 1, 2
 
 // Whole strips built as the game builds them, starting with the scene-start generation.
 class FaithfulSpinner {
@@ -49,30 +50,34 @@ private:
     void generate(bool iconsSet, Blanks& blanks);
 
     platform::Random random_;
-    const SymbolDrawer& drawer_;
+    const SymbolDrawer drawer_;  // a copy: each thread reads its own
     std::array<int, kNumReels> lengths_{};
     std::array<std::vector<int>, kNumReels> strips_;
     Faces faces_{};
 };
 
-// Per reel only the blank roll and the three faces: the same laws for far fewer draws.
+// Per reel only the blank roll and the three faces, each face one draw from the symbol law
+// (SymbolDrawer::lawWeights) instead of a rejection loop: the same laws as whole strips of six
+// or more positions give, where every face is a fresh draw.
 class OutcomeSpinner {
 public:
-    OutcomeSpinner(const SymbolDrawer& drawer, std::uint64_t seed) : random_(seed), drawer_(drawer) {}
+    OutcomeSpinner(const SymbolDrawer& drawer, std::uint64_t seed);
     void spin(Faces& faces, Blanks& blanks) {
         platform::Random local = random_;  // in registers for the whole spin
-        for (int r = 0; r < kNumReels; ++r) {
-            blanks[static_cast<size_t>(r)] = blankRoll(local);
+        for (size_t r = 0; r < kNumReels; ++r) {
+            blanks[r] = blankRoll(local);
+            const std::int8_t* shares = shares_[r].data();
+            const int last = static_cast<int>(shares_[r].size()) - 1;
             // Bottom, Middle, Top: the order in which a strip draws its last three positions.
-            for (int row = 2; row >= 0; --row)
-                faces[static_cast<size_t>(3 * r + row)] = drawer_.draw(local, r);
+            for (size_t row = 3; row-- > 0;) faces[3 * r + row] = shares[local.rangeInt(0, last)];
         }
         random_ = local;
     }
 
 private:
     platform::Random random_;
-    const SymbolDrawer& drawer_;
+    // Per reel, each symbol as many times as its law weight: one uniform draw picks a face.
+    std::array<std::vector<std::int8_t>, kNumReels> shares_;
 };
 
 // Every line outcome computed once through evaluateLine and lineBonus, so a spin is paid with
@@ -93,17 +98,42 @@ public:
     // The machine's table must hold at most kMaxSymbols entries.
     LineTable(const MachineDefinition& machine, const PayContext& context);
 
-    const Entry& line(const Faces& faces, const Blanks& blanks,
-                      const std::array<int, kNumReels>& lineFaces) const {
-        return entries_[(cls(0, faces[static_cast<size_t>(lineFaces[0])], blanks[0]) * classes_[1] +
-                         cls(1, faces[static_cast<size_t>(lineFaces[1])], blanks[1])) *
-                            classes_[2] +
-                        cls(2, faces[static_cast<size_t>(lineFaces[2])], blanks[2])];
+    const Entry& line(const Faces& faces, const Blanks& blanks, const LineFaces& lineFaces) const {
+        size_t at = 0;
+        for (size_t j = 0; j < kNumReels; ++j) {
+            const auto p = static_cast<size_t>(lineFaces[j]);
+            at += offset(j, faces[p], blanks[j]);
+        }
+        return entries_[at];
     }
-    // Pays the given active lines as calculatePayout does; adds one to prizeCounts per line.
-    PayoutSummary pay(const Faces& faces, const Blanks& blanks,
-                      std::span<const std::array<int, kNumReels>> lineFaces, std::uint64_t* prizeCounts,
-                      bool& hit) const;
+
+    // Pays the given active lines as calculatePayout does. lineCounts holds a row of
+    // prizeValues().size() counters per line, and each line adds one in its own row: the
+    // counts of one spin never wait on each other, and no branch asks whether a line paid.
+    PayoutSummary pay(const Faces& faces, const Blanks& blanks, std::span<const LineFaces> lineFaces,
+                      std::uint64_t* lineCounts, bool& hit) const {
+        std::array<std::uint32_t, kFacePositions> at{};
+        for (size_t reel = 0; reel < kNumReels; ++reel)
+            for (size_t row = 0; row < 3; ++row)
+                at[3 * reel + row] = offset(reel, faces[3 * reel + row], blanks[reel]);
+        const Entry* entries = entries_.data();
+        const size_t rowLength = prizeValues_.size();
+        PayoutSummary summary;
+        bool paid = false;
+        for (const LineFaces& f : lineFaces) {
+            const Entry& e = entries[at[static_cast<size_t>(f[0])] + at[static_cast<size_t>(f[1])] +
+                                     at[static_cast<size_t>(f[2])]];
+            summary.total += e.value;
+            ++lineCounts[e.prize];
+            lineCounts += rowLength;
+            paid |= e.prize != 0;
+            // The last active line decides the bonus, as in calculatePayout.
+            summary.tempBonusState = e.bonus;
+            summary.longSpin = e.longSpin;
+        }
+        hit = paid;
+        return summary;
+    }
 
     // Every line prize the machine can pay, ascending, 0 first.
     const std::vector<float>& prizeValues() const { return prizeValues_; }
@@ -111,12 +141,12 @@ public:
     size_t prizeIndex(float value) const;
 
 private:
-    size_t cls(size_t reel, int symbol, float blank) const {
-        return classOf_[reel][static_cast<size_t>(symbol) * 2 + (blank != 0 ? 1 : 0)];
+    // Where a reel's (symbol, blank stop) class starts in the table.
+    std::uint32_t offset(size_t reel, int symbol, float blank) const {
+        return offsetOf_[reel][static_cast<size_t>(symbol) * 2 + (blank != 0 ? 1 : 0)];
     }
 
-    std::array<std::vector<std::uint8_t>, kNumReels> classOf_;
-    std::array<size_t, kNumReels> classes_{};
+    std::array<std::vector<std::uint32_t>, kNumReels> offsetOf_;  // class × the reel's stride
     std::vector<Entry> entries_;
     std::vector<float> prizeValues_;
 };
@@ -145,7 +175,12 @@ struct Report {
     std::vector<float> prizeValues;  // every line prize the machine can pay, ascending, 0 first
     Tally tally;
     double seconds = 0;
+    double drawsPerSpin = 0;  // platform::Random draws of a spin, on average
 
+    // Spins per second of one thread that did nothing but draw, at drawsPerSecond.
+    double limit(double drawsPerSecond) const { return drawsPerSpin > 0 ? drawsPerSecond / drawsPerSpin : 0; }
+    // The share of that limit that each thread reached.
+    double limitShare(double drawsPerSecond) const;
     double staked() const { return static_cast<double>(tally.spins) * options.lines * betPerLine; }
     double rtp() const;
     std::pair<double, double> rtpCi95() const;
@@ -172,7 +207,7 @@ struct Exact {
 };
 Exact exactLine(const MachineDefinition& machine, const Options& options);
 
-// Raw platform::Random draws per second on this thread.
-double measureRngDrawsPerSecond();
+// Raw platform::Random draws per second on this thread: the best of a few parts of about the given time.
+double measureRngDrawsPerSecond(double seconds);
 
 }  // namespace dudur::sim

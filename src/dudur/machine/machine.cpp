@@ -26,12 +26,43 @@ int MachineDefinition::bonusIconId() const {
 // ---------------------------------------------------------------------------------------------
 // Strips
 
+namespace {
+
+// How many 24-bit draws value01 maps below chance: it grows with the bits, so they are the first
+// ones, and a binary search finds where they end.
+std::uint32_t drawsBelow(float chance) {
+    std::uint32_t low = 0, high = std::uint32_t{1} << 24;  // the count is in [low, high]
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (platform::Random::unitFloat(middle) < chance)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+}  // namespace
+
 SymbolDrawer::SymbolDrawer(std::span<const Frequency> frequencies) {
-    acceptance_.reserve(frequencies.size());
+    acceptBelow_.reserve(frequencies.size());
+    weights_.reserve(frequencies.size());
     for (Frequency f : frequencies) {
         const int level = std::clamp(static_cast<int>(f), 0, 3);
-        acceptance_.push_back(1.0f / static_cast<float>(level + 1));
+        acceptBelow_.push_back(drawsBelow(1.0f / static_cast<float>(level + 1)));
+        weights_.push_back(kLawDenominator / (level + 1));
     }
+}
+
+std::vector<int> SymbolDrawer::lawWeights(int reel) const {
+    std::vector<int> law(weights_.size(), 0);
+    if (empty()) return law;
+    for (size_t g = 0; g + 1 < weights_.size(); ++g) law[g] = weights_[g];
+    if (reel < 2 && law.size() > static_cast<size_t>(role::wild50Stand_in)) {
+        law[role::wild50Stand_in] += law[role::wild50];
+        law[role::wild50] = 0;
+    }
+    return law;
 }
 
 float drawReel(platform::Random& random, const SymbolDrawer& drawer, int reel, int length, bool iconsSet,
@@ -47,12 +78,11 @@ float drawReel(platform::Random& random, const SymbolDrawer& drawer, int reel, i
     platform::Random local = random;
     const float blank = blankRoll(local);
     ids.resize(static_cast<size_t>(std::max(length, 0)));
-    int* out = ids.data();
-    for (int i = 0; i < length; ++i) out[i] = drawer.draw(local, reel);
+    drawer.fill(local, reel, ids);
     // The draws above were made for these positions too, so the stream stays aligned with the game's.
     if (iconsSet && !drawer.empty())
         for (int i = 0; i < std::min(length, 3); ++i)
-            out[i] = previousFaces[static_cast<size_t>(3 * reel + 2 - i)];
+            ids[static_cast<size_t>(i)] = previousFaces[static_cast<size_t>(3 * reel + 2 - i)];
     random = local;
     return blank;
 }

@@ -2,7 +2,9 @@
 // The slot machine's math: the authored machine, strip draws and payout evaluation.
 // Pure code with no scene objects; the slot scene presents these results and
 // zorvella-sim calls the very same functions.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -90,25 +92,57 @@ std::optional<MachineDefinition> parseMachine(const std::string& jsonText, const
 // Reads the file and parses it; failures are also written to the log.
 std::optional<MachineDefinition> loadMachineFile(const std::string& path, std::string& error);
 
-// Draws symbols by the table's frequencies as they are at construction time.
+// Draws symbols by the table's frequencies as they are at construction time: an entry of
+// 0 .. size − 2 drawn uniformly is kept with chance 1 / (frequency + 1), else drawn again.
 class SymbolDrawer {
 public:
+    // A common denominator of the acceptance chances 1 / (frequency + 1): they are 12, 6, 4 and 3 over it.
+    static constexpr int kLawDenominator = 12;
+
     explicit SymbolDrawer(std::span<const Frequency> frequencies);
-    bool empty() const { return acceptance_.size() < 2; }
-    // Rejection draw over entries 0 .. size − 2, then the 7 → 8 swap on reels 0 and 1.
-    // Inline: a faithful spin makes over a hundred of these.
+    bool empty() const { return acceptBelow_.size() < 2; }
+
+    // One symbol: the rejection draw, then the 7 → 8 swap on reels 0 and 1.
     int draw(platform::Random& random, int reel) const {
-        if (empty()) return kNoSymbol;
-        const int last = static_cast<int>(acceptance_.size()) - 2;
-        int g = 0;
-        do {
-            g = random.rangeInt(0, last);
-        } while (!(random.value01() < acceptance_[static_cast<size_t>(g)]));
-        return g == role::wild50 && reel < 2 ? role::wild50Stand_in : g;
+        int symbol = kNoSymbol;
+        fill(random, reel, std::span<int>(&symbol, 1));
+        return symbol;
     }
 
+    // One symbol per position, in order: the very draws that draw() makes for each in turn.
+    // Whether an attempt is kept is a coin no branch predictor can learn, so it moves the write
+    // position by arithmetic instead of by a branch. Inline: the generator's state stays in
+    // registers for all of a strip's attempts.
+    void fill(platform::Random& random, int reel, std::span<int> out) const {
+        if (empty()) {
+            std::fill(out.begin(), out.end(), kNoSymbol);
+            return;
+        }
+        const int last = static_cast<int>(acceptBelow_.size()) - 2;
+        const std::uint32_t* acceptBelow = acceptBelow_.data();
+        int* const first = out.data();
+        const std::size_t size = out.size();
+        std::size_t filled = 0;
+        while (filled < size) {
+            const int g = random.rangeInt(0, last);
+            const std::uint32_t kept = random.next24() < acceptBelow[g] ? 1u : 0u;
+            first[filled] = g;
+            filled += kept;
+        }
+        if (reel < 2) std::replace(out.begin(), out.end(), role::wild50, role::wild50Stand_in);
+    }
+
+    // The game's test value01() < 1 / (frequency + 1) in integers: next24() < acceptBelow(entry).
+    std::uint32_t acceptBelow(int entry) const { return acceptBelow_[static_cast<size_t>(entry)]; }
+
+    // A reel's symbol law as whole-number weights over the table's entries (the acceptance
+    // chances times kLawDenominator, the 7 → 8 swap applied). The float compare's 2^-24 steps
+    // move the drawn law off it by less than 1e-7.
+    std::vector<int> lawWeights(int reel) const;
+
 private:
-    std::vector<float> acceptance_;  // 1 / (frequency + 1) per entry
+    std::vector<std::uint32_t> acceptBelow_;  // per entry
+    std::vector<int> weights_;                // per entry, kLawDenominator / (frequency + 1)
 };
 
 // Blank roll of one reel: 0.5 (blank stop) when a draw from [0, 9.99] exceeds 5, else 0.
@@ -172,6 +206,5 @@ PayoutSummary calculatePayout(std::span<const int, kFacePositions> faceIcons,
                               const std::array<float, kNumReels>& blankReel,
                               std::span<const PaylineSpec> lines, int lineCount, const PayContext& context,
                               std::vector<LineResult>& results);
-
 
 }  // namespace dudur

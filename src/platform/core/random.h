@@ -50,8 +50,13 @@ public:
         return minInclusive + static_cast<int>(product >> 32);
     }
 
+    // The 24 bits that value01 turns into a float.
+    std::uint32_t next24() { return next32() >> 8; }
+    // value01's float for 24 drawn bits, so a compare with it can be turned into an integer one.
+    static float unitFloat(std::uint32_t bits24) { return static_cast<float>(bits24) * (1.0f / 16777215.0f); }
+
     // Uniform float in [0, 1], both ends included.
-    float value01() { return static_cast<float>(next32() >> 8) * (1.0f / 16777215.0f); }
+    float value01() { return unitFloat(next24()); }
 
     // Uniform float in [min, max], both ends included.
     float rangeFloat(float min, float max) { return min + (max - min) * value01(); }
