@@ -210,7 +210,7 @@ TEST(ServicesOptions, FlagsReplaceTheSettings) {
     EXPECT_EQ(config->country.delay, std::chrono::milliseconds(250));
     EXPECT_TRUE(config->country.drop);
     EXPECT_FALSE(config->ads.drop);
-    // The rest comes from config/settings.json.
+    // The rest comes from the settings file.
     EXPECT_EQ(config->adsPath, "/ads");
     EXPECT_EQ(config->leaderboardPath, "/leaderboard");
     EXPECT_FALSE(config->privateCode.empty());
