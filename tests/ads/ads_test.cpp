@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/store/store.h"
 
+using adtest::firstCall;
 using adtest::GameRun;
 using adtest::startWith;
 using scenario::TempDir;
@@ -13,13 +14,6 @@ using scenario::TempDir;
 namespace {
 
 int storedSource(const GameRun& run, const char* key) { return run.engine->store().getInt(key); }
-
-std::ptrdiff_t firstCall(const GameRun& run, const std::string& start) {
-    const auto& calls = run.sdks->calls;
-    const auto found =
-        std::find_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.starts_with(start); });
-    return found == calls.end() ? -1 : found - calls.begin();
-}
 
 }  // namespace
 

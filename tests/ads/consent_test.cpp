@@ -5,19 +5,11 @@
 #include "platform/store/store.h"
 
 using adtest::GameRun;
+using adtest::panelButton;
 using adtest::startWith;
 using scenario::TempDir;
 
 namespace {
-
-// Where a button of the terms panel appears, in reference-screen pixels.
-glm::vec2 panelButton(const GameRun& run, const std::string& label) {
-    platform::World& world = run.engine->world();
-    const auto* camera = world.find("TermsOfServicePanel Camera")->get<platform::Camera>();
-    const glm::vec2 output =
-        camera->toScreen(world.find("TermsOfServicePanel " + label)->position(), run.engine->display());
-    return run.engine->display().toReference(output);
-}
 
 std::string message(const GameRun& run) {
     std::string words;

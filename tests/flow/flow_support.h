@@ -34,6 +34,9 @@ inline void clickAndSettle(platform::Engine& engine, glm::vec2 at) {
     engine.step();
 }
 
+// The consent screen's answers and its close button, on the reference screen.
+inline const glm::vec2 kYes{137, 602}, kNo{343, 602}, kContinue{240, 736};
+
 inline flow::Lobby& lobbyOf(platform::Engine& engine) {
     return *engine.world().find("Lobby")->get<flow::Lobby>();
 }

@@ -18,8 +18,6 @@ using namespace flowtest;
 
 namespace {
 
-const glm::vec2 kYes{137, 602}, kNo{343, 602}, kContinue{240, 736};
-
 struct Rgb {
     int r, g, b;
 };

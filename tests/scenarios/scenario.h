@@ -27,11 +27,13 @@ inline const glm::vec2 kLobbyButton = onCabinet(33, 85);
 inline const glm::vec2 kLinesPlus = onCabinet(83, 711);
 
 // The game with every scene registered, before its first frame: a test can still put fakes
-// into its services.
-inline std::unique_ptr<platform::Engine> openGame(const std::string& dataDir, std::uint64_t seed = 7) {
+// into its services. An empty settings file is the build's own.
+inline std::unique_ptr<platform::Engine> openGame(const std::string& dataDir, std::uint64_t seed = 7,
+                                                  const std::string& settingsFile = {}) {
     platform::EngineOptions options;
     options.headless = true;
     options.dataDir = dataDir;
+    options.settingsFile = settingsFile;
     options.seed = seed;
     options.now = platform::parseLocalTime("2026-12-23 12:00:00");
     auto engine = std::make_unique<platform::Engine>(options);

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -19,6 +18,7 @@
 #include "options.h"
 #include "platform/core/log.h"
 #include "platform/net/curl_http.h"
+#include "support/services_process.h"
 
 using namespace services;
 
@@ -210,7 +210,7 @@ TEST(ServicesOptions, FlagsReplaceTheSettings) {
     EXPECT_EQ(config->country.delay, std::chrono::milliseconds(250));
     EXPECT_TRUE(config->country.drop);
     EXPECT_FALSE(config->ads.drop);
-    // The rest comes from config/settings.json.
+    // The rest comes from the settings file.
     EXPECT_EQ(config->adsPath, "/ads");
     EXPECT_EQ(config->leaderboardPath, "/leaderboard");
     EXPECT_FALSE(config->privateCode.empty());
@@ -245,28 +245,10 @@ TEST(ServicesOptions, SplitsAServiceAddress) {
 
 // The program as the play script starts it: on a free port, answering, stopped by SIGTERM.
 TEST(ServicesProgram, StartsOnAFreePortAndStopsOnSigterm) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        execl(ZORVELLA_SERVICES_PROGRAM, ZORVELLA_SERVICES_PROGRAM, "--port", "0", "--db",
-              ":memory:", "--ads", "ad|3", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string first;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n') first.push_back(c);
-    close(out[0]);
-    const std::string marker = "listening on http://127.0.0.1:";
-    ASSERT_NE(first.find(marker), std::string::npos) << first;
-    const std::string port = first.substr(first.find(marker) + marker.size());
-    EXPECT_EQ(fetch("http://127.0.0.1:" + port + "/ads").body, "ad|3");
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
+    ServicesProcess program({"--ads", "ad|3"});
+    ASSERT_NE(program.port(), 0);
+    EXPECT_EQ(fetch(program.url("/ads")).body, "ad|3");
+    const int status = program.stop();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 

@@ -1,0 +1,94 @@
+#pragma once
+// The real zorvella-services program on a free loopback port, as the play script runs it:
+// started with the test's flags, stopped by SIGTERM. A test target that includes this gets
+// the program's path from zv_uses_services() in tests/CMakeLists.txt.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+class ServicesProcess {
+public:
+    // The leaderboard is kept in memory.
+    explicit ServicesProcess(const std::vector<std::string>& flags) {
+        std::vector<std::string> args = {ZORVELLA_SERVICES_PROGRAM, "--port", "0", "--db", ":memory:"};
+        args.insert(args.end(), flags.begin(), flags.end());
+        // Built before the fork: the child may only exec.
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+
+        int out[2];
+        if (pipe(out) != 0) return;
+        child_ = fork();
+        if (child_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        std::string first;
+        char c = 0;
+        while (read(out[0], &c, 1) == 1 && c != '\n') first.push_back(c);
+        close(out[0]);
+        const std::string marker = "listening on http://127.0.0.1:";
+        if (const std::size_t at = first.find(marker); at != std::string::npos)
+            port_ = std::stoi(first.substr(at + marker.size()));
+    }
+    ~ServicesProcess() { stop(); }
+    ServicesProcess(const ServicesProcess&) = delete;
+    ServicesProcess& operator=(const ServicesProcess&) = delete;
+
+    // 0 when the program did not start listening.
+    int port() const { return port_; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+    // Stops the program and waits for it; its wait status, or -1 when it had gone already.
+    int stop() {
+        if (child_ <= 0) return -1;
+        kill(child_, SIGTERM);
+        int status = 0;
+        waitpid(child_, &status, 0);
+        child_ = 0;
+        return status;
+    }
+
+private:
+    pid_t child_ = 0;
+    int port_ = 0;
+};
+
+// A loopback port held bound and never listened on: every connection to it is refused, and
+// no other program can take it while this lives.
+class RefusingPort {
+public:
+    RefusingPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { close(fd_); }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
