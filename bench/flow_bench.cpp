@@ -11,6 +11,7 @@
 
 #include "flow/flow_scenes.h"
 #include "platform/core/log.h"
+#include "bench_start.h"
 #include "platform/run/engine.h"
 #include "platform/store/store.h"
 #include "scenes/scene_table.h"
@@ -19,22 +20,10 @@ namespace {
 
 std::string tempDir(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
-std::unique_ptr<platform::Engine> start(const std::string& dir, const std::string& scene) {
-    platform::EngineOptions options;
-    options.headless = true;
-    options.dataDir = dir;
-    options.seed = 5;
-    auto engine = std::make_unique<platform::Engine>(options);
-    scenes::registerAll(engine->world());
-    engine->world().loadScene(scene);
-    engine->step();
-    return engine;
-}
-
 void frameOf(benchmark::State& state, const std::string& scene) {
     platform::log::setEcho(false);
     const std::string dir = tempDir("zorvella-bench-flow-frame");
-    auto engine = start(dir, scene);
+    auto engine = startHeadless(dir, scene);
     if (auto* bar = engine->world().find("Canvas"))
         bar->get<flow::LobbyX>()->loading = false;  // stay in the lobby
     engine->stepSeconds(0.5);
@@ -56,7 +45,7 @@ void FreshStartToConsentFrame(benchmark::State& state) {
         state.PauseTiming();
         std::filesystem::remove_all(dir);
         state.ResumeTiming();
-        auto engine = start(dir, scenes::kFirstScene);
+        auto engine = startHeadless(dir, scenes::kFirstScene);
         engine->step();
         if (engine->world().sceneName() != flow::kConsentScene)
             state.SkipWithError("the consent screen did not open");
@@ -71,7 +60,7 @@ void ReturningStartToMachineFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     platform::openSqliteStore(dir)->setInt("result_gdpr", 1);
     for (auto _ : state) {
-        auto engine = start(dir, scenes::kFirstScene);
+        auto engine = startHeadless(dir, scenes::kFirstScene);
         engine->step();  // the lobby's first frame draws the machine strip
         engine->click({142, 125});
         while (engine->world().sceneName() != "ZuruduRoz") engine->step();

@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/render/canvas.h"
 #include "platform/render/draw.h"
+#include "bench_start.h"
 #include "platform/run/engine.h"
 #include "scenes/scene_table.h"
 
@@ -35,18 +36,6 @@ public:
     std::size_t triangles = 0;
 };
 
-std::unique_ptr<platform::Engine> start(const std::string& dir) {
-    platform::EngineOptions options;
-    options.headless = true;
-    options.dataDir = dir;
-    options.seed = 5;
-    auto engine = std::make_unique<platform::Engine>(options);
-    scenes::registerAll(engine->world());
-    engine->world().loadScene(dudur::kSceneName);
-    engine->step();
-    return engine;
-}
-
 dudur::VegasDudur& slotOf(platform::Engine& engine) {
     return *engine.world().find("SlotCamera")->get<dudur::VegasDudur>();
 }
@@ -57,7 +46,7 @@ void SixtySecondsOfPlay(benchmark::State& state) {
     platform::log::setEcho(false);
     const std::string dir = tempDir("zorvella-bench-minute");
     for (auto _ : state) {
-        auto engine = start(dir);
+        auto engine = startHeadless(dir, dudur::kSceneName);
         auto& slot = slotOf(*engine);
         for (int frame = 0; frame < 60 * 60; ++frame) {
             if (!slot.spinning) slot.startRoutine(slot.Spin(0));
@@ -75,7 +64,7 @@ BENCHMARK(SixtySecondsOfPlay)->Unit(benchmark::kMillisecond)->Iterations(1);
 void FrameDuringSpin(benchmark::State& state) {
     platform::log::setEcho(false);
     const std::string dir = tempDir("zorvella-bench-frame");
-    auto engine = start(dir);
+    auto engine = startHeadless(dir, dudur::kSceneName);
     auto& slot = slotOf(*engine);
     CountingCanvas canvas;
     for (auto _ : state) {
@@ -98,7 +87,7 @@ void StartToFirstFrame(benchmark::State& state) {
     platform::log::setEcho(false);
     const std::string dir = tempDir("zorvella-bench-start");
     for (auto _ : state) {
-        auto engine = start(dir);
+        auto engine = startHeadless(dir, dudur::kSceneName);
         benchmark::DoNotOptimize(engine.get());
     }
     std::filesystem::remove_all(dir);

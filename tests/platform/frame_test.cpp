@@ -1,6 +1,7 @@
 // The frame's order and who takes a press, on the headless engine.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,18 +61,25 @@ void buildPressScene(World& world, std::vector<std::string>& log) {
     world.create("game").add<Game>(&log);
 }
 
+// The press scene on a headless engine, one frame in, so the GUI has drawn its control once.
+std::unique_ptr<Engine> openPressScene(const TempDir& dir, std::vector<std::string>& log) {
+    EngineOptions options;
+    options.headless = true;
+    options.dataDir = dir.str();
+    auto engine = std::make_unique<Engine>(options);
+    engine->world().registerScene("press", [&log](World& world) { buildPressScene(world, log); });
+    engine->world().loadScene("press");
+    engine->step();
+    return engine;
+}
+
 }  // namespace
 
 TEST(Frame, APressGoesToTheGuiControlThenTheRetainedButtonThenTheGame) {
     TempDir dir;
-    EngineOptions options;
-    options.headless = true;
-    options.dataDir = dir.str();
-    Engine engine(options);
     std::vector<std::string> log;
-    engine.world().registerScene("press", [&log](World& world) { buildPressScene(world, log); });
-    engine.world().loadScene("press");
-    engine.step();  // the GUI draws its control once before any press
+    auto opened = openPressScene(dir, log);
+    Engine& engine = *opened;
 
     struct Case {
         glm::vec2 at;
@@ -121,14 +129,9 @@ TEST(Frame, WithoutANetworkEveryRequestFailsOnceAtTheNextPollAndACancelledOneSta
 
 TEST(Frame, ARetainedButtonLooksPressedWhileHeldAndNotAfterATapWithinOneFrame) {
     TempDir dir;
-    EngineOptions options;
-    options.headless = true;
-    options.dataDir = dir.str();
-    Engine engine(options);
     std::vector<std::string> log;
-    engine.world().registerScene("press", [&log](World& world) { buildPressScene(world, log); });
-    engine.world().loadScene("press");
-    engine.step();
+    auto opened = openPressScene(dir, log);
+    Engine& engine = *opened;
     Node& node = *engine.world().find("button");
     auto& button = *node.get<UiButton>();
     button.up = Sprite{"up.svg", {6, 5}};
