@@ -274,6 +274,15 @@ public:
 
     // [SECTION] pick bonus (vegas_dudur_pick_bonus.cpp)
     void BonusSpinWin();
+    platform::Routine BonusFade();
+
+    // [SECTION] bonus dispatch (vegas_dudur_bonus.cpp): the rotation of the five bonus games
+    void CallBonus();
+    void SetNextBonus();
+    platform::Routine Wheel();
+    platform::Routine Memory();
+    platform::Routine Dice();
+    platform::Routine HorceRace();
 
     // [SECTION] ads (vegas_dudur_ads.cpp), through the profile's advertising controller
     // A rewarded video, shown even when the player blocked the other ads.

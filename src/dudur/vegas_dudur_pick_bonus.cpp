@@ -7,10 +7,15 @@ namespace dudur {
 
 void VegasDudur::BonusSpinWin() {
     tempBonusState = 3;
-    laterIssue("CallBonus");
+    CallBonus();
     show(BonusSpinPanel, false);
     if (userData != nullptr) userData->counterBonus = 0;
     LightenButtons();
+}
+
+platform::Routine VegasDudur::BonusFade() {
+    laterIssue("BonusFade");
+    co_return;
 }
 
 }  // namespace dudur

@@ -133,7 +133,7 @@ void VegasDudur::StopReel(int key) {
             show(BonusSpinPanel, true);
         if (line.winner) markWinningPositions(line);
     }
-    if (tempBonusState > 0) laterIssue("CallBonus");
+    if (tempBonusState > 0) CallBonus();
     if (isBigWin(amount, betPerLine())) displayWinningEffects = true;
     if (amount > 0) {
         {

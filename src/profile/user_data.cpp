@@ -173,6 +173,8 @@ void UserData::saveCoins() { write(key::coins); }
 
 void UserData::saveBetStep() { write(key::currentBet); }
 
+void UserData::saveBonusRotation() { write(key::bonusGame); }
+
 void UserData::saveBoosts() {
     const platform::StoreBatch boosts(store());
     for (const SavedKey* key : kBoostKeys) write(*key);

@@ -120,6 +120,7 @@ public:
     void setPendingWin(float amount);
     void saveCoins();
     void saveBetStep();
+    void saveBonusRotation();
     void saveBoosts();
     void SetBoolPrefs(const std::string& key, bool value);
     bool GetBoolPrefs(const std::string& key) const;

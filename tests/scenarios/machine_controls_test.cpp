@@ -364,7 +364,6 @@ TEST_F(Machine, EveryPanelButtonSitsInsideItsPanelsFrame) {
 }
 
 TEST_F(Machine, TheBackKeyClosesOnePanelAtATimeInItsOrderThenAsksToLeave) {
-    platform::log::Capture capture;
     user.review = true;
     // Rules 1 to 8, highest first; every panel is open at once so that only the first matching rule may act.
     const platform::NodeRef order[] = {slot.DoubleWinPanel, slot.RateUsPanel,   slot.boostPanel,
@@ -382,7 +381,7 @@ TEST_F(Machine, TheBackKeyClosesOnePanelAtATimeInItsOrderThenAsksToLeave) {
     }
     EXPECT_EQ(slot.tempBonusState, 3) << "back on the bonus-spin offer accepts it";
     EXPECT_EQ(user.counterBonus, 0);
-    EXPECT_TRUE(capture.contains("CallBonus")) << capture.text();
+    EXPECT_EQ(user.bonusGame, 5) << "and starts the next bonus of the rotation";
 
     engine->pressKey(platform::Key::Escape);
     engine->step();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/store/store.h"
 #include "scenarios/scenario.h"
 
 using namespace scenario;
@@ -84,4 +85,14 @@ TEST_F(Offers, NoBonusSpinOfferWhenEveryLineOfTheTableWins) {
         EXPECT_EQ(slot.shown(slot.BonusSpinPanel), oneLineLoses)
             << (oneLineLoses ? "one line lost" : "every line won");
     }
+}
+
+TEST_F(Offers, AFreshInstallsRotationRunsHorseRacePickWheelMemoryDiceAndIsStoredAtEachStep) {
+    const int expected[] = {5, 1, 2, 3, 4, 5, 1};
+    for (const int game : expected) {
+        slot.BonusSpinWin();
+        EXPECT_EQ(user.bonusGame, game);
+        EXPECT_EQ(engine->store().getInt("BonusGame"), game) << "written when it moves, not only at pause";
+    }
+    EXPECT_EQ(slot.picks, 3) << "the pick bonus gets the offer's three picks";
 }
