@@ -137,11 +137,12 @@ public:
         }
     };
 
-    DesktopBackend(std::unique_ptr<Window> window, std::unique_ptr<FrameTimer> timer, const std::string& fontsList)
+    DesktopBackend(std::unique_ptr<Window> window, std::unique_ptr<AudioDevice> audio,
+                   std::unique_ptr<FrameTimer> timer, const std::string& fontsList)
         : window_(std::move(window)),
           timer_(std::move(timer)),
           canvas_(makeRendererCanvas(window_->renderer, fontsList)),
-          audio_(openMixerAudio()) {}
+          audio_(std::move(audio)) {}
     ~DesktopBackend() override {
         // The canvas's textures and the mixer go before the renderer and the window.
         canvas_.reset();
@@ -193,6 +194,8 @@ std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const 
         return nullptr;
     }
     auto window = std::make_unique<DesktopBackend::Window>();
+    // Opens while the window does; declared after it, so it closes before the window's video goes.
+    std::unique_ptr<AudioDevice> audio = openMixerAudioInBackground();
     window->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 480, 800,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window->window == nullptr) {
@@ -209,7 +212,7 @@ std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const 
     std::unique_ptr<FrameTimer> timer;
     if (options.now) timer = std::make_unique<SteppedTimer>(1.0f / static_cast<float>(options.fps), *options.now);
     else timer = std::make_unique<MeasuredTimer>();
-    return std::make_unique<DesktopBackend>(std::move(window), std::move(timer), fontsList);
+    return std::make_unique<DesktopBackend>(std::move(window), std::move(audio), std::move(timer), fontsList);
 }
 
 std::string userDataFolder() {
