@@ -84,7 +84,9 @@ void UserData::created() {
     platform::log::line("UserData Awake");
     node().persistent = true;
 
-    // Before anything is written, so that the copy kept aside shows the store as it was found.
+    // What the start writes (a first start's defaults, the counters) is one commit.
+    const platform::StoreBatch start(store());
+    // Before anything is committed, so that the copy kept aside shows the store as it was found.
     repairDamagedBalance();
     writeFirstRunDefaults();
     LoadPrefs();

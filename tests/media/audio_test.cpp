@@ -15,8 +15,8 @@
 
 namespace {
 
-using platform::SoundClip;
 using platform::AudioDevice;
+using platform::SoundClip;
 using namespace media_test;
 
 class AudioTest : public ::testing::Test {
@@ -186,8 +186,26 @@ TEST_P(EveryDeviceTest, PausedVoicesKeepCountingAsPlaying) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, EveryDeviceTest,
                          ::testing::Values(DeviceCase{"silent", platform::makeSilentAudio},
-                                           DeviceCase{"mixer", platform::openMixerAudio}),
+                                           DeviceCase{"mixer", platform::openMixerAudio},
+                                           DeviceCase{"mixerOpenedInBackground",
+                                                      platform::openMixerAudioInBackground}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// A pause asked while the device is still opening holds once it is open.
+TEST_F(AudioTest, MixerOpenedInBackgroundKeepsAPauseAskedWhileOpening) {
+    auto audio = platform::openMixerAudioInBackground();
+    audio->update(0.0f);
+    audio->setPaused(true);
+    EXPECT_TRUE(audio->paused());
+    const SoundClip clip = clipOf(*audio, "long.wav", {1, 8000, 16, 8000 * 60, false});
+    ASSERT_TRUE(clip);
+    const int voice = audio->play(clip, 0.1f, false);
+    EXPECT_TRUE(audio->paused());
+    EXPECT_TRUE(audio->isPlaying(voice));
+    audio->setPaused(false);
+    EXPECT_FALSE(audio->paused());
+    EXPECT_TRUE(audio->isPlaying(voice));
+}
 
 TEST_F(AudioTest, MixerDropsASoundWhenEveryChannelIsBusyAndSaysSoOnce) {
     platform::log::Capture opening;

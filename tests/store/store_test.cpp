@@ -581,6 +581,19 @@ TEST(SqliteStore, MissingDataFolderIsCreated) {
     EXPECT_EQ(platform::openSqliteStore(nested.string())->getInt("Level"), 1);
 }
 
+// A kill while a new file was being set up leaves its temporary file; the next start sets up anew.
+TEST(SqliteStore, ASetUpLeftHalfDoneByAKillIsReplaced) {
+    TempDir dir;
+    for (const char* left : {"prefs.db.new", "prefs.db.new-journal", "prefs.db.new-wal"})
+        writeFile(dir.path() / left, "half a database");
+    platform::openSqliteStore(dir.path().string())->setInt("Level", 4);
+    EXPECT_EQ(platform::openSqliteStore(dir.path().string())->getInt("Level"), 4);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"prefs.db"});
+}
+
 // [SECTION] a killed process
 
 namespace {

@@ -45,7 +45,8 @@ std::unique_ptr<Backend> openBackend(const EngineOptions& options, const Setting
                                      const std::string& dataDir) {
     if (!options.headless) {
         std::string error;
-        if (auto desktop = openDesktopBackend(options, settings.get("productName", "Zorvella"), assets.fontsList(), error))
+        if (auto desktop = openDesktopBackend(options, settings.get("productName", "Zorvella"), assets.fontsList(),
+                                              dataDir + "/art-cache", error))
             return desktop;
         log::line("display: " + error + "; running without a window (headless)");
     }

@@ -137,11 +137,12 @@ public:
         }
     };
 
-    DesktopBackend(std::unique_ptr<Window> window, std::unique_ptr<FrameTimer> timer, const std::string& fontsList)
+    DesktopBackend(std::unique_ptr<Window> window, std::unique_ptr<AudioDevice> audio,
+                   std::unique_ptr<FrameTimer> timer, const std::string& fontsList, const std::string& artCacheFolder)
         : window_(std::move(window)),
           timer_(std::move(timer)),
-          canvas_(makeRendererCanvas(window_->renderer, fontsList)),
-          audio_(openMixerAudio()) {}
+          canvas_(makeRendererCanvas(window_->renderer, fontsList, artCacheFolder)),
+          audio_(std::move(audio)) {}
     ~DesktopBackend() override {
         // The canvas's textures and the mixer go before the renderer and the window.
         canvas_.reset();
@@ -185,7 +186,8 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const std::string& title,
-                                            const std::string& fontsList, std::string& error) {
+                                            const std::string& fontsList, const std::string& artCacheFolder,
+                                            std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as finger events; we map them once
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -193,6 +195,8 @@ std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const 
         return nullptr;
     }
     auto window = std::make_unique<DesktopBackend::Window>();
+    // Opens while the window does; declared after it, so it closes before the window's video goes.
+    std::unique_ptr<AudioDevice> audio = openMixerAudioInBackground();
     window->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 480, 800,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window->window == nullptr) {
@@ -209,7 +213,8 @@ std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const 
     std::unique_ptr<FrameTimer> timer;
     if (options.now) timer = std::make_unique<SteppedTimer>(1.0f / static_cast<float>(options.fps), *options.now);
     else timer = std::make_unique<MeasuredTimer>();
-    return std::make_unique<DesktopBackend>(std::move(window), std::move(timer), fontsList);
+    return std::make_unique<DesktopBackend>(std::move(window), std::move(audio), std::move(timer), fontsList,
+                                            artCacheFolder);
 }
 
 std::string userDataFolder() {

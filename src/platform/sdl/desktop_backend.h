@@ -11,9 +11,11 @@ namespace platform {
 struct EngineOptions;
 
 // Null (and error set) when no window can be opened. A start time in the options runs
-// on a manual clock at the options' frame rate, as headless runs do.
+// on a manual clock at the options' frame rate, as headless runs do. Rasterised art is kept
+// between runs in artCacheFolder.
 std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const std::string& title,
-                                            const std::string& fontsList, std::string& error);
+                                            const std::string& fontsList, const std::string& artCacheFolder,
+                                            std::string& error);
 
 // The per-user folder for saved data (~/.local/share/zorvella on Linux).
 std::string userDataFolder();

@@ -4,6 +4,8 @@
 // Looping changed while a voice plays: turning it off lets the current pass play out (the
 // channel is set to expire where that pass ends); turning it on for a one-shot restarts
 // the sound from its beginning, looping, since a playing sound's loop count is fixed.
+#include "platform/sdl/sdl_audio.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -11,12 +13,12 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "platform/sdl/sdl_audio.h"
 #include "platform/core/log.h"
 
 namespace platform {
@@ -225,7 +227,54 @@ private:
     Uint64 pausedSince_ = 0;
 };
 
+// Opening the device probes the system's sound servers and drivers, which takes tens of
+// milliseconds; the first frames need no sound, so that runs on its own thread. Until it is
+// done no clip is loaded and no voice plays, so only load and play wait for it.
+class OpeningAudio final : public AudioDevice {
+public:
+    OpeningAudio() : opening_(std::async(std::launch::async, openMixerAudio)) {}
+
+    SoundClip load(const std::string& path) override { return opened().load(path); }
+    int play(const SoundClip& clip, float volume, bool loop) override {
+        return opened().play(clip, volume, loop);
+    }
+    void stop(int voice) override {
+        if (device_) device_->stop(voice);
+    }
+    bool isPlaying(int voice) const override { return device_ && device_->isPlaying(voice); }
+    void setVolume(int voice, float volume) override {
+        if (device_) device_->setVolume(voice, volume);
+    }
+    void setLooping(int voice, bool loop) override {
+        if (device_) device_->setLooping(voice, loop);
+    }
+    void setPaused(bool paused) override {
+        paused_ = paused;
+        if (device_) device_->setPaused(paused);
+    }
+    bool paused() const override { return paused_; }
+    void update(float deltaSeconds) override {
+        if (!device_ && opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) opened();
+        if (device_) device_->update(deltaSeconds);
+    }
+
+private:
+    AudioDevice& opened() {
+        if (!device_) {
+            device_ = opening_.get();
+            device_->setPaused(paused_);
+        }
+        return *device_;
+    }
+
+    std::future<std::unique_ptr<AudioDevice>> opening_;
+    std::unique_ptr<AudioDevice> device_;
+    bool paused_ = false;
+};
+
 }  // namespace
+
+std::unique_ptr<AudioDevice> openMixerAudioInBackground() { return std::make_unique<OpeningAudio>(); }
 
 std::unique_ptr<AudioDevice> openMixerAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

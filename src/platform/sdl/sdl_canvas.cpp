@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
+#include "platform/sdl/art_cache.h"
 
 namespace platform {
 namespace {
@@ -199,6 +201,7 @@ struct SdlCanvas::State {
     SDL_Renderer* renderer = nullptr;
     std::string fontsList;
     std::uint64_t frame = 0;
+    ArtDiskCache artOnDisk{std::filesystem::path{}};
 
     std::unordered_map<int, SDL_Texture*> textures;
     int nextId = 0;
@@ -317,11 +320,12 @@ TTF_Font* SdlCanvas::State::font(bool bold, int height) {
 
 // [SECTION] canvas
 
-SdlCanvas::SdlCanvas(SDL_Renderer* renderer, const std::string& fontsList)
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, const std::string& fontsList, const std::string& artCacheFolder)
     : state_(std::make_unique<State>()) {
     acquireLibraries();
     state_->renderer = renderer;
     state_->fontsList = fontsList;
+    state_->artOnDisk = ArtDiskCache(artCacheFolder);
     if (renderer == nullptr)
         log::line("canvas: no renderer; nothing will be drawn");
     else
@@ -381,7 +385,9 @@ Texture SdlCanvas::art(const std::string& path, glm::ivec2 pixelSize) {
         log::line("art: cannot load " + path + ": " + reason);
         return Texture{};
     };
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    std::string bytes, error;
+    if (!readTextFile(path, bytes, error)) return fail(error);
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (rw == nullptr) return fail(SDL_GetError());
     // Only what looks like SVG goes to the SVG loader: it leaks what it cannot parse.
     const bool svg = IMG_isSVG(rw) != 0;
@@ -389,10 +395,19 @@ Texture SdlCanvas::art(const std::string& path, glm::ivec2 pixelSize) {
         SDL_RWclose(rw);
         return fail("not an SVG image (no <svg> element near the start)");
     }
-    SDL_Surface* surface = svg ? rasteriseSvg(rw, pixelSize) : IMG_Load_RW(rw, 0);
+    SDL_Surface* surface = nullptr;
+    if (svg) {
+        const std::uint64_t content = ArtDiskCache::contentKey(bytes);
+        surface = s.artOnDisk.find(content, pixelSize);
+        if (surface == nullptr) {
+            surface = rasteriseSvg(rw, pixelSize);
+            if (surface != nullptr) s.artOnDisk.store(content, pixelSize, surface);
+        }
+    } else {
+        surface = IMG_Load_RW(rw, 0);
+    }
     SDL_RWclose(rw);
     if (surface == nullptr) return fail(IMG_GetError());
-    std::string error;
     const Texture texture = s.upload(surface, error);
     if (!texture) return fail(error);
     auto destroy = [&s](int id) { s.destroy(id); };
@@ -562,8 +577,9 @@ const FontFaces& SdlCanvas::fontFaces() {
     return state_->faces;
 }
 
-std::unique_ptr<SdlCanvas> makeRendererCanvas(SDL_Renderer* renderer, const std::string& fontsList) {
-    return std::make_unique<SdlCanvas>(renderer, fontsList);
+std::unique_ptr<SdlCanvas> makeRendererCanvas(SDL_Renderer* renderer, const std::string& fontsList,
+                                              const std::string& artCacheFolder) {
+    return std::make_unique<SdlCanvas>(renderer, fontsList, artCacheFolder);
 }
 
 }  // namespace platform

@@ -18,8 +18,9 @@ struct FontFaces {
 
 class SdlCanvas : public Canvas {
 public:
-    // fontsList: a text file naming font files, one a line, tried in order.
-    SdlCanvas(SDL_Renderer* renderer, const std::string& fontsList);
+    // fontsList: a text file naming font files, one a line, tried in order. Rasterised SVG
+    // art is kept in artCacheFolder between runs (none when empty).
+    SdlCanvas(SDL_Renderer* renderer, const std::string& fontsList, const std::string& artCacheFolder = {});
     ~SdlCanvas() override;
     SdlCanvas(const SdlCanvas&) = delete;
     SdlCanvas& operator=(const SdlCanvas&) = delete;
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<State> state_;
 };
 
-std::unique_ptr<SdlCanvas> makeRendererCanvas(SDL_Renderer* renderer, const std::string& fontsList);
+std::unique_ptr<SdlCanvas> makeRendererCanvas(SDL_Renderer* renderer, const std::string& fontsList,
+                                              const std::string& artCacheFolder);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/store/store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cfloat>
@@ -553,7 +555,49 @@ Opened openReadOnly(const fs::path& file, const std::string& reason) {
     return unreadable;
 }
 
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)";
+
+bool syncToDisk(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// A new file is set up (log mode, table) under a temporary name without waiting for the disk at
+// each step, then synced once and renamed into place: a kill leaves no file or a whole one. On any
+// failure nothing is left, and opening sets the file up in place as usual.
+void createSetUp(const fs::path& file) {
+    std::error_code ec;
+    if (fs::exists(file, ec) || fs::exists(file.string() + "-wal", ec)) return;
+    const fs::path temporary = file.string() + ".new";
+    auto removeTemporary = [&] {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            fs::remove(temporary.string() + suffix, ec);
+    };
+    removeTemporary();  // left by a killed run, companions too: they would be replayed into the new file
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(temporary.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Db db(raw);
+    std::vector<std::string> ignored;
+    if (rc == SQLITE_OK) rc = queryColumn(raw, "PRAGMA synchronous = OFF", ignored);
+    if (rc == SQLITE_OK) rc = queryColumn(raw, "PRAGMA journal_mode = WAL", ignored);
+    if (rc == SQLITE_OK) rc = queryColumn(raw, kCreateTable, ignored);
+    db.reset();  // the last connection's close moves the log into the file and removes it
+    const bool whole =
+        rc == SQLITE_OK && !fs::exists(temporary.string() + "-wal", ec) && syncToDisk(temporary, O_RDONLY);
+    if (whole) fs::rename(temporary, file, ec);
+    if (!whole || ec) {
+        removeTemporary();
+        return;
+    }
+    syncToDisk(file.parent_path().empty() ? fs::path(".") : file.parent_path(), O_RDONLY | O_DIRECTORY);
+}
+
 Opened tryOpen(const fs::path& file) {
+    createSetUp(file);
     sqlite3* raw = nullptr;
     int rc =
         sqlite3_open_v2(file.string().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -574,10 +618,7 @@ Opened tryOpen(const fs::path& file) {
     std::vector<std::string> ignored;
     rc = queryColumn(raw, "PRAGMA journal_mode = WAL", ignored);
     if (rc == SQLITE_OK) rc = queryColumn(raw, "PRAGMA synchronous = FULL", ignored);
-    if (rc == SQLITE_OK)
-        rc = queryColumn(raw,
-                         "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)",
-                         ignored);
+    if (rc == SQLITE_OK) rc = queryColumn(raw, kCreateTable, ignored);
     if (rc != SQLITE_OK) {
         if (isDamage(rc)) return failed(rc, raw, "cannot set it up");
         return openReadOnly(file, "cannot set it up: " + errorText(raw, rc));
