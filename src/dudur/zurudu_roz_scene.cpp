@@ -246,6 +246,27 @@ void buildWinPresentation(Kit& kit, VegasDudur& controller) {
     controller.coinShower = &shower;
 }
 
+// The word that opens every bonus game: it springs up over the reels, glows three times and
+// shrinks away as the game takes over.
+void buildBonusWord(World& world, VegasDudur& controller) {
+    Node& word = world.create("BonusText");
+    word.setPosition({kCabinet.cameraCentre.x, kReelY, 0});
+    const glm::vec2 full = kCabinet.size(420, 176);
+    word.add<platform::SpriteView>(Sprite{}, Banner);
+    auto frame = [&](const char* art, float scale) { return Sprite{art, full * scale}; };
+    std::vector<Sprite> frames;
+    for (const float scale : {0.25f, 0.5f, 0.75f, 1.0f, 1.12f, 1.06f, 1.0f}) frames.push_back(frame("fx/bonus_word.svg", scale));
+    for (int glow = 0; glow < 4; ++glow) {
+        for (int i = 0; i < 3; ++i) frames.push_back(frame("fx/bonus_word_lit.svg", 1.03f));
+        for (int i = 0; i < 3; ++i) frames.push_back(frame("fx/bonus_word.svg", 1.0f));
+    }
+    for (const float scale : {1.06f, 0.9f, 0.7f, 0.5f, 0.3f, 0.15f}) frames.push_back(frame("fx/bonus_word_lit.svg", scale));
+    frames.push_back(Sprite{});
+    word.add<platform::FrameAnimation>().clips["ShowBonusWord"] = {std::move(frames), 0.1f, false};
+    word.setActive(false);
+    controller.bonusInfo.bonusText = &word;
+}
+
 // The sound slots, the spin sounds, and the sources of the scatter, bonus and bonus-symbol sounds.
 void buildSounds(World& world, VegasDudur& controller, const SceneData& data) {
     const platform::Services& services = world.services();
@@ -383,6 +404,7 @@ void buildZuruduRoz(World& world) {
     buildDisplays(kit, controller, data);
     openMenuThroughUi(controller);
     buildWinPresentation(kit, controller);
+    buildBonusWord(world, controller);
     buildSounds(world, controller, data);
     buildIndicators(kit, controller);
     buildPanels(kit, controller);

@@ -9,8 +9,13 @@
 namespace handoff {
 namespace {
 
-CoinsListener& listener() {
-    static CoinsListener current;
+struct Listening {
+    const void* owner = nullptr;
+    CoinsListener listener;
+};
+
+Listening& listening() {
+    static Listening current;
     return current;
 }
 
@@ -30,10 +35,14 @@ const char* nameOf(RecordId record) {
     return "a record";
 }
 
-void listenToCoins(CoinsListener newListener) { listener() = std::move(newListener); }
+void listenToCoins(const void* owner, CoinsListener listener) { listening() = {owner, std::move(listener)}; }
+
+void stopListening(const void* owner) {
+    if (listening().owner == owner) listening() = {};
+}
 
 void tellCoins(RecordId record, float coins) {
-    if (listener()) listener()(record, coins);
+    if (listening().listener) listening().listener(record, coins);
 }
 
 bool isVisit(int value) { return value == 0 || (value >= 2 && value <= 6); }
@@ -75,9 +84,10 @@ bool mayDebit(Visit visit) { return visit == Visit::wheel; }
 
 Credit creditFor(float amount, bool debitAllowed, float balance) {
     if (!std::isfinite(amount))
-        return {0, platform::generalNumber(amount) + " is not an amount of coins; nothing is credited"};
+        return {0, platform::generalNumber(amount) + " is not an amount of coins; nothing is credited", true};
     if (amount < 0 && !debitAllowed)
-        return {0, platform::generalNumber(amount) + " is a debit where none is due; nothing is credited"};
+        return {0, platform::generalNumber(amount) + " is a debit where none is due; nothing is credited",
+                true};
     const float held = std::clamp(balance, 0.0f, kMostCoins);
     if (amount < -held)
         return {-held, "a debit of " + platform::generalNumber(-amount) + " is more than the balance; " +

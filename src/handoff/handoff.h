@@ -27,9 +27,11 @@ enum class RecordId { betScore, wheelScore, memoryScore, score };
 const char* nameOf(RecordId record);
 
 // Hears every setCoins of every record. The profile listens, to keep what the player is owed in the
-// store before the machine credits it. One listener at a time; an empty function stops listening.
+// store before the machine credits it. One listener at a time, the last to start; an owner that is
+// no longer the listener stops nothing.
 using CoinsListener = std::function<void(RecordId, float)>;
-void listenToCoins(CoinsListener listener);
+void listenToCoins(const void* owner, CoinsListener listener);
+void stopListening(const void* owner);
 void tellCoins(RecordId record, float coins);
 
 // The amount every instance of one record shares, and the copy an instance keeps when it reads.
@@ -87,11 +89,12 @@ bool mayDebit(Visit visit);
 inline constexpr float kMostCoins = 16'777'216.0f;
 
 // What a returning amount credits to a balance: nothing for an amount that is not a number or a
-// debit where none may be; a debit no larger than the balance; no more than takes the balance
-// to kMostCoins. problem says what was changed, empty when the amount stands.
+// debit where none may be (refused); a debit no larger than the balance; no more than takes the
+// balance to kMostCoins. problem says what was changed, empty when the amount stands.
 struct Credit {
     float amount = 0;
     std::string problem;
+    bool refused = false;  // the amount was no amount at all, rather than too large
 };
 Credit creditFor(float amount, bool debitAllowed, float balance);
 

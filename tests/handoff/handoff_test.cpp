@@ -19,9 +19,9 @@ struct Heard {
 struct Listening {
     std::vector<Heard> heard;
     Listening() {
-        listenToCoins([this](RecordId record, float coins) { heard.push_back({record, coins}); });
+        listenToCoins(this, [this](RecordId record, float coins) { heard.push_back({record, coins}); });
     }
-    ~Listening() { listenToCoins(nullptr); }
+    ~Listening() { stopListening(this); }
 };
 
 }  // namespace
@@ -68,9 +68,13 @@ TEST(Records, TheListenerHearsEverySetWithItsRecord) {
     EXPECT_EQ(listening.heard[0].coins, 40);
     EXPECT_EQ(listening.heard[1].record, RecordId::score);
     EXPECT_EQ(listening.heard[2].record, RecordId::memoryScore);
-    listenToCoins(nullptr);
+    int another = 0;
+    stopListening(&another);
     WheelScore::setCoins(5);
-    EXPECT_EQ(listening.heard.size(), 3u) << "nobody listens any more";
+    ASSERT_EQ(listening.heard.size(), 4u) << "only the listener itself stops listening";
+    stopListening(&listening);
+    WheelScore::setCoins(6);
+    EXPECT_EQ(listening.heard.size(), 4u) << "nobody listens any more";
 }
 
 TEST(Visits, EachVisitBringsItsResultBackInItsRecordAndOnlyTheWheelMayCost) {
@@ -103,6 +107,7 @@ TEST(Credits, AnAmountIsCreditedAsItIsOrMadeSafeWithItsReason) {
         float balance;
         float credited;
         bool problem;
+        bool refused = false;
     };
     const Case cases[] = {
         {"a win", 500, false, 1000, 500, false},
@@ -111,10 +116,10 @@ TEST(Credits, AnAmountIsCreditedAsItIsOrMadeSafeWithItsReason) {
         {"a turn costing the whole balance", -300, true, 300, -300, false},
         {"a turn costing more than the balance", -300, true, 100, -100, true},
         {"a debit from an empty balance", -300, true, 0, 0, true},
-        {"a debit where none is due", -300, false, 1000, 0, true},
-        {"not a number", nan, true, 1000, 0, true},
-        {"an infinite win", inf, false, 1000, 0, true},
-        {"an infinite debit", -inf, true, 1000, 0, true},
+        {"a debit where none is due", -300, false, 1000, 0, true, true},
+        {"not a number", nan, true, 1000, 0, true, true},
+        {"an infinite win", inf, false, 1000, 0, true, true},
+        {"an infinite debit", -inf, true, 1000, 0, true, true},
         {"a win that reaches the most a balance holds", kMostCoins - 1000, false, 1000, kMostCoins - 1000,
          false},
         {"a win past the most a balance holds", 1e30f, false, 1000, kMostCoins - 1000, true},
@@ -125,6 +130,7 @@ TEST(Credits, AnAmountIsCreditedAsItIsOrMadeSafeWithItsReason) {
         const Credit credit = creditFor(c.amount, c.debitAllowed, c.balance);
         EXPECT_EQ(credit.amount, c.credited);
         EXPECT_EQ(!credit.problem.empty(), c.problem) << credit.problem;
+        EXPECT_EQ(credit.refused, c.refused);
         EXPECT_GE(c.balance + credit.amount, 0) << "never a negative balance";
     }
 }

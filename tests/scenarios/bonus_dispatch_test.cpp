@@ -1,0 +1,229 @@
+// The bonus games of their own scenes, the double-up game and the leaderboard, played through the
+// machine's buttons against stand-in scenes: what leaves, what comes back, and the ads after.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ads/ads_support.h"
+#include "platform/core/log.h"
+#include "platform/store/store.h"
+#include "scenarios/visits.h"
+
+using namespace scenario;
+
+namespace {
+
+// A game with stand-in scenes and recording ad SDKs, whose interstitials a test can count.
+struct Visits : ::testing::Test {
+    TempDir dir;
+    StandIns standIns;
+    adtest::GameRun run = open();
+
+    adtest::GameRun open() {
+        adtest::GameRun game = adtest::openWith(dir.path(), "not an answer", "DE|0", true);
+        registerStandIns(*game.engine, standIns);
+        adtest::firstFrame(game);
+        game.engine->stepSeconds(0.5);  // the ads start
+        return game;
+    }
+    platform::Engine& engine() { return *run.engine; }
+    profile::UserData& user() { return player(engine()); }
+    dudur::VegasDudur& slot() { return machine(engine()); }
+    int interstitials() const {
+        return static_cast<int>(
+            std::count(run.sdks->shown.begin(), run.sdks->shown.end(), "banner network interstitial"));
+    }
+    std::vector<std::string> visited() const {
+        std::vector<std::string> scenes;
+        for (const auto& arrival : standIns.arrivals) scenes.push_back(arrival.scene);
+        return scenes;
+    }
+};
+
+void writeScores(const std::string& scene) {
+    if (scene == handoff::scene::kHorseRace) handoff::BetScore::setCoins(5000);
+    if (scene == handoff::scene::kWheel) handoff::WheelScore::setCoins(300);
+    if (scene == handoff::scene::kDice) handoff::MemoryScore::setCoins(8000);
+    if (scene == handoff::scene::kDoubleUp) handoff::BetScore::setCoins(handoff::BetScore().getCoins() * 2);
+    if (scene == "MemoryGame") handoff::MemoryScore::setCoins(700);
+}
+
+}  // namespace
+
+TEST_F(Visits, AFreshInstallsFirstFourTriggersStartTheHorseRaceThePickBonusTheWheelAndTheMemoryGame) {
+    standIns.write = writeScores;
+    struct Trigger {
+        int bonusGame;
+        const char* scene;  // null for the pick bonus, which stays in the machine
+        float credit;
+    };
+    const Trigger triggers[] = {{5, handoff::scene::kHorseRace, 5000},
+                                {1, nullptr, 0},
+                                {2, handoff::scene::kWheel, 300},
+                                {3, "MemoryGame", 700}};
+    for (const Trigger& trigger : triggers) {
+        SCOPED_TRACE(std::to_string(trigger.bonusGame));
+        standIns.arrivals.clear();
+        ASSERT_TRUE(acceptBonusSpin(engine()));
+        EXPECT_EQ(user().bonusGame, trigger.bonusGame);
+        if (trigger.scene == nullptr) {
+            EXPECT_EQ(slot().picks, 3) << "the pick bonus gets the offer's picks";
+            engine().stepSeconds(5);
+            EXPECT_TRUE(visited().empty()) << "the pick bonus has no scene of its own";
+            // The pick bonus is played elsewhere; a new start leaves it, and the rotation runs on.
+            run.engine.reset();
+            run = open();
+            continue;
+        }
+        const float before = user().coins;
+        ASSERT_TRUE(playUntilBack(engine()));
+        EXPECT_EQ(visited(), std::vector<std::string>{trigger.scene});
+        EXPECT_TRUE(standIns.arrivals[0].handedOver);
+        EXPECT_EQ(user().coins, before + trigger.credit);
+        EXPECT_FALSE(user().inBonusGame);
+        EXPECT_EQ(engine().store().getInt("PendingVisit"), 0) << "nothing is owed any more";
+    }
+}
+
+TEST_F(Visits, AWheelTriggerWhileTheReelsSpinIsSkippedAndTheNextStartsTheMemoryGame) {
+    user().bonusGame = 1;
+    startSpin(engine());
+    ASSERT_TRUE(slot().spinning);
+    platform::log::Capture log;
+    slot().tempBonusState = 3;
+    slot().CallBonus();
+    EXPECT_EQ(user().bonusGame, 2);
+    EXPECT_FALSE(user().inBonusGame);
+    EXPECT_TRUE(log.contains("the wheel does not start while the reels spin")) << log.text();
+    // The trigger's picks are still there when the reels stop, which triggers again.
+    ASSERT_TRUE(playUntilBack(engine(), 12));
+    EXPECT_EQ(user().bonusGame, 3);
+    EXPECT_EQ(visited(), std::vector<std::string>{"MemoryGame"});
+}
+
+TEST_F(Visits, ReturningFromTheDiceGameCreditsMemoryScoreAndClearsIsMemoryScene) {
+    standIns.write = writeScores;
+    user().bonusGame = 3;
+    ASSERT_TRUE(acceptBonusSpin(engine()));
+    ASSERT_TRUE(playUntilBack(engine()));
+    ASSERT_EQ(visited(), std::vector<std::string>{handoff::scene::kDice});
+    EXPECT_EQ(user().coins, standIns.arrivals[0].balance + 8000);
+    EXPECT_FALSE(user().isMemoryScene);
+    EXPECT_FALSE(user().inBonusGame);
+    EXPECT_FALSE(user().inExternalBonusGame);
+    EXPECT_TRUE(slot().displayWinningEffects) << "the coin shower runs while the balance counts";
+    EXPECT_LT(user().fluxCoins, user().coins) << "counting up";
+}
+
+TEST_F(Visits, ThreeReturnsFromTheDoubleUpGameGiveOneInterstitialAndEveryBonusReturnGivesOne) {
+    standIns.write = writeScores;
+    for (int visit = 1; visit <= 3; ++visit) {
+        SCOPED_TRACE(visit);
+        ASSERT_TRUE(spinUntilAWin(engine()));
+        engine().click(leaderboardButton(engine()));
+        ASSERT_TRUE(playUntilBack(engine()));
+        EXPECT_EQ(interstitials(), visit == 3 ? 1 : 0);
+        EXPECT_EQ(engine().store().getInt("InterstitialCounter"), visit % 3) << "written as it changes";
+    }
+    for (const int game : {2, 3, 4, 5}) {
+        SCOPED_TRACE(game);
+        user().bonusGame = game - 1;
+        ASSERT_TRUE(acceptBonusSpin(engine()));
+        ASSERT_TRUE(playUntilBack(engine()));
+        EXPECT_EQ(interstitials(), game);
+    }
+}
+
+TEST_F(Visits, TheLeaderboardButtonTakesAWinToTheDoubleUpGameUntilTheNextSpinThenOpensTheLeaderboard) {
+    standIns.write = writeScores;
+    ASSERT_TRUE(spinUntilAWin(engine()));
+    const float win = slot().totalPayout;
+    const float balance = user().coins;
+    engine().click(leaderboardButton(engine()));
+    ASSERT_TRUE(playUntilBack(engine()));
+    ASSERT_EQ(visited(), std::vector<std::string>{handoff::scene::kDoubleUp});
+    EXPECT_EQ(standIns.arrivals[0].balance, balance - win) << "the win is the stake";
+    EXPECT_EQ(standIns.arrivals[0].betScore, win);
+    EXPECT_EQ(user().coins, balance + win) << "the doubled stake is credited";
+    EXPECT_FALSE(user().winDoubleBet);
+
+    engine().click(leaderboardButton(engine()));
+    ASSERT_TRUE(playUntilBack(engine()));
+    EXPECT_EQ(visited().back(), handoff::scene::kLeaderboard) << "a win goes to the double-up game once";
+    EXPECT_EQ(user().coins, balance + win) << "the leaderboard credits nothing";
+
+    ASSERT_TRUE(spinUntilAWin(engine()));
+    const float kept = user().coins;
+    do {
+        ASSERT_TRUE(spinOnce(engine()));
+    } while (slot().totalPayout > 0);
+    const float afterSpins = user().coins;
+    ASSERT_LT(afterSpins, kept);
+    engine().click(leaderboardButton(engine()));
+    ASSERT_TRUE(playUntilBack(engine()));
+    EXPECT_EQ(visited().back(), handoff::scene::kLeaderboard) << "the spin after a win ends its double-up";
+    EXPECT_EQ(user().coins, afterSpins);
+    EXPECT_EQ(handoff::Score().getCoins(), static_cast<int>(afterSpins))
+        << "the leaderboard gets the balance";
+}
+
+TEST_F(Visits, TheLeaderboardButtonWaitsWhileTheReelsSpinOrABonusRuns) {
+    ASSERT_TRUE(spinUntilAWin(engine()));
+    startSpin(engine());
+    engine().click(leaderboardButton(engine()));
+    engine().step();
+    user().inBonusGame = true;
+    engine().click(leaderboardButton(engine()));
+    engine().step();
+    EXPECT_TRUE(visited().empty());
+}
+
+// [SECTION] scenes that this build does not have
+
+TEST(MissingScenes, ABonusGameWithoutItsSceneEndsAfterItsBannerAndTheMachinePlaysOn) {
+    TempDir dir;
+    auto engine = startGame(dir.path());
+    auto& user = player(*engine);
+    ASSERT_TRUE(acceptBonusSpin(*engine));
+    ASSERT_EQ(user.bonusGame, 5);
+    const float balance = user.coins;
+    platform::log::Capture log;
+    engine->stepSeconds(3);
+    EXPECT_TRUE(user.inBonusGame);
+    engine->stepSeconds(1.5);
+    EXPECT_TRUE(log.contains("the horse race cannot open: this build has no scene \"HorseRaceGame\""))
+        << log.text();
+    EXPECT_EQ(engine->world().sceneName(), dudur::kSceneName);
+    EXPECT_FALSE(user.inBonusGame);
+    EXPECT_FALSE(user.inExternalBonusGame);
+    EXPECT_FALSE(user.isHorceRace);
+    for (const char* panel : {"CoinInfo", "ExpInfo", "LevelInfo"})
+        EXPECT_TRUE(engine->world().find(panel)->isActive()) << panel;
+    EXPECT_EQ(user.coins, balance);
+    EXPECT_EQ(engine->store().getInt("PendingVisit"), 0) << "nothing is owed for a game that could not open";
+    EXPECT_TRUE(spinOnce(*engine)) << "the machine plays on";
+}
+
+TEST(MissingScenes, WithoutTheDoubleUpSceneTheWinStaysAndWithoutTheLeaderboardNothingHappens) {
+    TempDir dir;
+    auto engine = startGame(dir.path());
+    auto& user = player(*engine);
+    ASSERT_TRUE(spinUntilAWin(*engine));
+    const float balance = user.coins;
+    platform::log::Capture log;
+    engine->click(leaderboardButton(*engine));
+    engine->step();
+    EXPECT_TRUE(log.contains("no double-up scene \"Blackjack\"; the win stays on the balance")) << log.text();
+    EXPECT_EQ(user.coins, balance);
+    EXPECT_FALSE(user.isDoubleWinScene);
+    EXPECT_EQ(engine->store().getInt("PendingVisit"), 0);
+
+    user.winDoubleBet = false;
+    engine->click(leaderboardButton(*engine));
+    engine->step();
+    EXPECT_TRUE(log.contains("no leaderboard scene \"LeaderBoardSampleScene\"")) << log.text();
+    EXPECT_EQ(engine->world().sceneName(), dudur::kSceneName);
+    EXPECT_TRUE(spinOnce(*engine));
+}
