@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/store/store.h"
 #include "scenarios/visits.h"
+#include "support/pictures.h"
 
 using namespace scenario;
 
@@ -226,4 +227,35 @@ TEST(MissingScenes, WithoutTheDoubleUpSceneTheWinStaysAndWithoutTheLeaderboardNo
     EXPECT_TRUE(log.contains("no leaderboard scene \"LeaderBoardSampleScene\"")) << log.text();
     EXPECT_EQ(engine->world().sceneName(), dudur::kSceneName);
     EXPECT_TRUE(spinOnce(*engine));
+}
+
+// [SECTION] the banner
+
+// The word over the reels is the banner's purple plate with its gold letters; before it and after it
+// the reels' cream shows there.
+TEST(BonusWord, TheWordSpringsUpOverTheReelsGlowsAndShrinksAwayBeforeTheGameOpens) {
+    TempDir dir;
+    auto engine = startGame(dir.path());
+    ASSERT_TRUE(acceptBonusSpin(*engine));
+    const glm::vec2 centre = onScreen(*engine, "BonusText");
+    struct Moment {
+        double at;
+        bool wordShown;
+    };
+    double now = 0;
+    for (const Moment moment : {Moment{0.5, true}, {1.0, true}, {2.0, true}, {3.05, true}, {3.95, false}}) {
+        engine->stepSeconds(moment.at - now);
+        now = moment.at;
+        const std::string shot =
+            shotPath(dir, "bonus_word_" + std::to_string(static_cast<int>(now * 100)) + ".png");
+        ASSERT_TRUE(engine->screenshot(shot));
+        // The plate inside the O, and the left stroke of the N.
+        const Rgb plate = meanAt(engine->display(), shot, centre.x - 80, centre.y - 8, 10, 16);
+        const Rgb letters = meanAt(engine->display(), shot, centre.x - 24, centre.y - 15, 8, 30);
+        SCOPED_TRACE(now);
+        EXPECT_EQ(purple(plate), moment.wordShown) << plate.r << " " << plate.g << " " << plate.b;
+        // Lit, the letters are nearly cream, but far warmer than the reels' cream.
+        const bool goldLetters = letters.r > 180 && letters.g > 120 && letters.r - letters.b > 70;
+        EXPECT_EQ(goldLetters, moment.wordShown) << letters.r << " " << letters.g << " " << letters.b;
+    }
 }
