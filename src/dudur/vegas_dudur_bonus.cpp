@@ -72,7 +72,10 @@ void VegasDudur::CallBonus() {
             startRoutine(HorceRace());
             break;
         default:
-            break;  // a damaged rotation starts nothing; the next trigger brings it back into range
+            // A damaged rotation starts nothing; the next trigger brings it back into range.
+            platform::log::line("VegasDudur: bonus game " + std::to_string(userData->bonusGame) +
+                                " is none of the five; nothing starts");
+            break;
     }
 }
 

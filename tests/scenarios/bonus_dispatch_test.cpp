@@ -181,6 +181,99 @@ TEST_F(Visits, TheLeaderboardButtonWaitsWhileTheReelsSpinOrABonusRuns) {
     EXPECT_TRUE(visited().empty());
 }
 
+// [SECTION] what a damaged or hostile scene brings back
+
+TEST(HostileScenes, AReturningAmountIsCreditedSafelyOrIgnoredWithOneLineAndNeverTakesTheBalanceBelowZero) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        int gameBefore;  // the rotation before the trigger; 0 for the double-up game
+        float written;
+        float credited;  // NaN: the balance ends at 0; inf: at the most a balance holds
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a horse race that wins no number", 4, nan, 0, "BetScore from the horse race: nan is not an amount"},
+        {"a horse race that takes coins", 4, -500, 0, "-500 is a debit where none is due"},
+        {"a paid wheel turn", 1, -300, -300, nullptr},
+        {"a wheel turn costing more than the balance", 1, -1e6f, nan, "is more than the balance"},
+        {"a dice game that wins without end", 3, inf, 0, "inf is not an amount"},
+        {"a memory game that wins beyond any balance", 2, 1e30f, inf, "would take the balance past 16777216"},
+        {"a double-up game that ends in no number", 0, nan, 0, "nan is not an amount"},
+        {"a double-up game that takes coins", 0, -5, 0, "-5 is a debit where none is due"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        StandIns standIns;
+        standIns.write = [&c](const std::string& scene) {
+            if (scene == handoff::scene::kWheel)
+                handoff::WheelScore::setCoins(c.written);
+            else if (scene == handoff::scene::kHorseRace || scene == handoff::scene::kDoubleUp)
+                handoff::BetScore::setCoins(c.written);
+            else
+                handoff::MemoryScore::setCoins(c.written);
+        };
+        auto engine = openGame(dir.path());
+        registerStandIns(*engine, standIns);
+        engine->world().loadScene(dudur::kSceneName);
+        engine->step();
+        auto& user = player(*engine);
+        float before = 0;
+        platform::log::Capture log;
+        if (c.gameBefore == 0) {
+            ASSERT_TRUE(spinUntilAWin(*engine));
+            before = user.coins;  // the stake comes back: the round is void
+            engine->click(leaderboardButton(*engine));
+        } else {
+            user.bonusGame = c.gameBefore;
+            ASSERT_TRUE(acceptBonusSpin(*engine));
+            before = user.coins;
+        }
+        ASSERT_TRUE(playUntilBack(*engine));
+        const float expected = std::isnan(c.credited)   ? 0
+                               : std::isinf(c.credited) ? handoff::kMostCoins
+                                                        : before + c.credited;
+        EXPECT_EQ(user.coins, expected);
+        EXPECT_EQ(engine->store().getFloat("Coins"), expected);
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        }
+        EXPECT_EQ(engine->store().getInt("PendingVisit"), 0);
+        EXPECT_TRUE(machine(*engine).machineIdle() && machine(*engine).inputOpen()) << "the machine plays on";
+    }
+}
+
+TEST(HostileScenes, ARecordWrittenWithNoVisitUnderWayIsIgnoredWithOneLine) {
+    TempDir dir;
+    auto engine = startGame(dir.path());
+    const float balance = player(*engine).coins;
+    platform::log::Capture log;
+    handoff::WheelScore::setCoins(900);
+    player(*engine).isWheelScene = false;
+    engine->world().loadScene(dudur::kSceneName);
+    engine->stepSeconds(0.5);
+    EXPECT_EQ(player(*engine).coins, balance);
+    EXPECT_TRUE(log.contains("WheelScore brought 900 coins, but no visit of its scene is under way"))
+        << log.text();
+}
+
+TEST(HostileScenes, ARotationOutOfRangeStartsNothingWithOneLineAndTheNextTriggerComesBackIntoRange) {
+    TempDir dir;
+    auto engine = startGame(dir.path());
+    auto& user = player(*engine);
+    auto& slot = machine(*engine);
+    user.bonusGame = -2;
+    platform::log::Capture log;
+    slot.CallBonus();
+    EXPECT_TRUE(log.contains("bonus game -1 is none of the five; nothing starts")) << log.text();
+    EXPECT_FALSE(user.inBonusGame);
+    user.bonusGame = 5;
+    slot.CallBonus();
+    EXPECT_EQ(user.bonusGame, 1);
+}
+
 // [SECTION] scenes that this build does not have
 
 TEST(MissingScenes, ABonusGameWithoutItsSceneEndsAfterItsBannerAndTheMachinePlaysOn) {
