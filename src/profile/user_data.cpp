@@ -212,7 +212,11 @@ bool& UserData::sceneFlag(handoff::Visit visit) {
 void UserData::restoreVisit() {
     for (const SavedKey* key : kVisitKeys) load(*key);
     const auto visit = static_cast<handoff::Visit>(pendingVisit);
-    if (visit == handoff::Visit::none) return;
+    if (visit == handoff::Visit::none) {
+        // A damaged visit was repaired to none: forgotten in the store too, so it is reported once.
+        if (store().getInt(key::pendingVisit.name) != 0) endVisit();
+        return;
+    }
     if (visit != handoff::Visit::doubleUp && !pendingVisitResult) {
         platform::log::line(std::string("the last run ended during ") + handoff::nameOf(visit) +
                             ", before its result; it starts again");
