@@ -136,7 +136,6 @@ platform::Routine VegasDudur::startExternalBonus(Visit visit) {
 void VegasDudur::stayForMissingScene(Visit visit, const std::string& scene) {
     platform::log::line(std::string("VegasDudur: ") + handoff::nameOf(visit) +
                         " cannot open: this build has no scene \"" + scene + "\"; the machine plays on");
-    show(bonusInfo.bonusText, false);
     ShowUserData();
     userData->inBonusGame = false;
     userData->inExternalBonusGame = false;
@@ -154,7 +153,6 @@ platform::Routine VegasDudur::ExternalBonusFade() {
     userData->inExternalBonusGame = true;
     if (auto* own = ownAudio(); own != nullptr && own->isPlaying()) own->stop();
     playSpecial(kBonusWordSound);
-    show(bonusInfo.bonusText, true);
     if (bonusInfo.bonusText)
         if (auto* word = bonusInfo.bonusText->get<platform::FrameAnimation>()) word->play("ShowBonusWord");
     co_await platform::seconds(kBonusWordSeconds);

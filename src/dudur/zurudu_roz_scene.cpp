@@ -246,8 +246,9 @@ void buildWinPresentation(Kit& kit, VegasDudur& controller) {
     controller.coinShower = &shower;
 }
 
-// The word that opens every bonus game: it springs up over the reels, glows three times and
-// shrinks away as the game takes over.
+// The word that opens every bonus game: it springs up over the reels, glows four times and
+// shrinks away as the game takes over. Its empty sprite shows nothing until the clip plays and
+// after it ends.
 void buildBonusWord(World& world, VegasDudur& controller) {
     Node& word = world.create("BonusText");
     word.setPosition({kCabinet.cameraCentre.x, kReelY, 0});
@@ -263,7 +264,6 @@ void buildBonusWord(World& world, VegasDudur& controller) {
     for (const float scale : {1.06f, 0.9f, 0.7f, 0.5f, 0.3f, 0.15f}) frames.push_back(frame("fx/bonus_word_lit.svg", scale));
     frames.push_back(Sprite{});
     word.add<platform::FrameAnimation>().clips["ShowBonusWord"] = {std::move(frames), 0.1f, false};
-    word.setActive(false);
     controller.bonusInfo.bonusText = &word;
 }
 
