@@ -108,7 +108,8 @@ std::string VegasDudur::sceneOf(Visit visit) const {
 }
 
 platform::Routine VegasDudur::startExternalBonus(Visit visit) {
-    if (userData == nullptr || spinning || userData->inBonusGame) {
+    if (userData == nullptr) co_return;
+    if (spinning || userData->inBonusGame) {
         platform::log::line(std::string("VegasDudur: ") + handoff::nameOf(visit) + " does not start while " +
                             (spinning ? "the reels spin" : "another bonus game runs"));
         co_return;
@@ -240,7 +241,7 @@ void VegasDudur::creditVisit() {
         handoff::creditFor(userData->pendingVisitCoins, handoff::mayDebit(visit), userData->coins);
     if (!credit.problem.empty())
         platform::log::line(std::string("VegasDudur: the return from ") + handoff::nameOf(visit) + ": " +
-                            credit.problem);
+                            credit.problem + (credit.refused ? "; nothing is credited" : ""));
     const platform::StoreBatch paid(*services().store);
     AddCoins(credit.amount, true);
     userData->endVisit();

@@ -254,14 +254,15 @@ void buildBonusWord(World& world, VegasDudur& controller) {
     word.setPosition({kCabinet.cameraCentre.x, kReelY, 0});
     const glm::vec2 full = kCabinet.size(420, 176);
     word.add<platform::SpriteView>(Sprite{}, Banner);
-    auto frame = [&](const char* art, float scale) { return Sprite{art, full * scale}; };
+    const Sprite plain{"fx/bonus_word.svg", full}, lit{"fx/bonus_word_lit.svg", full};
+    auto at = [](const Sprite& sprite, float scale) { return Sprite{sprite.art, sprite.size * scale}; };
     std::vector<Sprite> frames;
-    for (const float scale : {0.25f, 0.5f, 0.75f, 1.0f, 1.12f, 1.06f, 1.0f}) frames.push_back(frame("fx/bonus_word.svg", scale));
+    for (const float scale : {0.25f, 0.5f, 0.75f, 1.0f, 1.12f, 1.06f, 1.0f}) frames.push_back(at(plain, scale));
     for (int glow = 0; glow < 4; ++glow) {
-        for (int i = 0; i < 3; ++i) frames.push_back(frame("fx/bonus_word_lit.svg", 1.03f));
-        for (int i = 0; i < 3; ++i) frames.push_back(frame("fx/bonus_word.svg", 1.0f));
+        frames.insert(frames.end(), 3, at(lit, 1.03f));
+        frames.insert(frames.end(), 3, plain);
     }
-    for (const float scale : {1.06f, 0.9f, 0.7f, 0.5f, 0.3f, 0.15f}) frames.push_back(frame("fx/bonus_word_lit.svg", scale));
+    for (const float scale : {1.06f, 0.9f, 0.7f, 0.5f, 0.3f, 0.15f}) frames.push_back(at(lit, scale));
     frames.push_back(Sprite{});
     word.add<platform::FrameAnimation>().clips["ShowBonusWord"] = {std::move(frames), 0.1f, false};
     controller.bonusInfo.bonusText = &word;

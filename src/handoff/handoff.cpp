@@ -84,7 +84,7 @@ bool mayDebit(Visit visit) { return visit == Visit::wheel; }
 
 Credit creditFor(float amount, bool debitAllowed, float balance) {
     if (!std::isfinite(amount))
-        return {0, platform::generalNumber(amount) + " is not an amount of coins; nothing is credited", true};
+        return {0, platform::generalNumber(amount) + " is not an amount of coins", true};
     if (amount < 0 && !debitAllowed)
         return {0, platform::generalNumber(amount) + " is a debit where none is due; nothing is credited",
                 true};

@@ -89,8 +89,9 @@ bool mayDebit(Visit visit);
 inline constexpr float kMostCoins = 16'777'216.0f;
 
 // What a returning amount credits to a balance: nothing for an amount that is not a number or a
-// debit where none may be (refused); a debit no larger than the balance; no more than takes the
-// balance to kMostCoins. problem says what was changed, empty when the amount stands.
+// debit where none may be (refused, and problem says why); a debit no larger than the balance and
+// no more than takes the balance to kMostCoins (problem says what is credited instead). problem is
+// empty when the amount stands.
 struct Credit {
     float amount = 0;
     std::string problem;

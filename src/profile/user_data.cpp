@@ -118,7 +118,8 @@ void UserData::created() {
     SetNotification();
     creditPendingWin();
     restoreVisit();
-    handoff::listenToCoins(this, [this](handoff::RecordId record, float amount) { heardCoins(record, amount); });
+    handoff::listenToCoins(this,
+                           [this](handoff::RecordId record, float amount) { heardCoins(record, amount); });
 }
 
 // A store without a balance is a first start. Only the keys that are absent: a lost balance must
@@ -199,8 +200,8 @@ bool& UserData::sceneFlag(handoff::Visit visit) {
             return isMemoryScene;
         case Visit::horseRace:
             return isHorceRace;
-        case Visit::none:
         case Visit::doubleUp:
+        case Visit::none:  // no scene, no flag: never asked
             break;
     }
     return isDoubleWinScene;
@@ -223,8 +224,8 @@ void UserData::restoreVisit() {
         restartBonus = pendingVisit;
         return;
     }
-    platform::log::line(std::string("the last run ended during ") + handoff::nameOf(visit) + "; " +
-                        platform::generalNumber(pendingVisitCoins) + " coins are credited at the machine's start");
+    platform::log::line(std::string("the last run ended during ") + handoff::nameOf(visit) +
+                        "; what it owes is credited at the machine's start");
     sceneFlag(visit) = true;
 }
 
@@ -234,14 +235,17 @@ void UserData::heardCoins(handoff::RecordId record, float amount) {
     const auto visit = static_cast<handoff::Visit>(pendingVisit);
     if (visit == handoff::Visit::none || handoff::recordOf(visit) != record) {
         if (amount != 0 && record != handoff::RecordId::score)
-            platform::log::line(std::string(handoff::nameOf(record)) + " brought " + platform::generalNumber(amount) +
+            platform::log::line(std::string(handoff::nameOf(record)) + " brought " +
+                                platform::generalNumber(amount) +
                                 " coins, but no visit of its scene is under way; nothing is credited");
         return;
     }
     const handoff::Credit credit = handoff::creditFor(amount, handoff::mayDebit(visit), coins);
-    if (!credit.problem.empty())
+    if (!credit.problem.empty()) {
+        const std::string standing = "; the " + platform::generalNumber(pendingVisitCoins) + " coins owed stand";
         platform::log::line(std::string(handoff::nameOf(record)) + " from " + handoff::nameOf(visit) + ": " +
-                            credit.problem);
+                            credit.problem + (credit.refused ? standing : ""));
+    }
     if (!credit.refused) pendingVisitCoins = credit.amount;
     pendingVisitResult = true;
     writeVisit();
