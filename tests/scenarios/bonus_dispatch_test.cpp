@@ -329,14 +329,17 @@ TEST(MissingScenes, WithoutTheDoubleUpSceneTheWinStaysAndWithoutTheLeaderboardNo
 TEST(BonusWord, TheWordSpringsUpOverTheReelsGlowsAndShrinksAwayBeforeTheGameOpens) {
     TempDir dir;
     auto engine = startGame(dir.path());
+    RecordingAudio audio(*engine);
     ASSERT_TRUE(acceptBonusSpin(*engine));
     const glm::vec2 centre = onScreen(*engine, "BonusText");
     struct Moment {
         double at;
         bool wordShown;
+        int startSounds;  // the bonus start sounds after the word's 3.1 s
     };
     double now = 0;
-    for (const Moment moment : {Moment{0.5, true}, {1.0, true}, {2.0, true}, {3.05, true}, {3.95, false}}) {
+    for (const Moment moment :
+         {Moment{0.5, true, 0}, {1.0, true, 0}, {2.0, true, 0}, {3.05, true, 0}, {3.95, false, 1}}) {
         engine->stepSeconds(moment.at - now);
         now = moment.at;
         const std::string shot =
@@ -350,5 +353,7 @@ TEST(BonusWord, TheWordSpringsUpOverTheReelsGlowsAndShrinksAwayBeforeTheGameOpen
         // Lit, the letters are nearly cream, but far warmer than the reels' cream.
         const bool goldLetters = letters.r > 180 && letters.g > 120 && letters.r - letters.b > 70;
         EXPECT_EQ(goldLetters, moment.wordShown) << letters.r << " " << letters.g << " " << letters.b;
+        EXPECT_EQ(audio.timesPlayed("bonus_word"), 1);
+        EXPECT_EQ(audio.timesPlayed("bonus_start"), moment.startSounds);
     }
 }
