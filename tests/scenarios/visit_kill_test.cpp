@@ -37,10 +37,6 @@ void horseRaceWins5000(const std::string& scene) {
     if (scene == handoff::scene::kHorseRace) handoff::BetScore::setCoins(5000);
 }
 
-void doubleUpDoubles(const std::string& scene) {
-    if (scene == handoff::scene::kDoubleUp) handoff::BetScore::setCoins(handoff::BetScore().getCoins() * 2);
-}
-
 // Plays in a child process, which is killed once play returns; gives what it had shown.
 Shown killedAfter(const std::string& dataDir, const Play& play) {
     int fds[2];
@@ -74,6 +70,24 @@ bool inScene(platform::Engine& engine, const std::string& scene) {
     return engine.world().sceneName() == scene;
 }
 
+// Accepts a bonus spin into the horse race, which stays open.
+void intoHorseRace(platform::Engine& engine, StandIns& standIns, Shown& shown) {
+    standIns.goBack = false;
+    acceptBonusSpin(engine);
+    shown.balance = player(engine).coins;
+    stepUntil(engine, [&] { return inScene(engine, handoff::scene::kHorseRace); });
+}
+
+// Takes a win into the double-up game, which stays open.
+void intoDoubleUp(platform::Engine& engine, StandIns& standIns, Shown& shown) {
+    standIns.goBack = false;
+    spinUntilAWin(engine);
+    shown.balance = player(engine).coins;
+    shown.stake = machine(engine).totalPayout;
+    engine.click(leaderboardButton(engine));
+    stepUntil(engine, [&] { return inScene(engine, handoff::scene::kDoubleUp); });
+}
+
 }  // namespace
 
 TEST(KilledVisits, EachKillEndsInWhatAFairGameOwesAndASecondStartChangesNothing) {
@@ -92,20 +106,11 @@ TEST(KilledVisits, EachKillEndsInWhatAFairGameOwesAndASecondStartChangesNothing)
              shown.balance = player(engine).coins;
          },
          true, [](const Shown& s) { return s.balance + 5000; }},
-        {"in the horse race, before its result",
-         [](platform::Engine& engine, StandIns& standIns, Shown& shown) {
-             standIns.goBack = false;
-             acceptBonusSpin(engine);
-             shown.balance = player(engine).coins;
-             stepUntil(engine, [&] { return inScene(engine, handoff::scene::kHorseRace); });
-         },
-         true, [](const Shown& s) { return s.balance + 5000; }},
+        {"in the horse race, before its result", intoHorseRace, true,
+         [](const Shown& s) { return s.balance + 5000; }},
         {"in the horse race, after its result and before the machine came back",
          [](platform::Engine& engine, StandIns& standIns, Shown& shown) {
-             standIns.goBack = false;
-             acceptBonusSpin(engine);
-             shown.balance = player(engine).coins;
-             stepUntil(engine, [&] { return inScene(engine, handoff::scene::kHorseRace); });
+             intoHorseRace(engine, standIns, shown);
              handoff::BetScore::setCoins(5000);
          },
          false, [](const Shown& s) { return s.balance + 5000; }},
@@ -118,25 +123,12 @@ TEST(KilledVisits, EachKillEndsInWhatAFairGameOwesAndASecondStartChangesNothing)
              shown.balance = player(engine).coins;
          },
          false, [](const Shown& s) { return s.balance; }},
-        {"in the double-up game, before its result",
-         [](platform::Engine& engine, StandIns& standIns, Shown& shown) {
-             standIns.goBack = false;
-             spinUntilAWin(engine);
-             shown.balance = player(engine).coins;
-             shown.stake = machine(engine).totalPayout;
-             engine.click(leaderboardButton(engine));
-             stepUntil(engine, [&] { return inScene(engine, handoff::scene::kDoubleUp); });
-         },
-         false, [](const Shown& s) { return s.balance; }},
+        {"in the double-up game, before its result", intoDoubleUp, false,
+         [](const Shown& s) { return s.balance; }},
         {"in the double-up game, after it doubled the stake",
          [](platform::Engine& engine, StandIns& standIns, Shown& shown) {
-             standIns.goBack = false;
-             spinUntilAWin(engine);
-             shown.balance = player(engine).coins;
-             shown.stake = machine(engine).totalPayout;
-             engine.click(leaderboardButton(engine));
-             stepUntil(engine, [&] { return inScene(engine, handoff::scene::kDoubleUp); });
-             doubleUpDoubles(handoff::scene::kDoubleUp);
+             intoDoubleUp(engine, standIns, shown);
+             handoff::BetScore::setCoins(shown.stake * 2);
          },
          false, [](const Shown& s) { return s.balance + s.stake; }},
     };
