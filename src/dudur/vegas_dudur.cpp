@@ -115,6 +115,7 @@ void VegasDudur::created() {
                                 platform::generalNumber(top));
             userData->currentBet = top;
         }
+        returnOnCreation();
     }
 
     paytable = node().get<Paytable>();
@@ -160,6 +161,7 @@ void VegasDudur::started() {
     show(ButtonsMenu, true);
     slotCamera = world().find("SlotCamera");
     services().display->keepScreenOn = true;
+    if (userData != nullptr) returnOnStart();
     UpdateText();
     if (slotCamera)
         if (auto* camera = slotCamera->get<platform::Camera>()) camera->aspect = 0.5859375f;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dudur/machine/machine.h"
+#include "handoff/handoff.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/behaviour.h"
@@ -120,6 +121,11 @@ struct DisplayInfo {
     FunctionType functionType = FunctionType::LineCount;
 };
 
+// The pick-bonus board; the bonus games of their own scenes use its word banner too.
+struct BonusInfo {
+    platform::NodeRef bonusText;  // plays "ShowBonusWord"
+};
+
 struct AudioInfo {
     std::string clipName;
     float audioVolume = 1;
@@ -162,6 +168,7 @@ public:
     LinesInfo linesInfo;
     std::vector<ButtonInfo> buttonInfo;
     std::vector<DisplayInfo> displayInfo;
+    BonusInfo bonusInfo;
     int tempScatter = 0;
     platform::NodeRef bigWin, bigWinText;
     platform::NodeRef animacijaBonusSpin;
@@ -264,7 +271,6 @@ public:
     void IncreaseBet();
     void DecreaseBet();
     void MaxBet();
-    void PayTable();
     void Boost();
     void CollectBonus();
     float betPerLine() const;
@@ -276,13 +282,25 @@ public:
     void BonusSpinWin();
     platform::Routine BonusFade();
 
-    // [SECTION] bonus dispatch (vegas_dudur_bonus.cpp): the rotation of the five bonus games
+    // [SECTION] bonus dispatch (vegas_dudur_bonus.cpp): the rotation of the five bonus games, the
+    // visits of the scenes of their own, of the double-up game and of the leaderboard, and the returns
     void CallBonus();
     void SetNextBonus();
     platform::Routine Wheel();
     platform::Routine Memory();
     platform::Routine Dice();
     platform::Routine HorceRace();
+    platform::Routine ExternalBonusFade();
+    void EndExternalBonusGame();
+    void HideUserData();
+    void ShowUserData();
+    void SaveData();
+    void GetSavedData();
+    // The leaderboard button: the pending win to the double-up game, else the balance to the leaderboard.
+    void PayTable();
+    // The return steps of the scene's creation and of its start.
+    void returnOnCreation();
+    void returnOnStart();
 
     // [SECTION] ads (vegas_dudur_ads.cpp), through the profile's advertising controller
     // A rewarded video, shown even when the player blocked the other ads.
@@ -311,6 +329,11 @@ private:
     void handleBackKey();
     ButtonInfo* leaderboardButton();
     void showWinningEffects();
+    platform::Routine startExternalBonus(handoff::Visit visit);
+    std::string sceneOf(handoff::Visit visit) const;
+    void stayForMissingScene(handoff::Visit visit, const std::string& scene);
+    void creditVisit();
+    void playSpecial(std::size_t slot);
 };
 
 }  // namespace dudur

@@ -131,8 +131,6 @@ float VegasDudur::betPerLine() const {
     return betAmounts[static_cast<std::size_t>(std::clamp(step, 0, static_cast<int>(betAmounts.size()) - 1))];
 }
 
-void VegasDudur::PayTable() { laterIssue("PayTable"); }
-
 void VegasDudur::Boost() { laterIssue("Boost"); }
 
 void VegasDudur::CollectBonus() { laterIssue("CollectBonus"); }

@@ -246,6 +246,28 @@ void buildWinPresentation(Kit& kit, VegasDudur& controller) {
     controller.coinShower = &shower;
 }
 
+// The word that opens every bonus game: it springs up over the reels, glows four times and
+// shrinks away as the game takes over. Its empty sprite shows nothing until the clip plays and
+// after it ends.
+void buildBonusWord(World& world, VegasDudur& controller) {
+    Node& word = world.create("BonusText");
+    word.setPosition({kCabinet.cameraCentre.x, kReelY, 0});
+    const glm::vec2 full = kCabinet.size(420, 176);
+    word.add<platform::SpriteView>(Sprite{}, Banner);
+    const Sprite plain{"fx/bonus_word.svg", full}, lit{"fx/bonus_word_lit.svg", full};
+    auto at = [](const Sprite& sprite, float scale) { return Sprite{sprite.art, sprite.size * scale}; };
+    std::vector<Sprite> frames;
+    for (const float scale : {0.25f, 0.5f, 0.75f, 1.0f, 1.12f, 1.06f, 1.0f}) frames.push_back(at(plain, scale));
+    for (int glow = 0; glow < 4; ++glow) {
+        frames.insert(frames.end(), 3, at(lit, 1.03f));
+        frames.insert(frames.end(), 3, plain);
+    }
+    for (const float scale : {1.06f, 0.9f, 0.7f, 0.5f, 0.3f, 0.15f}) frames.push_back(at(lit, scale));
+    frames.push_back(Sprite{});
+    word.add<platform::FrameAnimation>().clips["ShowBonusWord"] = {std::move(frames), 0.1f, false};
+    controller.bonusInfo.bonusText = &word;
+}
+
 // The sound slots, the spin sounds, and the sources of the scatter, bonus and bonus-symbol sounds.
 void buildSounds(World& world, VegasDudur& controller, const SceneData& data) {
     const platform::Services& services = world.services();
@@ -383,6 +405,7 @@ void buildZuruduRoz(World& world) {
     buildDisplays(kit, controller, data);
     openMenuThroughUi(controller);
     buildWinPresentation(kit, controller);
+    buildBonusWord(world, controller);
     buildSounds(world, controller, data);
     buildIndicators(kit, controller);
     buildPanels(kit, controller);

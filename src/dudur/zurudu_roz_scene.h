@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dudur/machine/machine.h"
+#include "handoff/handoff.h"
 
 namespace platform {
 class Assets;
@@ -50,7 +51,7 @@ struct SceneData {
     std::vector<CaptionSpec> captions;
 };
 
-inline constexpr const char* kSceneName = "ZuruduRoz";
+inline constexpr const char* kSceneName = handoff::DefData::mainScene;
 
 // Reads and checks the scene's data; a broken invariant is refused with a line naming
 // the file and the field.

@@ -28,6 +28,7 @@ enum class Check {
     betStep,        // a whole step from 0 to 2, else the nearest
     bonusRotation,  // 0 to 5, else 5
     notNegative,    // else 0; a float must also be finite
+    visit,          // a handoff::Visit, else none
     levelRange,     // 1 to 60, else 1
     experienceOfLevel,  // finite and not negative, else the experience the level starts at
     levelThresholds,    // ExperienceToLevel above LastLevelExperience, else both those of the level
@@ -83,6 +84,11 @@ inline constexpr SavedKey lastFreeBonus           {"LastFreeBonus",            D
 // The win of a spin whose stake is taken and whose reels have not stopped yet; paid, or dropped
 // when it is not a win, by the next start.
 inline constexpr SavedKey pendingWin              {"PendingWin",               Float,    std::nullopt, readsZero,     none,            &U::pendingWin};
+// The visit of another scene that the machine owes the return of (UserData::beginVisit); the
+// amount is checked when it is credited.
+inline constexpr SavedKey pendingVisit            {"PendingVisit",             Int,      std::nullopt, readsZero,     visit,           &U::pendingVisit};
+inline constexpr SavedKey pendingVisitCoins       {"PendingVisitCoins",        Float,    std::nullopt, readsZero,     none,            &U::pendingVisitCoins};
+inline constexpr SavedKey pendingVisitResult      {"PendingVisitResult",       Bool,     std::nullopt, readsZero,     none,            &U::pendingVisitResult};
 // clang-format on
 }  // namespace key
 
@@ -141,6 +147,12 @@ inline constexpr std::array kBoostKeys{
     &key::tempBonusFrequency, &key::moreBonusTimer,  &key::isTripleX,
 };
 
+// The interstitial counters, written as one commit whenever either changes.
+inline constexpr std::array kInterstitialKeys{&key::interstitialCounter, &key::interstitialBonusCounter};
+
+// The visit under way, written as one commit whenever it begins, gets its result or ends.
+inline constexpr std::array kVisitKeys{&key::pendingVisit, &key::pendingVisitCoins, &key::pendingVisitResult};
+
 // The level and experience, read once when the profile is created.
 inline constexpr std::array kProgressKeys{&key::level, &key::experience, &key::lastLevelExperience,
                                           &key::experienceToLevel};
@@ -149,11 +161,14 @@ inline constexpr std::array kProgressKeys{&key::level, &key::experience, &key::l
 inline constexpr std::array kSingleKeys{&key::reviewCounter, &key::rateUsCounter, &key::lastFreeBonus,
                                         &key::pendingWin};
 
-// Every entry of the table: what SavePrefs writes, the progress and the keys used one at a time.
+// Every entry of the table: what SavePrefs writes, the progress, the visit and the keys used one at
+// a time.
 inline constexpr auto kSavedKeys = [] {
-    std::array<const SavedKey*, kSaveOrder.size() + kProgressKeys.size() + kSingleKeys.size()> all{};
+    std::array<const SavedKey*, kSaveOrder.size() + kProgressKeys.size() + kVisitKeys.size() + kSingleKeys.size()>
+        all{};
     auto end = std::ranges::copy(kSaveOrder, all.begin()).out;
     end = std::ranges::copy(kProgressKeys, end).out;
+    end = std::ranges::copy(kVisitKeys, end).out;
     std::ranges::copy(kSingleKeys, end);
     return all;
 }();

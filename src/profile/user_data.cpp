@@ -55,6 +55,8 @@ std::optional<double> safeValue(Check check, double saved) {
             return isSane(saved) ? std::nullopt : std::optional(0.0);
         case Check::levelRange:
             return saved < 1 || saved > kTopLevel ? std::optional(1.0) : std::nullopt;
+        case Check::visit:
+            return handoff::isVisit(static_cast<int>(saved)) ? std::nullopt : std::optional(0.0);
         default:
             return std::nullopt;
     }
@@ -70,6 +72,8 @@ float experienceAtStartOf(int level) { return level > 1 ? experienceToReach(leve
 }  // namespace
 
 UserData::UserData() = default;
+
+UserData::~UserData() { handoff::stopListening(this); }
 
 platform::KeyValueStore& UserData::store() const { return *services().store; }
 
@@ -115,6 +119,9 @@ void UserData::created() {
     UpdateUserInfo();
     SetNotification();
     creditPendingWin();
+    restoreVisit();
+    handoff::listenToCoins(this,
+                           [this](handoff::RecordId record, float amount) { heardCoins(record, amount); });
 }
 
 // A store without a balance is a first start. Only the keys that are absent: a lost balance must
@@ -171,6 +178,81 @@ void UserData::creditPendingWin() {
     write(key::pendingWin);
 }
 
+void UserData::beginVisit(handoff::Visit visit, float owed) {
+    pendingVisit = static_cast<int>(visit);
+    pendingVisitCoins = owed;
+    pendingVisitResult = false;
+    writeVisit();
+}
+
+void UserData::endVisit() { beginVisit(handoff::Visit::none, 0); }
+
+void UserData::writeVisit() {
+    const platform::StoreBatch visit(store());
+    for (const SavedKey* key : kVisitKeys) write(*key);
+}
+
+bool& UserData::sceneFlag(handoff::Visit visit) {
+    using handoff::Visit;
+    switch (visit) {
+        case Visit::wheel:
+            return isWheelScene;
+        case Visit::memory:
+        case Visit::dice:
+            return isMemoryScene;
+        case Visit::horseRace:
+            return isHorceRace;
+        case Visit::doubleUp:
+        case Visit::none:  // no scene, no flag: never asked
+            break;
+    }
+    return isDoubleWinScene;
+}
+
+// A run killed during a visit left it in the store. A result, or the double-up's stake, is credited
+// by the machine's next start as if the player had come back; a bonus game left before its result
+// is played again, since the player was shown it starting and got nothing from it.
+void UserData::restoreVisit() {
+    for (const SavedKey* key : kVisitKeys) load(*key);
+    const auto visit = static_cast<handoff::Visit>(pendingVisit);
+    if (visit == handoff::Visit::none) {
+        // A damaged visit was repaired to none: forgotten in the store too, so it is reported once.
+        if (store().getInt(key::pendingVisit.name) != 0) endVisit();
+        return;
+    }
+    if (visit != handoff::Visit::doubleUp && !pendingVisitResult) {
+        platform::log::line(std::string("the last run ended during ") + handoff::nameOf(visit) +
+                            ", before its result; it starts again");
+        restartBonus = pendingVisit;
+        return;
+    }
+    platform::log::line(std::string("the last run ended during ") + handoff::nameOf(visit) +
+                        "; what it owes is credited at the machine's start");
+    sceneFlag(visit) = true;
+}
+
+// The amount a scene writes for the visit under way is what the player is owed from now on. An
+// amount that is no amount at all leaves what was owed (the double-up's stake) standing.
+void UserData::heardCoins(handoff::RecordId record, float amount) {
+    const auto visit = static_cast<handoff::Visit>(pendingVisit);
+    if (visit == handoff::Visit::none || handoff::recordOf(visit) != record) {
+        if (amount != 0 && record != handoff::RecordId::score)
+            platform::log::line(std::string(handoff::nameOf(record)) + " brought " +
+                                platform::generalNumber(amount) +
+                                " coins, but no visit of its scene is under way; nothing is credited");
+        return;
+    }
+    const handoff::Credit credit = handoff::creditFor(amount, handoff::mayDebit(visit), coins);
+    if (!credit.problem.empty()) {
+        const std::string standing = "; the " + platform::generalNumber(pendingVisitCoins) + " coins owed stand";
+        platform::log::line(std::string(handoff::nameOf(record)) + " from " + handoff::nameOf(visit) + ": " +
+                            credit.problem + (credit.refused ? standing : ""));
+    }
+    if (!credit.refused) pendingVisitCoins = credit.amount;
+    pendingVisitResult = true;
+    writeVisit();
+}
+
 void UserData::saveCoins() { write(key::coins); }
 
 void UserData::saveBetStep() { write(key::currentBet); }
@@ -181,6 +263,11 @@ void UserData::saveBoosts() {
     const platform::StoreBatch boosts(store());
     for (const SavedKey* key : kBoostKeys) write(*key);
     sinceBoostSave_ = 0;
+}
+
+void UserData::saveInterstitialCounters() {
+    const platform::StoreBatch counters(store());
+    for (const SavedKey* key : kInterstitialKeys) write(*key);
 }
 
 void UserData::started() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "handoff/handoff.h"
 #include "platform/audio/audio.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/clock.h"
@@ -37,6 +38,7 @@ public:
     static constexpr float kExpBarFullScale = 148.5f;
 
     UserData();
+    ~UserData() override;
 
     // Displays (set by the slot machine scene when it starts; may be absent elsewhere).
     platform::NodeRef coinText, levelText, expText, expBar;
@@ -93,6 +95,13 @@ public:
     int freeBonusPeriod = 10800;
     int notificationPeriod = 172800;
     float pendingWin = 0;  // mirrors the saved PendingWin
+    // The visit of another scene whose return the machine owes, kept in the store from its start
+    // until the machine credits it, so that a killed run neither loses nor repeats it.
+    int pendingVisit = 0;            // a handoff::Visit
+    float pendingVisitCoins = 0;     // what the player is owed now: the double-up's stake, then the result
+    bool pendingVisitResult = false;  // the scene has written its result
+    // A bonus game that a killed run left before its result, which the machine starts again.
+    int restartBonus = 0;
     AdsController* ads = nullptr;  // the advertising controller on this object, which sets it
     platform::NodeRef objCoinInfo, objExpInfo, objLevelInfo;
 
@@ -122,6 +131,12 @@ public:
     void saveBetStep();
     void saveBonusRotation();
     void saveBoosts();
+    void saveInterstitialCounters();
+    // The visit is noted with what the player is owed should it end now, and forgotten once credited.
+    void beginVisit(handoff::Visit visit, float owed);
+    void endVisit();
+    // The flag that says the machine left for this visit's scene.
+    bool& sceneFlag(handoff::Visit visit);
     void SetBoolPrefs(const std::string& key, bool value);
     bool GetBoolPrefs(const std::string& key) const;
     void SetTimePrefs(const std::string& key, platform::TimePoint value);
@@ -134,6 +149,9 @@ private:
     void writeFirstRunDefaults();
     void repairDamagedBalance();
     void creditPendingWin();
+    void restoreVisit();
+    void heardCoins(handoff::RecordId record, float coins);
+    void writeVisit();
     void write(const SavedKey& key);
     void load(const SavedKey& key);
     void repairLoaded(const SavedKey& key);

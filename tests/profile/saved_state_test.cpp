@@ -136,6 +136,13 @@ private:
     std::unique_ptr<platform::KeyValueStore> inner_ = platform::makeMemoryStore();
 };
 
+// The keys the game keeps so that a killed run loses nothing: the win of an unfinished spin and the
+// visit of another scene.
+bool isOurOwnKey(const profile::SavedKey* key) {
+    static const std::set<std::string> names{"PendingWin", "PendingVisit", "PendingVisitCoins", "PendingVisitResult"};
+    return names.count(key->name) > 0;
+}
+
 std::string onDisk(const TempDir& dir, const std::string& key) {
     const auto rows = queryRows(dir.path() / "prefs.db", "SELECT value FROM prefs WHERE key = '" + key + "'");
     return rows.empty() ? "absent" : rows.front();
@@ -175,8 +182,7 @@ TEST(SavedKeys, TheProfilesOwnTableHoldsTheseKeysWithTheirKindsAndOrders) {
     for (const auto& k : savedKeys()) missing.insert(k.key);
     for (const profile::SavedKey* key : profile::kSavedKeys) {
         SCOPED_TRACE(key->name);
-        if (key == &profile::key::pendingWin) {
-            EXPECT_STREQ(key->name, "PendingWin");
+        if (isOurOwnKey(key)) {
             EXPECT_EQ(positionIn(profile::kSaveOrder, key), -1) << "our own key, saved when it changes";
             EXPECT_EQ(positionIn(profile::kLoadOrder, key), -1);
             continue;

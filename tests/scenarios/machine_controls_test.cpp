@@ -364,6 +364,13 @@ TEST_F(Machine, EveryPanelButtonSitsInsideItsPanelsFrame) {
 }
 
 TEST_F(Machine, TheBackKeyClosesOnePanelAtATimeInItsOrderThenAsksToLeave) {
+    engine->pressKey(platform::Key::Escape);
+    engine->step();
+    EXPECT_TRUE(slot.shown(slot.QuitPanel)) << "with no panel open";
+    engine->pressKey(platform::Key::Escape);
+    engine->step();
+    EXPECT_FALSE(slot.shown(slot.QuitPanel));
+
     user.review = true;
     // Rules 1 to 8, highest first; every panel is open at once so that only the first matching rule may act.
     const platform::NodeRef order[] = {slot.DoubleWinPanel, slot.RateUsPanel,   slot.boostPanel,
@@ -382,14 +389,8 @@ TEST_F(Machine, TheBackKeyClosesOnePanelAtATimeInItsOrderThenAsksToLeave) {
     EXPECT_EQ(slot.tempBonusState, 3) << "back on the bonus-spin offer accepts it";
     EXPECT_EQ(user.counterBonus, 0);
     EXPECT_EQ(user.bonusGame, 5) << "and starts the next bonus of the rotation";
+    ASSERT_TRUE(user.inBonusGame) << "whose banner now plays";
 
-    engine->pressKey(platform::Key::Escape);
-    engine->step();
-    EXPECT_TRUE(slot.shown(slot.QuitPanel));
-    engine->pressKey(platform::Key::Escape);
-    engine->step();
-    EXPECT_FALSE(slot.shown(slot.QuitPanel));
-    user.inBonusGame = true;
     engine->pressKey(platform::Key::Escape);
     engine->step();
     EXPECT_FALSE(slot.shown(slot.QuitPanel)) << "no leaving in the middle of a bonus game";
