@@ -126,6 +126,31 @@ struct AudioInfo {
     platform::SoundClip audioClip;
 };
 
+// [SECTION] pick-bonus board records (vegas_dudur_pick_bonus.cpp)
+
+// On each chest: its prize in coins and whether its floating label is shown.
+class BonusObjectValue : public platform::Component {
+public:
+    float Value = 0;
+    bool displayValue = false;
+};
+
+struct BonusItemInfo {
+    platform::NodeRef object;  // sprite, hit box tagged "Item", BonusObjectValue
+    float valueOpacity = 0;    // of the floating label
+};
+
+struct BonusInfo {
+    platform::NodeRef bonusText;        // plays "ShowBonusWord"
+    platform::NodeRef bonusBackground;  // plays "BonusStart" and "BonusEnd"; the bonus music's source
+    platform::NodeRef bonusInfoParent;  // the picks plate, hidden before the prizes are revealed
+    platform::NodeRef bonusAmountText;  // picks left
+    platform::NodeRef bonusCamera;      // the board's camera, with the chests' sound source
+    std::vector<BonusItemInfo> bonusItemInfo;
+    std::vector<float> winningAmounts;           // one prize factor per chest, shuffled at every visit
+    std::vector<platform::NodeRef> fadeObjects;  // their sprites' alpha follows fadeValue
+};
+
 // The paytable's reference table and backdrop.
 class Paytable : public platform::Behaviour {
 public:
@@ -272,9 +297,21 @@ public:
     void UpdateText();
     void Mute();
 
-    // [SECTION] pick bonus (vegas_dudur_pick_bonus.cpp)
+    // [SECTION] pick bonus and scatter spins (vegas_dudur_pick_bonus.cpp)
+    BonusInfo bonusInfo;
+    platform::Sprite openChest, closedChest;
+    platform::NodeRef scatterCountObject;
+    platform::NodeRef bonusWinningsText;  // the board's running total
     void BonusSpinWin();
     platform::Routine BonusFade();
+    void ClickBonus(glm::vec2 screen);
+    platform::Routine CheckPicks();
+    platform::Routine EndBonusGame();
+    void CloseChest();
+    void RandomArrangement(std::vector<float>& values);
+    void EngageScatters();
+    // The chests' floating prize labels.
+    void gui() override;
 
     // [SECTION] bonus dispatch (vegas_dudur_bonus.cpp): the rotation of the five bonus games
     void CallBonus();
@@ -311,6 +348,13 @@ private:
     void handleBackKey();
     ButtonInfo* leaderboardButton();
     void showWinningEffects();
+    // Pick bonus: the fade between machine and board, the scatter-spin driver, and what the
+    // board owes should the run end before it closes (stored at once).
+    void fadeBoard();
+    void driveScatterSpins();
+    void storeWhatTheBoardOwes();
+    void playSlot(std::size_t slot, const platform::NodeRef& source);
+    void showBoardCamera(bool board);
 };
 
 }  // namespace dudur

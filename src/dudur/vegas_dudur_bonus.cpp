@@ -1,6 +1,8 @@
 // Bonus dispatch: the rotation of the five bonus games and the start of each.
 #include "dudur/vegas_dudur.h"
 
+#include "platform/core/services.h"
+#include "platform/store/store.h"
 #include "profile/user_data.h"
 
 namespace dudur {
@@ -12,6 +14,8 @@ void VegasDudur::SetNextBonus() {
 }
 
 void VegasDudur::CallBonus() {
+    // The turn of the rotation and what the started game stores at once are one commit.
+    const platform::StoreBatch turn(*services().store);
     SetNextBonus();
     if (userData == nullptr) return;
     switch (userData->bonusGame) {

@@ -83,6 +83,9 @@ inline constexpr SavedKey lastFreeBonus           {"LastFreeBonus",            D
 // The win of a spin whose stake is taken and whose reels have not stopped yet; paid, or dropped
 // when it is not a win, by the next start.
 inline constexpr SavedKey pendingWin              {"PendingWin",               Float,    std::nullopt, readsZero,     none,            &U::pendingWin};
+// What a pick bonus under way owes: the prizes picked and, for each pick not made, the average of
+// the closed chests; paid by the next start when the run ended before the board closed.
+inline constexpr SavedKey pendingPickBonus        {"PendingPickBonus",         Float,    std::nullopt, readsZero,     none,            &U::pendingPickBonus};
 // clang-format on
 }  // namespace key
 
@@ -147,7 +150,7 @@ inline constexpr std::array kProgressKeys{&key::level, &key::experience, &key::l
 
 // The keys read and written one at a time, where they are used.
 inline constexpr std::array kSingleKeys{&key::reviewCounter, &key::rateUsCounter, &key::lastFreeBonus,
-                                        &key::pendingWin};
+                                        &key::pendingWin, &key::pendingPickBonus};
 
 // Every entry of the table: what SavePrefs writes, the progress and the keys used one at a time.
 inline constexpr auto kSavedKeys = [] {

@@ -93,6 +93,7 @@ public:
     int freeBonusPeriod = 10800;
     int notificationPeriod = 172800;
     float pendingWin = 0;  // mirrors the saved PendingWin
+    float pendingPickBonus = 0;    // mirrors the saved PendingPickBonus
     AdsController* ads = nullptr;  // the advertising controller on this object, which sets it
     platform::NodeRef objCoinInfo, objExpInfo, objLevelInfo;
 
@@ -118,6 +119,7 @@ public:
     void LoadPrefs();
     // Written when they change, in one commit with the change, so a killed run does not lose them.
     void setPendingWin(float amount);
+    void setPendingPickBonus(float amount);
     void saveCoins();
     void saveBetStep();
     void saveBonusRotation();
@@ -133,7 +135,8 @@ public:
 private:
     void writeFirstRunDefaults();
     void repairDamagedBalance();
-    void creditPendingWin();
+    void setOwed(const SavedKey& key, float amount);
+    void creditOwed(const SavedKey& key, const std::string& why);
     void write(const SavedKey& key);
     void load(const SavedKey& key);
     void repairLoaded(const SavedKey& key);

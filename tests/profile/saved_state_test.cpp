@@ -175,8 +175,8 @@ TEST(SavedKeys, TheProfilesOwnTableHoldsTheseKeysWithTheirKindsAndOrders) {
     for (const auto& k : savedKeys()) missing.insert(k.key);
     for (const profile::SavedKey* key : profile::kSavedKeys) {
         SCOPED_TRACE(key->name);
-        if (key == &profile::key::pendingWin) {
-            EXPECT_STREQ(key->name, "PendingWin");
+        if (key == &profile::key::pendingWin || key == &profile::key::pendingPickBonus) {
+            EXPECT_EQ(key->kind, profile::Kind::Float);
             EXPECT_EQ(positionIn(profile::kSaveOrder, key), -1) << "our own key, saved when it changes";
             EXPECT_EQ(positionIn(profile::kLoadOrder, key), -1);
             continue;
