@@ -267,6 +267,8 @@ void buildSounds(World& world, VegasDudur& controller, const SceneData& data) {
 // whole reference screen.
 constexpr ScreenLayout kBoard{.cameraCentre = {40.0f, 0.0f, -10.0f}, .halfHeight = 7.0f, .aspect = 0.6f};
 constexpr float kChestWidth = 136, kChestHeight = 122;
+// A chest's object stands at the middle of its front, where the open chest shows its prize.
+constexpr float kChestPivotY = 0.305f;
 constexpr int kChestsPerRow = 3;
 
 // Chest centres in reference pixels: rows of three across the field, the last row centred.
@@ -275,7 +277,7 @@ glm::vec2 chestCentre(std::size_t index, std::size_t count) {
     const std::size_t row = index / kChestsPerRow;
     const std::size_t inRow = row + 1 < rows ? kChestsPerRow : count - row * kChestsPerRow;
     const float column = static_cast<float>(index % kChestsPerRow) - static_cast<float>(inRow - 1) * 0.5f;
-    constexpr float kFieldTop = 168, kFieldHeight = 500, kRowPitch = 118;
+    constexpr float kFieldTop = 168, kFieldHeight = 500, kRowPitch = 146;
     const float firstRow = kFieldTop + kFieldHeight * 0.5f - kRowPitch * static_cast<float>(rows - 1) * 0.5f;
     return {240 + column * 148, firstRow + kRowPitch * static_cast<float>(row) - 8};
 }
@@ -344,9 +346,15 @@ void buildPickBonusBoard(World& world, VegasDudur& controller, const MachineDefi
             board.sprite("Chest " + std::to_string(i), "bonus/chest_closed.svg",
                          {at.x - kChestWidth / 2, at.y - kChestHeight / 2, kChestWidth, kChestHeight}, Deck);
         chest.tag = "Item";
-        auto& box = chest.add<platform::HitBox>(glm::vec3(kBoard.size(kChestWidth, kChestHeight), 0.2f));
+        const glm::vec2 size = kBoard.size(kChestWidth, kChestHeight);
+        const glm::vec3 lift{0, (0.5f - kChestPivotY) * size.y, 0};
+        chest.setPosition(chest.position() - lift);
+        auto& renderer = *chest.get<platform::SpriteView>();
+        renderer.pivot = {0.5f, kChestPivotY};
+        renderer.enabled = false;
+        auto& box = chest.add<platform::HitBox>(glm::vec3(size, 0.2f));
+        box.center = lift;
         box.enabled = false;
-        chest.get<platform::SpriteView>()->enabled = false;
         chest.add<BonusObjectValue>();
         info.bonusItemInfo.push_back({.object = &chest});
     }
