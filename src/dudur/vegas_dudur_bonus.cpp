@@ -1,6 +1,6 @@
 // Bonus dispatch: the rotation of the five bonus games and the start of each.
+#include "dudur/machine/bonus_rotation.h"
 #include "dudur/vegas_dudur.h"
-
 #include "platform/core/services.h"
 #include "platform/store/store.h"
 #include "profile/user_data.h"
@@ -9,7 +9,7 @@ namespace dudur {
 
 void VegasDudur::SetNextBonus() {
     if (userData == nullptr) return;
-    userData->bonusGame = userData->bonusGame + 1 > 5 ? 1 : userData->bonusGame + 1;
+    userData->bonusGame = nextBonusGame(userData->bonusGame);
     userData->saveBonusRotation();  // at once: a kill must not replay the same game
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "dudur/machine/bonus_rotation.h"
 #include "flow/flow_support.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -222,6 +223,12 @@ TEST_F(PickBonus, TheOfferAcceptedDuringABonusGameWaitsForItsEnd) {
     engine->step();
     EXPECT_FALSE(slot.shown(slot.BonusSpinPanel));
     EXPECT_EQ(user.bonusGame, 2) << "the offer's own turn of the rotation";
+}
+
+// The simulator counts the rotation with these numbers; the profile starts a fresh install with them.
+TEST_F(PickBonus, AFreshProfileStandsWhereTheRotationsRulesSay) {
+    EXPECT_EQ(user.bonusGame, dudur::kFreshInstallBonusGame);
+    EXPECT_EQ(user.nextBonus, dudur::kSpinsPerBonusOffer);
 }
 
 TEST_F(PickBonus, AMachineWithNoChestsOpensNoBoard) {
