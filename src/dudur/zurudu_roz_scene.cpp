@@ -366,6 +366,7 @@ void buildPickBonusBoard(World& world, VegasDudur& controller, const MachineDefi
     info.bonusAmountText = &board.text("Bonus Picks", "3", picksPlate.position() + glm::vec3(0, -0.16f, 0),
                                        0.6f, Color::white(), Labels, &picksPlate);
     info.bonusInfoParent = &picksPlate;
+    board.text("Bonus Hint", "PICK A CHEST!", kBoard.centre({14, 170, 452, 30}), 0.36f, kGold, Labels, &picksPlate);
     Node& winPlate = board.sprite("Bonus Win Plate", "ui/display_plate.svg", {261, 690, 173, 83}, Deck);
     board.text("Bonus Win Caption", "BONUS WIN", winPlate.position() + glm::vec3(0, 0.38f, 0), 0.26f, kGold,
                Labels, &winPlate);
