@@ -145,7 +145,7 @@ struct BonusInfo {
     platform::NodeRef bonusBackground;  // plays "BonusStart" and "BonusEnd"; the bonus music's source
     platform::NodeRef bonusInfoParent;  // the picks plate, hidden before the prizes are revealed
     platform::NodeRef bonusAmountText;  // picks left
-    platform::NodeRef bonusCamera;      // the board's camera, with the chests' sound source
+    platform::NodeRef bonusCamera;      // the board's camera and root, with the chests' sound source
     std::vector<BonusItemInfo> bonusItemInfo;
     std::vector<float> winningAmounts;           // one prize factor per chest, shuffled at every visit
     std::vector<platform::NodeRef> fadeObjects;  // their sprites' alpha follows fadeValue

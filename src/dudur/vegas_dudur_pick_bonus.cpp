@@ -64,8 +64,7 @@ void VegasDudur::playSlot(std::size_t slot, const NodeRef& source) {
 void VegasDudur::showBoardCamera(bool board) {
     if (slotCamera)
         if (auto* camera = slotCamera->get<platform::Camera>()) camera->enabled = !board;
-    if (bonusInfo.bonusCamera)
-        if (auto* camera = bonusInfo.bonusCamera->get<platform::Camera>()) camera->enabled = board;
+    show(bonusInfo.bonusCamera, board);
 }
 
 platform::Routine VegasDudur::BonusFade() {

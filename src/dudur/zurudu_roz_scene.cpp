@@ -309,13 +309,16 @@ void buildPickBonusBoard(World& world, VegasDudur& controller, const MachineDefi
     camera.halfHeight = kBoard.halfHeight;
     camera.aspect = kBoard.aspect;
     camera.background = Color::rgb(0x0b1030);
-    camera.enabled = false;  // on while the board is shown, in place of the slot camera
     cameraNode.add<platform::SoundPlayer>();
     info.bonusCamera = &cameraNode;
+    // The board hangs from its camera, which is active only while the board is shown in place
+    // of the machine: until then nothing of it is drawn or hit.
+    Node* const root = &cameraNode;
+    cameraNode.setActive(false);
 
     const ReferenceRect screen{0, 0, 480, 800};
-    board.sprite("Bonus Board", "bonus/background.svg", screen, Back);
-    Node& lights = board.sprite("BonusBackground", "bonus/lights_even.svg", screen, Front);
+    board.sprite("Bonus Board", "bonus/background.svg", screen, Back, root);
+    Node& lights = board.sprite("BonusBackground", "bonus/lights_even.svg", screen, Front, root);
     const glm::vec2 screenSize = kBoard.size(480, 800);
     auto& lightsAnimation = lights.add<platform::FrameAnimation>();
     lightsAnimation.clips["BonusStart"] = {
@@ -330,21 +333,21 @@ void buildPickBonusBoard(World& world, VegasDudur& controller, const MachineDefi
     lights.add<platform::SoundPlayer>();
     info.bonusBackground = &lights;
 
-    Node& title = board.sprite("Bonus Title", "bonus/title_plate.svg", {30, 34, 420, 120}, Deck);
+    Node& title = board.sprite("Bonus Title", "bonus/title_plate.svg", {30, 34, 420, 120}, Deck, root);
     board.text("Bonus Title Text", "TREASURE BONUS", title.position() + glm::vec3(0, 0.12f, 0), 0.62f, kCream,
                Labels, &title);
 
     controller.openChest = Sprite{"bonus/chest_open.svg", kBoard.size(kChestWidth, kChestHeight)};
-    const Sprite closed{"bonus/chest_closed.svg", kBoard.size(kChestWidth, kChestHeight)};
-    controller.closedChest = closed;
+    controller.closedChest = Sprite{"bonus/chest_closed.svg", kBoard.size(kChestWidth, kChestHeight)};
     info.winningAmounts = machine.pickBonusFactors;
     for (std::size_t i = 0; i < machine.pickBonusFactors.size(); ++i) {
         const glm::vec2 at = chestCentre(i, machine.pickBonusFactors.size());
         board.sprite("Pedestal " + std::to_string(i), "bonus/pedestal.svg", {at.x - 70, at.y + 30, 140, 49},
-                     Symbols);
+                     Symbols, root);
         Node& chest =
             board.sprite("Chest " + std::to_string(i), "bonus/chest_closed.svg",
-                         {at.x - kChestWidth / 2, at.y - kChestHeight / 2, kChestWidth, kChestHeight}, Deck);
+                         {at.x - kChestWidth / 2, at.y - kChestHeight / 2, kChestWidth, kChestHeight}, Deck,
+                         root);
         chest.tag = "Item";
         const glm::vec2 size = kBoard.size(kChestWidth, kChestHeight);
         const glm::vec3 lift{0, (0.5f - kChestPivotY) * size.y, 0};
@@ -360,14 +363,14 @@ void buildPickBonusBoard(World& world, VegasDudur& controller, const MachineDefi
     }
 
     // The picks left, shown until the prizes are revealed, and the board's running total.
-    Node& picksPlate = board.sprite("BonusInfo", "ui/display_plate.svg", {46, 690, 173, 83}, Deck);
+    Node& picksPlate = board.sprite("BonusInfo", "ui/display_plate.svg", {46, 690, 173, 83}, Deck, root);
     board.text("Bonus Picks Caption", "PICKS LEFT", picksPlate.position() + glm::vec3(0, 0.38f, 0), 0.26f,
                kGold, Labels, &picksPlate);
     info.bonusAmountText = &board.text("Bonus Picks", "3", picksPlate.position() + glm::vec3(0, -0.16f, 0),
                                        0.6f, Color::white(), Labels, &picksPlate);
     info.bonusInfoParent = &picksPlate;
     board.text("Bonus Hint", "PICK A CHEST!", kBoard.centre({14, 170, 452, 30}), 0.36f, kGold, Labels, &picksPlate);
-    Node& winPlate = board.sprite("Bonus Win Plate", "ui/display_plate.svg", {261, 690, 173, 83}, Deck);
+    Node& winPlate = board.sprite("Bonus Win Plate", "ui/display_plate.svg", {261, 690, 173, 83}, Deck, root);
     board.text("Bonus Win Caption", "BONUS WIN", winPlate.position() + glm::vec3(0, 0.38f, 0), 0.26f, kGold,
                Labels, &winPlate);
     controller.bonusWinningsText =
@@ -375,7 +378,7 @@ void buildPickBonusBoard(World& world, VegasDudur& controller, const MachineDefi
                     Labels, &winPlate);
 
     // Dark over the board while the machine is shown; it clears as the board comes in.
-    info.fadeObjects.push_back(&board.sprite("Bonus Curtain", "bonus/curtain.svg", screen, Overlay));
+    info.fadeObjects.push_back(&board.sprite("Bonus Curtain", "bonus/curtain.svg", screen, Overlay, root));
 }
 
 // Indicators shown by the boosts and the free spins.

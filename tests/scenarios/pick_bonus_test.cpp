@@ -55,7 +55,9 @@ struct PickBonus : ::testing::Test {
         for (int i = 0; i < 60 * 5 && user.inBonusGame; ++i) engine->step();
         ASSERT_FALSE(user.inBonusGame);
     }
-    bool cameraOn(const platform::NodeRef& node) const { return node->get<platform::Camera>()->enabled; }
+    bool cameraOn(const platform::NodeRef& node) const {
+        return node->isActive() && node->get<platform::Camera>()->enabled;
+    }
     // The board of the example: four chests with the factors 5, 10, 20 and 50.
     void boardOfFourChests() {
         slot.bonusInfo.bonusItemInfo.resize(4);
