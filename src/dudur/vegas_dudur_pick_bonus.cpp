@@ -275,6 +275,7 @@ void VegasDudur::driveScatterSpins() {
 }
 
 void VegasDudur::EngageScatters() {
+    if (userData == nullptr) return;
     if (!shown(scatterObject)) show(scatterObject, true);
     if (spinning) {
         scatterTimer = 3;

@@ -290,11 +290,11 @@ void buildBonusWord(World& world, VegasDudur& controller) {
     const glm::vec2 size = kCabinet.size(460, 220);
     auto frame = [&](const char* art, float scale) { return Sprite{art, size * scale}; };
     std::vector<Sprite> frames;
-    for (const float scale : {0.2f, 0.45f, 0.75f, 1.05f, 1.15f, 1.08f, 1.0f})
+    for (const float scale : {0.2f, 0.45f, 0.75f, 1.0f, 1.08f, 1.04f, 1.0f})
         frames.push_back(frame("bonus/word_a.svg", scale));
     for (int i = 0; i < 26; ++i)
         frames.push_back(frame(i % 2 == 0 ? "bonus/word_b.svg" : "bonus/word_a.svg", 1.0f));
-    for (const float scale : {1.08f, 0.7f, 0.3f}) frames.push_back(frame("bonus/word_a.svg", scale));
+    for (const float scale : {1.04f, 0.7f, 0.3f}) frames.push_back(frame("bonus/word_a.svg", scale));
     frames.push_back(Sprite{});  // nothing: the word is gone
     word.add<platform::FrameAnimation>().clips["ShowBonusWord"] = {frames, 0.1f, false};
     controller.bonusInfo.bonusText = &word;
