@@ -120,6 +120,7 @@ void VegasDudur::created() {
 
     paytable = node().get<Paytable>();
     show(scatterObject, false);
+    show(bonusInfo.bonusInfoParent, false);
     if (coinShower)
         if (auto* emitter = coinShower->get<platform::ParticleEmitter>()) emitter->emitting = false;
     GenerateNewReels();
@@ -182,6 +183,8 @@ void VegasDudur::perFrame() {
     if (platform::textOf(OnOffText) != (muted ? "OFF" : "ON")) platform::setText(OnOffText, muted ? "OFF" : "ON");
     showSprite(ONOFF, OnOff[muted ? 1 : 0]);
     showWinningEffects();
+    fadeBoard();
+    driveScatterSpins();
 }
 
 }  // namespace dudur

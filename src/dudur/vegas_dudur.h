@@ -122,14 +122,35 @@ struct DisplayInfo {
 };
 
 // The pick-bonus board; the bonus games of their own scenes use its word banner too.
-struct BonusInfo {
-    platform::NodeRef bonusText;  // plays "ShowBonusWord"
-};
-
 struct AudioInfo {
     std::string clipName;
     float audioVolume = 1;
     platform::SoundClip audioClip;
+};
+
+// [SECTION] pick-bonus board records (vegas_dudur_pick_bonus.cpp)
+
+// On each chest: its prize in coins and whether its floating label is shown.
+class BonusObjectValue : public platform::Component {
+public:
+    float Value = 0;
+    bool displayValue = false;
+};
+
+struct BonusItemInfo {
+    platform::NodeRef object;  // sprite, hit box tagged "Item", BonusObjectValue
+    float valueOpacity = 0;    // of the floating label
+};
+
+struct BonusInfo {
+    platform::NodeRef bonusText;        // plays "ShowBonusWord"
+    platform::NodeRef bonusBackground;  // plays "BonusStart" and "BonusEnd"; the bonus music's source
+    platform::NodeRef bonusInfoParent;  // the picks plate, hidden before the prizes are revealed
+    platform::NodeRef bonusAmountText;  // picks left
+    platform::NodeRef bonusCamera;      // the board's camera and root, with the chests' sound source
+    std::vector<BonusItemInfo> bonusItemInfo;
+    std::vector<float> winningAmounts;           // one prize factor per chest, shuffled at every visit
+    std::vector<platform::NodeRef> fadeObjects;  // their sprites' alpha follows fadeValue
 };
 
 // The paytable's reference table and backdrop.
@@ -278,9 +299,20 @@ public:
     void UpdateText();
     void Mute();
 
-    // [SECTION] pick bonus (vegas_dudur_pick_bonus.cpp)
+    // [SECTION] pick bonus and scatter spins (vegas_dudur_pick_bonus.cpp)
+    platform::Sprite openChest, closedChest;
+    platform::NodeRef scatterCountObject;
+    platform::NodeRef bonusWinningsText;  // the board's running total
     void BonusSpinWin();
     platform::Routine BonusFade();
+    void ClickBonus(glm::vec2 screen);
+    platform::Routine CheckPicks();
+    platform::Routine EndBonusGame();
+    void CloseChest();
+    void RandomArrangement(std::vector<float>& values);
+    void EngageScatters();
+    // The chests' floating prize labels.
+    void gui() override;
 
     // [SECTION] bonus dispatch (vegas_dudur_bonus.cpp): the rotation of the five bonus games, the
     // visits of the scenes of their own, of the double-up game and of the leaderboard, and the returns
@@ -334,6 +366,13 @@ private:
     void stayForMissingScene(handoff::Visit visit, const std::string& scene);
     void creditVisit();
     void playSpecial(std::size_t slot);
+    // Pick bonus: the fade between machine and board, the scatter-spin driver, and what the
+    // board owes should the run end before it closes (stored at once).
+    void fadeBoard();
+    void driveScatterSpins();
+    void storeWhatTheBoardOwes();
+    void playSlot(std::size_t slot, const platform::NodeRef& source);
+    void showBoardCamera(bool board);
 };
 
 }  // namespace dudur

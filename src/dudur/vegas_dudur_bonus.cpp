@@ -5,6 +5,8 @@
 // the machine has credited its return, so that a run killed on the way neither loses the player's
 // coins nor pays them twice: see UserData::beginVisit and UserData::restoreVisit.
 #include "dudur/vegas_dudur.h"
+
+#include "dudur/machine/bonus_rotation.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -47,11 +49,13 @@ void clearRecordOf(Visit visit) {
 
 void VegasDudur::SetNextBonus() {
     if (userData == nullptr) return;
-    userData->bonusGame = userData->bonusGame + 1 > 5 ? 1 : userData->bonusGame + 1;
+    userData->bonusGame = nextBonusGame(userData->bonusGame);
     userData->saveBonusRotation();  // at once: a kill must not replay the same game
 }
 
 void VegasDudur::CallBonus() {
+    // The turn of the rotation and what the started game stores at once are one commit.
+    const platform::StoreBatch turn(*services().store);
     SetNextBonus();
     if (userData == nullptr) return;
     switch (userData->bonusGame) {

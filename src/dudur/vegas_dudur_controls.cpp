@@ -34,7 +34,7 @@ void VegasDudur::handlePointer() {
         mouseButtonDown = true;
         if (inputOpen()) Click(input.pointerPosition());
         if (userData != nullptr && userData->inBonusGame && picks > 0 && !userData->inExternalBonusGame)
-            laterIssue("ClickBonus");
+            ClickBonus(input.pointerPosition());
     }
     if (input.pointerReleased()) {
         mouseButtonDown = false;

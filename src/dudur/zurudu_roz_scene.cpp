@@ -283,10 +283,117 @@ void buildSounds(World& world, VegasDudur& controller, const SceneData& data) {
     controller.bonusSymbolAudio = &bonusSymbol;
 }
 
+// [SECTION] the pick bonus: its board of chests
+
+// The board stands apart from the cabinet and is seen through a camera of its own, over the
+// whole reference screen.
+constexpr ScreenLayout kBoard{.cameraCentre = {40.0f, 0.0f, -10.0f}, .halfHeight = 7.0f, .aspect = 0.6f};
+constexpr float kChestWidth = 136, kChestHeight = 122;
+// A chest's object stands at the middle of its front, where the open chest shows its prize.
+constexpr float kChestPivotY = 0.305f;
+constexpr int kChestsPerRow = 3;
+
+// Chest centres in reference pixels: rows of three across the field, the last row centred.
+glm::vec2 chestCentre(std::size_t index, std::size_t count) {
+    const std::size_t rows = (count + kChestsPerRow - 1) / kChestsPerRow;
+    const std::size_t row = index / kChestsPerRow;
+    const std::size_t inRow = row + 1 < rows ? kChestsPerRow : count - row * kChestsPerRow;
+    const float column = static_cast<float>(index % kChestsPerRow) - static_cast<float>(inRow - 1) * 0.5f;
+    constexpr float kFieldTop = 168, kFieldHeight = 500, kRowPitch = 146;
+    const float firstRow = kFieldTop + kFieldHeight * 0.5f - kRowPitch * static_cast<float>(rows - 1) * 0.5f;
+    return {240 + column * 148, firstRow + kRowPitch * static_cast<float>(row) - 8};
+}
+
+void buildPickBonusBoard(World& world, VegasDudur& controller, const MachineDefinition& machine) {
+    Kit board(world, kBoard);
+    BonusInfo& info = controller.bonusInfo;
+    Node& cameraNode = world.create("BonusCamera");
+    cameraNode.localPosition = kBoard.cameraCentre;
+    auto& camera = cameraNode.add<platform::Camera>();
+    camera.halfHeight = kBoard.halfHeight;
+    camera.aspect = kBoard.aspect;
+    camera.background = Color::rgb(0x0b1030);
+    cameraNode.add<platform::SoundPlayer>();
+    info.bonusCamera = &cameraNode;
+    // The board hangs from its camera, which is active only while the board is shown in place
+    // of the machine: until then nothing of it is drawn or hit.
+    Node* const root = &cameraNode;
+    cameraNode.setActive(false);
+
+    const ReferenceRect screen{0, 0, 480, 800};
+    board.sprite("Bonus Board", "bonus/background.svg", screen, Back, root);
+    Node& lights = board.sprite("BonusBackground", "bonus/lights_even.svg", screen, Front, root);
+    const glm::vec2 screenSize = kBoard.size(480, 800);
+    auto& lightsAnimation = lights.add<platform::FrameAnimation>();
+    lightsAnimation.clips["BonusStart"] = {
+        {Sprite{"bonus/lights_even.svg", screenSize}, Sprite{"bonus/lights_odd.svg", screenSize}},
+        0.3f,
+        true};
+    lightsAnimation.clips["BonusEnd"] = {
+        {Sprite{"bonus/lights_all.svg", screenSize}, Sprite{"bonus/lights_even.svg", screenSize},
+         Sprite{"bonus/lights_all.svg", screenSize}},
+        0.1f,
+        false};
+    lights.add<platform::SoundPlayer>();
+    info.bonusBackground = &lights;
+
+    Node& title = board.sprite("Bonus Title", "bonus/title_plate.svg", {30, 34, 420, 120}, Deck, root);
+    board.text("Bonus Title Text", "TREASURE BONUS", title.position() + glm::vec3(0, 0.12f, 0), 0.62f, kCream,
+               Labels, &title);
+
+    controller.openChest = Sprite{"bonus/chest_open.svg", kBoard.size(kChestWidth, kChestHeight)};
+    controller.closedChest = Sprite{"bonus/chest_closed.svg", kBoard.size(kChestWidth, kChestHeight)};
+    info.winningAmounts = machine.pickBonusFactors;
+    for (std::size_t i = 0; i < machine.pickBonusFactors.size(); ++i) {
+        const glm::vec2 at = chestCentre(i, machine.pickBonusFactors.size());
+        board.sprite("Pedestal " + std::to_string(i), "bonus/pedestal.svg", {at.x - 70, at.y + 30, 140, 49},
+                     Symbols, root);
+        Node& chest =
+            board.sprite("Chest " + std::to_string(i), "bonus/chest_closed.svg",
+                         {at.x - kChestWidth / 2, at.y - kChestHeight / 2, kChestWidth, kChestHeight}, Deck,
+                         root);
+        chest.tag = "Item";
+        const glm::vec2 size = kBoard.size(kChestWidth, kChestHeight);
+        const glm::vec3 lift{0, (0.5f - kChestPivotY) * size.y, 0};
+        chest.setPosition(chest.position() - lift);
+        auto& renderer = *chest.get<platform::SpriteView>();
+        renderer.pivot = {0.5f, kChestPivotY};
+        renderer.enabled = false;
+        auto& box = chest.add<platform::HitBox>(glm::vec3(size, 0.2f));
+        box.center = lift;
+        box.enabled = false;
+        chest.add<BonusObjectValue>();
+        info.bonusItemInfo.push_back({.object = &chest});
+    }
+
+    // The picks left, shown until the prizes are revealed, and the board's running total.
+    Node& picksPlate = board.sprite("BonusInfo", "ui/display_plate.svg", {46, 690, 173, 83}, Deck, root);
+    board.text("Bonus Picks Caption", "PICKS LEFT", picksPlate.position() + glm::vec3(0, 0.38f, 0), 0.26f,
+               kGold, Labels, &picksPlate);
+    info.bonusAmountText = &board.text("Bonus Picks", "3", picksPlate.position() + glm::vec3(0, -0.16f, 0),
+                                       0.6f, Color::white(), Labels, &picksPlate);
+    info.bonusInfoParent = &picksPlate;
+    board.text("Bonus Hint", "PICK A CHEST!", kBoard.centre({14, 170, 452, 30}), 0.36f, kGold, Labels, &picksPlate);
+    Node& winPlate = board.sprite("Bonus Win Plate", "ui/display_plate.svg", {261, 690, 173, 83}, Deck, root);
+    board.text("Bonus Win Caption", "BONUS WIN", winPlate.position() + glm::vec3(0, 0.38f, 0), 0.26f, kGold,
+               Labels, &winPlate);
+    controller.bonusWinningsText =
+        &board.text("Bonus Win", "0", winPlate.position() + glm::vec3(0, -0.16f, 0), 0.6f, Color::white(),
+                    Labels, &winPlate);
+
+    // Dark over the board while the machine is shown; it clears as the board comes in.
+    info.fadeObjects.push_back(&board.sprite("Bonus Curtain", "bonus/curtain.svg", screen, Overlay, root));
+}
+
 // Indicators shown by the boosts and the free spins.
 void buildIndicators(Kit& kit, VegasDudur& controller) {
-    controller.scatterObject =
-        &kit.sprite("ScatterIndicator", "ui/scatter_badge.svg", {175, 232, 120, 26}, Labels);
+    Node& scatter = kit.sprite("ScatterIndicator", "ui/scatter_badge.svg", {160, 206, 150, 50}, Labels);
+    kit.text("ScatterCaption", "FREE SPINS", scatter.position() + glm::vec3(0, 0.14f, 0), 0.15f, kGold,
+             Labels + 1, &scatter);
+    controller.scatterCountObject =
+        &kit.text("ScatterCount", "0", scatter.position() + glm::vec3(0, -0.1f, 0), 0.3f, Color::white(),
+                  Labels + 1, &scatter);
+    controller.scatterObject = &scatter;
     controller.doubleWinIdicator =
         &kit.sprite("DoubleWinIndicator", "ui/x2_badge.svg", {68, 200, 70, 40}, Labels);
     controller.doubleWinIdicator->setActive(false);
@@ -408,6 +515,7 @@ void buildZuruduRoz(World& world) {
     buildBonusWord(world, controller);
     buildSounds(world, controller, data);
     buildIndicators(kit, controller);
+    buildPickBonusBoard(world, controller, data.machine);
     buildPanels(kit, controller);
 }
 

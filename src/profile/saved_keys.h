@@ -89,6 +89,9 @@ inline constexpr SavedKey pendingWin              {"PendingWin",               F
 inline constexpr SavedKey pendingVisit            {"PendingVisit",             Int,      std::nullopt, readsZero,     visit,           &U::pendingVisit};
 inline constexpr SavedKey pendingVisitCoins       {"PendingVisitCoins",        Float,    std::nullopt, readsZero,     none,            &U::pendingVisitCoins};
 inline constexpr SavedKey pendingVisitResult      {"PendingVisitResult",       Bool,     std::nullopt, readsZero,     none,            &U::pendingVisitResult};
+// What a pick bonus under way owes: the prizes picked and, for each pick not made, the average of
+// the closed chests; paid by the next start when the run ended before the board closed.
+inline constexpr SavedKey pendingPickBonus        {"PendingPickBonus",         Float,    std::nullopt, readsZero,     none,            &U::pendingPickBonus};
 // clang-format on
 }  // namespace key
 
@@ -159,7 +162,7 @@ inline constexpr std::array kProgressKeys{&key::level, &key::experience, &key::l
 
 // The keys read and written one at a time, where they are used.
 inline constexpr std::array kSingleKeys{&key::reviewCounter, &key::rateUsCounter, &key::lastFreeBonus,
-                                        &key::pendingWin};
+                                        &key::pendingWin, &key::pendingPickBonus};
 
 // Every entry of the table: what SavePrefs writes, the progress, the visit and the keys used one at
 // a time.

@@ -118,7 +118,10 @@ void UserData::created() {
     setExpBar();
     UpdateUserInfo();
     SetNotification();
-    creditPendingWin();
+    creditOwed(key::pendingWin, "the win of a spin that was interrupted before its reels stopped");
+    creditOwed(key::pendingPickBonus,
+               "the pick bonus that was interrupted before its board closed (the chests picked, and the "
+               "average chest for each pick not made)");
     restoreVisit();
     handoff::listenToCoins(this,
                            [this](handoff::RecordId record, float amount) { heardCoins(record, amount); });
@@ -155,27 +158,32 @@ void UserData::repairDamagedBalance() {
     store().setFloat(key::coins.name, kFirstRunCoins);
 }
 
-void UserData::setPendingWin(float amount) {
-    if (amount == pendingWin) return;
-    pendingWin = amount;
-    write(key::pendingWin);
+void UserData::setPendingWin(float amount) { setOwed(key::pendingWin, amount); }
+
+void UserData::setPendingPickBonus(float amount) { setOwed(key::pendingPickBonus, amount); }
+
+void UserData::setOwed(const SavedKey& key, float amount) {
+    float& owed = this->*std::get<float UserData::*>(key.field);
+    if (amount == owed) return;
+    owed = amount;
+    write(key);
 }
 
-// A spin killed between its stake and its stop left its win here; it is paid once, counting up.
-void UserData::creditPendingWin() {
-    load(key::pendingWin);
-    const float win = pendingWin;
-    if (win == 0) return;
+// What a run ended too early left owing the player (why names it in the log): paid once, counting up.
+void UserData::creditOwed(const SavedKey& key, const std::string& why) {
+    load(key);
+    float& owed = this->*std::get<float UserData::*>(key.field);
+    if (owed == 0) return;
     const platform::StoreBatch credit(store());
-    if (!isSane(win)) {
-        platform::log::line("saved PendingWin " + platform::generalNumber(win) + " is not valid; dropped");
+    if (!isSane(owed)) {
+        platform::log::line(std::string("saved ") + key.name + " " + platform::generalNumber(owed) +
+                            " is not valid; dropped");
     } else {
-        platform::log::line("paying the win of a spin that was interrupted before its reels stopped: " +
-                            platform::fixedNoDecimals(win));
-        AddCoins(win, true, static_cast<int>(currentBet));
+        platform::log::line("paying " + why + ": " + platform::fixedNoDecimals(owed));
+        AddCoins(owed, true, static_cast<int>(currentBet));
     }
-    pendingWin = 0;
-    write(key::pendingWin);
+    owed = 0;
+    write(key);
 }
 
 void UserData::beginVisit(handoff::Visit visit, float owed) {

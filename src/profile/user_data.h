@@ -102,6 +102,7 @@ public:
     bool pendingVisitResult = false;  // the scene has written its result
     // A bonus game that a killed run left before its result, which the machine starts again.
     int restartBonus = 0;
+    float pendingPickBonus = 0;    // mirrors the saved PendingPickBonus
     AdsController* ads = nullptr;  // the advertising controller on this object, which sets it
     platform::NodeRef objCoinInfo, objExpInfo, objLevelInfo;
 
@@ -127,6 +128,7 @@ public:
     void LoadPrefs();
     // Written when they change, in one commit with the change, so a killed run does not lose them.
     void setPendingWin(float amount);
+    void setPendingPickBonus(float amount);
     void saveCoins();
     void saveBetStep();
     void saveBonusRotation();
@@ -148,10 +150,11 @@ public:
 private:
     void writeFirstRunDefaults();
     void repairDamagedBalance();
-    void creditPendingWin();
     void restoreVisit();
     void heardCoins(handoff::RecordId record, float coins);
     void writeVisit();
+    void setOwed(const SavedKey& key, float amount);
+    void creditOwed(const SavedKey& key, const std::string& why);
     void write(const SavedKey& key);
     void load(const SavedKey& key);
     void repairLoaded(const SavedKey& key);

@@ -39,12 +39,14 @@ TEST(MachineFile, OptionalFieldsTakeTheDefaults) {
     EXPECT_EQ(machine->symbols[4].frequency, Frequency::MostCommon);
     EXPECT_EQ(machine->symbols[4].animatedFramesPerSecond, SymbolSpec{}.animatedFramesPerSecond);
     EXPECT_EQ(machine->paylines[0].color, (std::array<float, 4>{1, 1, 1, 1}));
+    EXPECT_TRUE(machine->pickBonusFactors.empty()) << "no board unless one is authored";
 }
 
 TEST(MachineFile, FieldsAreReadIntoTheirTypes) {
     json j = minimalMachine();
     j["iconsPerReel"] = 12;
     j["payoutOrder"] = "fromRight";
+    j["pickBonusFactors"] = {5, 10, 20, 2.5};
     j["symbols"][9] = {{"name", "Chest"},
                        {"iconType", "Bonus"},
                        {"frequency", "LessCommon"},
@@ -59,6 +61,7 @@ TEST(MachineFile, FieldsAreReadIntoTheirTypes) {
     ASSERT_TRUE(m) << error;
     EXPECT_EQ(m->iconsPerReel, 12);
     EXPECT_EQ(m->payoutOrder, PayoutOrder::fromRight);
+    EXPECT_EQ(m->pickBonusFactors, (std::vector<float>{5, 10, 20, 2.5f}));
     const SymbolSpec& chest = m->symbols[9];
     EXPECT_EQ(chest.iconType, IconType::Bonus);
     EXPECT_EQ(chest.frequency, Frequency::LessCommon);
@@ -165,6 +168,20 @@ TEST(MachineFile, AuthoredNumbersOutsideTheirRangesAreRefused) {
              j["paylines"][0]["lineBoxPosition"] = {0, -11, 0};
          },
          "paylines[0].lineBoxPosition[1]: expected -10 to 10, got -11"},
+        {[](json& j) {
+             j["pickBonusFactors"] = {5, 10};
+         },
+         "pickBonusFactors: expected an array of 3 to 12 entries, got 2"},
+        {[](json& j) { j["pickBonusFactors"] = std::vector<float>(13, 1.0f); },
+         "pickBonusFactors: expected an array of 3 to 12 entries, got 13"},
+        {[](json& j) {
+             j["pickBonusFactors"] = {5, -1, 10};
+         },
+         "pickBonusFactors[1]: expected 0 to 10000, got -1"},
+        {[](json& j) {
+             j["pickBonusFactors"] = {5, 10, "20"};
+         },
+         "pickBonusFactors[2]: expected a number"},
     };
     for (const auto& [edit, expected] : cases) {
         json j = minimalMachine();
@@ -234,6 +251,10 @@ TEST(MachineFile, AuthoredMachineKeepsItsRolesAndLayout) {
         }
     }
     EXPECT_EQ(colors.size(), 9u);
+
+    // A board of chests for the picks of every trigger, each hiding a prize.
+    EXPECT_GE(m->pickBonusFactors.size(), 3u);
+    for (const float factor : m->pickBonusFactors) EXPECT_GT(factor, 0);
 }
 
 }  // namespace

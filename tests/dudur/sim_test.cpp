@@ -8,6 +8,7 @@
 #include <numeric>
 #include <string>
 
+#include "dudur/machine/bonus_rotation.h"
 #include "dudur/machine/machine.h"
 #include "sim_core.h"
 
@@ -259,6 +260,66 @@ TEST(Sim, OptionsTheMachineCannotTakeAreRefused) {
         EXPECT_FALSE(run(authored(), options, error));
         EXPECT_EQ(error, c.expected);
     }
+}
+
+TEST(Sim, PickBonusVisitsLandOnTheExactPayAtEveryBet) {
+    const ExactPickBonus exact = exactPickBonus(authored(), Options{}, exactLine(authored(), Options{}));
+    ASSERT_EQ(exact.visitPay.size(), 3u);
+    for (std::size_t step = 0; step < exact.visitPay.size(); ++step) {
+        SCOPED_TRACE("bet " + platform::generalNumber(kBetAmounts[step]));
+        const VisitFigures visits = simulateVisits(authored(), kBetAmounts[step], 200'000, 3 + step);
+        EXPECT_EQ(visits.visits, 200'000u);
+        EXPECT_NEAR(visits.meanPay, exact.visitPay[step], 2.5 * visits.ci95);
+        EXPECT_DOUBLE_EQ(exact.visitPay[step], exact.visitPay[0] * kBetAmounts[step]);
+    }
+}
+
+TEST(Sim, AVisitPicksDistinctChestsOfTheShuffledBoard) {
+    platform::Random random(4);
+    const std::vector<float> authoredFactors{5, 10, 20, 50};
+    std::vector<float> arrangement = authoredFactors;
+    for (int visit = 0; visit < 1000; ++visit) {
+        const std::vector<float> before = arrangement;
+        const float paid = pickBonusVisit(arrangement, 3, 2, random);
+        for (std::size_t i = 0; i < arrangement.size(); ++i)
+            ASSERT_NE(arrangement[i], before[i]) << "the board is shuffled anew, every prize moves";
+        // Three distinct chests of four: everything but one chest's prize.
+        const bool oneLeftOut = std::any_of(authoredFactors.begin(), authoredFactors.end(),
+                                            [&](float left) { return paid == 2 * (85 - left); });
+        ASSERT_TRUE(oneLeftOut) << "paid " << paid;
+    }
+    EXPECT_EQ(pickBonusVisit(arrangement, 9, 1, random), 85) << "never more picks than chests";
+}
+
+// The offer comes every kSpinsPerBonusOffer spins while a line is not played; every turn moves the
+// rotation, whose second turn from a fresh install and every fifth after it is a pick bonus.
+TEST(Sim, RunsTakeTheRotationsTurnsAndPayItsPickBonusesAsTheExactFigureSays) {
+    Options options;
+    options.spins = 3'000'000;
+    options.seed = 9;
+    options.threads = 1;
+    options.lines = 1;
+    const Report report = mustRun(options);
+    const auto& t = report.tally;
+    EXPECT_EQ(t.offers, options.spins / kSpinsPerBonusOffer);
+    const std::uint64_t turns = t.offers + t.bonusTriggers;
+    EXPECT_EQ(t.pickBonuses, (turns + kBonusGames - 2) / kBonusGames);
+
+    const Exact line = exactLine(authored(), report.options);
+    const ExactPickBonus exact = exactPickBonus(authored(), report.options, line);
+    const double pickShare = exact.rtpWithPickBonus - line.rtp;
+    EXPECT_GT(pickShare, 0.1) << "one line: the pick bonus is a large part of the return";
+    // The visits' pay has a spread of under half its mean; 4 of its standard errors.
+    const double visits = static_cast<double>(t.pickBonuses);
+    EXPECT_NEAR(t.pickWon / report.staked(), pickShare, pickShare * 4 * 0.5 / std::sqrt(visits));
+    EXPECT_NEAR(report.rtpWithPickBonus() - report.rtp(), t.pickWon / report.staked(), 1e-12);
+
+    // Every line played: only a spin on which every line wins holds the offer back.
+    options.lines = 0;
+    options.spins = 300'000;
+    const Report all = mustRun(options);
+    EXPECT_LE(all.tally.offers, options.spins / kSpinsPerBonusOffer);
+    EXPECT_GE(all.tally.offers, options.spins / kSpinsPerBonusOffer - 5);
 }
 
 TEST(Sim, NumbersPrintInGeneralFormat) {

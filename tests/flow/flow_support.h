@@ -56,10 +56,17 @@ public:
     RecordingGui& operator=(const RecordingGui&) = delete;
     ~RecordingGui() override { services_.gui = &gui_; }
 
+    struct Label {
+        platform::GuiRect rect;
+        std::string text;
+        platform::GuiLabelStyle style;
+    };
     std::vector<std::string> labels, images;
+    std::vector<Label> drawnLabels;  // the labels above with where and how they were drawn
     void clear() {
         labels.clear();
         images.clear();
+        drawnLabels.clear();
     }
 
     void beginCanvas(glm::vec2 size, const platform::GuiSkin& skin) override { gui_.beginCanvas(size, skin); }
@@ -69,6 +76,7 @@ public:
     void box(platform::GuiRect rect) override { gui_.box(rect); }
     void label(platform::GuiRect rect, std::string_view text, const platform::GuiLabelStyle& style) override {
         labels.emplace_back(text);
+        drawnLabels.push_back({rect, std::string(text), style});
         gui_.label(rect, text, style);
     }
     void image(platform::GuiRect rect, const std::string& art) override {

@@ -10,11 +10,13 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
 #include "platform/core/clock.h"
+#include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
 #include "platform/store/store.h"
@@ -139,7 +141,8 @@ private:
 // The keys the game keeps so that a killed run loses nothing: the win of an unfinished spin and the
 // visit of another scene.
 bool isOurOwnKey(const profile::SavedKey* key) {
-    static const std::set<std::string> names{"PendingWin", "PendingVisit", "PendingVisitCoins", "PendingVisitResult"};
+    static const std::set<std::string> names{"PendingWin", "PendingPickBonus", "PendingVisit", "PendingVisitCoins",
+                                             "PendingVisitResult"};
     return names.count(key->name) > 0;
 }
 
@@ -340,29 +343,56 @@ TEST(SavedState, AReadOnlyFolderLoadsTheSavedProgressAndSaysOnceOnScreenThatItCa
 // [SECTION] the pending win
 
 TEST(SavedState, APendingWinIsPaidOnceAtTheNextStartCountingUpFromTheOldBalance) {
-    TempDir dir;
-    {
-        auto s = platform::openSqliteStore(dir.str());
-        s->setFloat("Coins", 100);
-        s->setFloat(profile::key::pendingWin.name, 40);
-    }
-    {
+    struct Case {
+        const profile::SavedKey& key;
+        std::string paying;
+    };
+    const Case cases[] = {
+        {profile::key::pendingWin, "paying the win of a spin that was interrupted before its reels stopped: 40"},
+        {profile::key::pendingPickBonus, "paying the pick bonus that was interrupted before its board closed"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.name);
+        TempDir dir;
+        {
+            auto s = platform::openSqliteStore(dir.str());
+            s->setFloat("Coins", 100);
+            s->setFloat(c.key.name, 40);
+        }
+        {
+            const platform::log::Capture capture;
+            auto engine = startGame(dir.path());
+            auto& user = player(*engine);
+            EXPECT_EQ(user.coins, 140);
+            EXPECT_LT(user.fluxCoins, 140) << "the display counts up to it";
+            EXPECT_TRUE(capture.contains(c.paying)) << capture.text();
+            EXPECT_EQ(onDisk(dir, "Coins"), "140.0");
+            EXPECT_EQ(onDisk(dir, c.key.name), "0.0");
+            engine->stepSeconds(5);
+            EXPECT_EQ(user.fluxCoins, 140);
+        }
         const platform::log::Capture capture;
         auto engine = startGame(dir.path());
-        auto& user = player(*engine);
-        EXPECT_EQ(user.coins, 140);
-        EXPECT_LT(user.fluxCoins, 140) << "the display counts up to it";
-        EXPECT_TRUE(capture.contains("paying the win of a spin that was interrupted before its reels stopped: 40"))
-            << capture.text();
-        EXPECT_EQ(onDisk(dir, "Coins"), "140.0");
-        EXPECT_EQ(onDisk(dir, profile::key::pendingWin.name), "0.0");
-        engine->stepSeconds(5);
-        EXPECT_EQ(user.fluxCoins, 140);
+        EXPECT_EQ(player(*engine).coins, 140) << "paid once";
+        EXPECT_FALSE(capture.contains("interrupted")) << capture.text();
     }
-    const platform::log::Capture capture;
-    auto engine = startGame(dir.path());
-    EXPECT_EQ(player(*engine).coins, 140) << "paid once";
-    EXPECT_FALSE(capture.contains("interrupted")) << capture.text();
+}
+
+TEST(SavedState, AnOwedAmountThatCannotBeRightIsDroppedWithALine) {
+    for (const profile::SavedKey* key : {&profile::key::pendingWin, &profile::key::pendingPickBonus})
+        for (const float damaged : {-40.0f, std::numeric_limits<float>::infinity()}) {
+            SCOPED_TRACE(key->name + std::string(" ") + std::to_string(damaged));
+            TempDir dir;
+            {
+                auto s = platform::openSqliteStore(dir.str());
+                s->setFloat("Coins", 100);
+                s->setFloat(key->name, damaged);
+            }
+            const platform::log::Capture capture;
+            auto engine = startGame(dir.path());
+            EXPECT_EQ(player(*engine).coins, 100);
+            EXPECT_TRUE(capture.contains(std::string("saved ") + key->name)) << capture.text();
+            EXPECT_EQ(onDisk(dir, key->name), "0.0");
+        }
 }
 
 // [SECTION] one event, one commit
@@ -409,6 +439,34 @@ TEST(SavedState, ALevelUpAndASpinsStakeAndItsWinAreEachOneCommit) {
     for (int i = 0; i < 600 && machine(*engine).spinning; ++i) engine->step();
     EXPECT_EQ(commitsInLog(dir), 2) << "then the credit with the pending win cleared";
     EXPECT_EQ(onDisk(dir, profile::key::pendingWin.name), "0.0");
+}
+
+TEST(SavedState, APickBonusesTurnEachPickAndItsCreditAreEachOneCommit) {
+    TempDir dir;
+    auto engine = startGame(dir.path());
+    auto& user = player(*engine);
+    auto& slot = machine(*engine);
+    user.bonusGame = 5;
+    engine->store().flush();
+    slot.BonusSpinWin();
+    ASSERT_TRUE(user.inBonusGame);
+    EXPECT_EQ(commitsInLog(dir), 1) << "the rotation's turn and what the board owes";
+    EXPECT_EQ(onDisk(dir, "BonusGame"), "1");
+    EXPECT_GT(user.pendingPickBonus, 0);
+    engine->stepSeconds(3.7);
+    for (int pick = 0; pick < 3; ++pick) {
+        engine->store().flush();
+        engine->click(chestOnScreen(*engine, static_cast<std::size_t>(pick)));
+        engine->step();
+        EXPECT_EQ(commitsInLog(dir), 1) << "pick " << pick + 1;
+    }
+    EXPECT_EQ(user.pendingPickBonus, slot.bonusWinnings) << "every pick made: exactly the prizes";
+    const float coins = user.coins, won = slot.bonusWinnings;
+    engine->store().flush();
+    for (int i = 0; i < 60 * 5 && user.inBonusGame; ++i) engine->step();
+    EXPECT_EQ(commitsInLog(dir), 1) << "the credit with what the board owes cleared";
+    EXPECT_EQ(onDisk(dir, "Coins"), platform::fixedNoDecimals(coins + won) + ".0");
+    EXPECT_EQ(onDisk(dir, profile::key::pendingPickBonus.name), "0.0");
 }
 
 TEST(SavedState, TheBetStepBoostsAndFreeBonusFlagAreSavedWhenTheyChange) {

@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "platform/core/log.h"
@@ -34,6 +36,31 @@ struct Progress {
         const Progress progress{user.coins, user.experience};
         if (write(reportFd, &progress, sizeof progress) != static_cast<ssize_t>(sizeof progress)) _exit(1);
     }
+}
+
+// Plays a game on dataDir in a child process up to a moment, where play returns what it saw; the
+// child is killed there and its report comes back (nothing when the child sent none).
+template <typename Report, typename Play>
+std::optional<Report> reportThenKill(const std::string& dataDir, std::uint64_t seed, Play play) {
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        close(fds[0]);
+        platform::log::setEcho(false);
+        auto engine = startGame(dataDir, seed);
+        const Report report = play(*engine);
+        if (write(fds[1], &report, sizeof report) != static_cast<ssize_t>(sizeof report)) _exit(1);
+        for (;;) pause();
+    }
+    close(fds[1]);
+    Report report{};
+    const bool sent = read(fds[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    close(fds[0]);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return sent ? std::optional(report) : std::nullopt;
 }
 
 }  // namespace
@@ -88,27 +115,14 @@ TEST(KillScenario, AWinKilledMidSpinIsPaidAtTheNextStartOnce) {
         float win;
         bool spinning;
     };
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        platform::log::setEcho(false);
-        auto engine = startGame(dir.path(), seed);
-        auto& slot = machine(*engine);
-        startSpin(*engine);
-        while (slot.reelInfo[0].spinning) engine->step();  // the first reel has stopped, the last has not
-        const MidSpin report{player(*engine).coins, player(*engine).pendingWin, slot.spinning};
-        if (write(fds[1], &report, sizeof report) != static_cast<ssize_t>(sizeof report)) _exit(1);
-        for (;;) pause();
-    }
-    close(fds[1]);
-    MidSpin report{};
-    ASSERT_EQ(read(fds[0], &report, sizeof report), static_cast<ssize_t>(sizeof report));
-    close(fds[0]);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    const auto sent = reportThenKill<MidSpin>(dir.path(), seed, [](platform::Engine& engine) {
+        auto& slot = machine(engine);
+        startSpin(engine);
+        while (slot.reelInfo[0].spinning) engine.step();  // the first reel has stopped, the last has not
+        return MidSpin{player(engine).coins, player(engine).pendingWin, slot.spinning};
+    });
+    ASSERT_TRUE(sent);
+    const MidSpin report = *sent;
     ASSERT_TRUE(report.spinning);
     ASSERT_GT(report.win, 0);
 
@@ -118,5 +132,73 @@ TEST(KillScenario, AWinKilledMidSpinIsPaidAtTheNextStartOnce) {
         auto engine = startGame(dir.path(), seed);
         EXPECT_EQ(player(*engine).coins, report.coins + report.win) << "the win arrives once, never twice";
         EXPECT_EQ(capture.contains("interrupted before its reels stopped"), start == 0) << capture.text();
+    }
+}
+
+// A pick bonus cut short pays what the board shows and the fair value of what it does not: the
+// prizes picked, and for each pick not made the average of the chests still closed, rounded up.
+TEST(KillScenario, APickBonusKilledBeforeItsBoardClosesIsPaidOnceAtTheNextStart) {
+    struct Case {
+        const char* when;
+        int picksBeforeKill;
+        double waitSeconds;  // after the offer is accepted
+    };
+    const Case cases[] = {
+        {"while the word shows", 0, 1.0}, {"after one pick", 1, 3.7}, {"while every prize shows", 3, 3.7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        TempDir dir;
+        struct OnBoard {
+            float coins;
+            float picked;
+            float closedSum;
+            int closedCount;
+            int picksLeft;
+        };
+        const auto sent = reportThenKill<OnBoard>(dir.path(), 5, [&c](platform::Engine& engine) {
+            auto& slot = machine(engine);
+            auto& user = player(engine);
+            engine.click(kBetPlus);
+            engine.step();
+            user.bonusGame = 5;  // the next turn is the pick bonus
+            slot.BonusSpinWin();
+            engine.stepSeconds(c.waitSeconds);
+            OnBoard report{user.coins, 0, 0, 0, 0};
+            for (int p = 0; p < c.picksBeforeKill; ++p) {
+                engine.click(chestOnScreen(engine, static_cast<std::size_t>(p)));
+                engine.step();
+            }
+            if (c.picksBeforeKill == 3) engine.stepSeconds(1.5);  // the reveal
+            report.picked = slot.bonusWinnings;
+            report.picksLeft = slot.picks;
+            // Before the board opens, every chest's prize is its shuffled factor at the bet of the start.
+            const dudur::BonusInfo& board = slot.bonusInfo;
+            for (std::size_t i = 0; i < board.bonusItemInfo.size(); ++i) {
+                const auto* prize = board.bonusItemInfo[i].object->get<dudur::BonusObjectValue>();
+                if (prize->displayValue) continue;
+                report.closedSum +=
+                    c.picksBeforeKill == 0 ? board.winningAmounts[i] * slot.betPerLine() : prize->Value;
+                ++report.closedCount;
+            }
+            return report;
+        });
+        ASSERT_TRUE(sent);
+        const OnBoard report = *sent;
+        ASSERT_EQ(report.picksLeft, 3 - c.picksBeforeKill);
+
+        const float owed =
+            report.picked + (report.picksLeft == 0
+                                 ? 0.0f
+                                 : std::ceil(report.closedSum / static_cast<float>(report.closedCount) *
+                                             static_cast<float>(report.picksLeft)));
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start + 1));
+            platform::log::Capture capture;
+            auto engine = startGame(dir.path(), 5);
+            EXPECT_EQ(player(*engine).coins, report.coins + owed) << "paid once, never twice";
+            EXPECT_EQ(capture.contains("interrupted before its board closed"), start == 0) << capture.text();
+            EXPECT_EQ(player(*engine).bonusGame, 1) << "the bonus used its turn of the rotation";
+            EXPECT_FALSE(player(*engine).inBonusGame);
+        }
     }
 }

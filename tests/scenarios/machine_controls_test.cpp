@@ -171,6 +171,7 @@ TEST_F(Machine, ARefusedSpinStillCountsAndTheOutOfMoneyPanelClosesInput) {
 
 TEST_F(Machine, PendingScatterSpinsBlockTheSpinButtonButNotMaxBet) {
     user.scattersLeft = 3;
+    slot.scatterTimer = 2;  // as granted: the first free spin is two seconds away
     engine->press(kSpinButton);
     engine->step();
     EXPECT_FALSE(slot.spinning);

@@ -90,6 +90,7 @@ TEST_F(Offers, NoBonusSpinOfferWhenEveryLineOfTheTableWins) {
 TEST_F(Offers, AFreshInstallsRotationRunsHorseRacePickWheelMemoryDiceAndIsStoredAtEachStep) {
     const int expected[] = {5, 1, 2, 3, 4, 5, 1};
     for (const int game : expected) {
+        if (user.inBonusGame) playPickBonus(*engine);  // an offer waits for the bonus game under way
         slot.BonusSpinWin();
         EXPECT_EQ(user.bonusGame, game);
         EXPECT_EQ(engine->store().getInt("BonusGame"), game) << "written when it moves, not only at pause";

@@ -132,6 +132,26 @@ inline std::uint64_t winningSeed() {
     return 0;
 }
 
+// Where a chest of the pick bonus's board appears, in reference-screen pixels.
+inline glm::vec2 chestOnScreen(platform::Engine& engine, std::size_t chest) {
+    const dudur::BonusInfo& board = machine(engine).bonusInfo;
+    const glm::vec2 output = board.bonusCamera->get<platform::Camera>()->toScreen(
+        board.bonusItemInfo[chest].object->position(), engine.display());
+    return engine.display().toReference(output);
+}
+
+// Waits for the board of a pick bonus that has started, opens its chests in order, and plays
+// until the board has closed and paid.
+inline void playPickBonus(platform::Engine& engine) {
+    auto& slot = machine(engine);
+    engine.stepSeconds(3.7);
+    for (std::size_t chest = 0; slot.picks > 0 && chest < slot.bonusInfo.bonusItemInfo.size(); ++chest) {
+        engine.click(chestOnScreen(engine, chest));
+        engine.step();
+    }
+    for (int i = 0; i < 60 * 5 && player(engine).inBonusGame; ++i) engine.step();
+}
+
 // Clicks Spin and plays until the stake is taken and the reels run.
 inline void startSpin(platform::Engine& engine) {
     engine.click(kSpinButton);

@@ -68,3 +68,58 @@ TEST(Screenshot, TheHeadlessPictureShowsTheMachine) {
         << "the banner's purple plate: got rgb(" << int(banner.r) << ", " << int(banner.g) << ", " << int(banner.b) << ")";
     SDL_FreeSurface(shot);
 }
+
+// The pick bonus's board mid-pick, in place of the machine: its red title ribbon, closed purple
+// chests, and the picked one open and lit with its prize on the plaque.
+TEST(Screenshot, TheChestBoardMidPickShowsClosedAndOpenChests) {
+    TempDir dir;
+    auto engine = startGame(dir.path());
+    auto& slot = machine(*engine);
+    player(*engine).bonusGame = 5;
+    slot.BonusSpinWin();
+    engine->stepSeconds(4.5);
+    const glm::vec2 picked = chestOnScreen(*engine, 4);
+    engine->click(picked);
+    engine->stepSeconds(3.0);  // the prize's label has faded in
+    const std::string path = (dir.path() / "board.png").string();
+    ASSERT_TRUE(engine->screenshot(path));
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const glm::vec2 closed = chestOnScreen(*engine, 0);
+    struct Probe {
+        const char* what;
+        glm::vec2 at;  // reference pixels: the probe's top left
+        int w, h;
+        bool (*expect)(SDL_Color);
+    };
+    const Probe probes[] = {
+        {"the title ribbon's tail is red",
+         {66, 96},
+         14,
+         14,
+         [](SDL_Color c) { return c.r > 100 && c.g < 60 && c.b < 60; }},
+        {"a closed chest's body is purple", closed + glm::vec2(-46, -2), 12, 14,
+         [](SDL_Color c) { return c.r < 140 && c.b > c.g + 30; }},
+        {"the open chest's hoard glows gold", picked + glm::vec2(-30, -44), 60, 14,
+         [](SDL_Color c) { return c.r > 140 && c.g > 110 && c.b < c.g; }},
+        {"its prize's plaque is dark, with white letters", picked + glm::vec2(-20, -9), 40, 18,
+         [](SDL_Color c) { return c.b > c.r && c.r > 30 && c.r < 150; }},
+        {"the field between the chests is night blue",
+         {150, 330},
+         16,
+         16,
+         [](SDL_Color c) { return c.r < 80 && c.g < 60 && c.b > 50; }},
+    };
+    const platform::Display& display = engine->display();
+    for (const Probe& p : probes) {
+        const glm::vec2 at = display.fromReference(p.at);
+        const float scale = display.referenceScale();
+        const SDL_Color c = meanOf(shot, static_cast<int>(at.x), static_cast<int>(at.y),
+                                   static_cast<int>(p.w * scale), static_cast<int>(p.h * scale));
+        EXPECT_TRUE(p.expect(c)) << p.what << ": got rgb(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b)
+                                 << ")";
+    }
+    SDL_FreeSurface(shot);
+}

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "dudur/machine/bonus_rotation.h"
 #include "platform/core/data_file.h"
 #include "sim_core.h"
 
@@ -20,13 +21,29 @@ using namespace dudur;
 constexpr const char* kUsage =
     "usage: zorvella-sim [--machine FILE] [--mode faithful|outcome] [--spins N] [--seed S]\n"
     "                    [--threads T] [--lines L] [--bet-step B] [--boost none|double|triple]\n"
-    "                    [--more-bonus] [--json]\n";
+    "                    [--more-bonus] [--pick-visits N] [--json]\n";
 
 struct CommandLine {
     sim::Options options;
     std::string machinePath;
+    std::uint64_t pickVisits = 1'000'000;  // at each bet
     bool json = false;
 };
+
+// The pick bonus at every bet step, simulated through the game's rules and computed exactly.
+struct PickBonusSheet {
+    sim::ExactPickBonus exact;
+    std::vector<sim::VisitFigures> visits;  // per bet step
+};
+
+PickBonusSheet pickBonusSheet(const MachineDefinition& machine, const CommandLine& cl,
+                              const sim::Exact& line) {
+    PickBonusSheet sheet{sim::exactPickBonus(machine, cl.options, line), {}};
+    for (std::size_t step = 0; step < sheet.exact.visitPay.size(); ++step)
+        sheet.visits.push_back(sim::simulateVisits(machine, kBetAmounts[step], cl.pickVisits,
+                                                   sim::threadSeed(cl.options.seed, static_cast<int>(step))));
+    return sheet;
+}
 
 [[noreturn]] void badOption(const std::string& message) {
     std::fprintf(stderr, "zorvella-sim: %s\n%s", message.c_str(), kUsage);
@@ -80,6 +97,8 @@ CommandLine parse(int argc, char** argv) {
                 cl.options.mode = sim::Mode::outcome;
             else
                 badOption("--mode: expected faithful or outcome, got '" + mode + "'");
+        } else if (arg == "--pick-visits") {
+            cl.pickVisits = parseCount(arg, next(), 0, 1'000'000'000ULL);
         } else if (arg == "--spins") {
             cl.options.spins = parseCount(arg, next(), 1, 1'000'000'000'000ULL);
         } else if (arg == "--seed") {
@@ -138,7 +157,7 @@ double lineShare(const sim::Report& report, std::uint64_t count) {
 }
 
 void printJson(const MachineDefinition& machine, const sim::Report& report, const sim::Exact& exact,
-               double rngRate) {
+               const PickBonusSheet& pick, double rngRate) {
     using platform::DataBuilder;
     DataBuilder out = DataBuilder::object();
     const auto& t = report.tally;
@@ -176,12 +195,28 @@ void printJson(const MachineDefinition& machine, const sim::Report& report, cons
     for (const int length : report.stripLengths) stripLengths.append(length);
     out.set("strip_lengths", stripLengths);
     out.set("blank_stop_probability", report.blankStopProbability());
+    // Keyed by the bet per line.
+    DataBuilder visitPay = DataBuilder::object(), exactVisitPay = DataBuilder::object();
+    for (std::size_t step = 0; step < pick.visits.size(); ++step) {
+        const std::string bet = platform::generalNumber(kBetAmounts[step]);
+        visitPay.set(bet, pick.visits[step].meanPay);
+        exactVisitPay.set(bet, pick.exact.visitPay[step]);
+    }
+    out.set("pick_bonus_expected_pay", visitPay);
+    out.set("pick_bonus_visits_per_bet", pick.visits.empty() ? 0 : pick.visits.front().visits);
+    out.set("bonus_offers", t.offers);
+    out.set("pick_bonuses", t.pickBonuses);
+    out.set("pick_bonus_won", t.pickWon);
+    out.set("rtp_with_pick_bonus", report.rtpWithPickBonus());
     out.set("exact", DataBuilder::object()
                          .set("rtp", exact.rtp)
                          .set("line_hit_probability", exact.lineHit)
                          .set("line_big_win_probability", exact.lineBigWin)
                          .set("bonus_trigger_probability", exact.bonusTrigger)
-                         .set("blank_stop_probability", exact.blankStop));
+                         .set("blank_stop_probability", exact.blankStop)
+                         .set("bonus_turns_per_spin", pick.exact.turnsPerSpin)
+                         .set("pick_bonus_expected_pay", exactVisitPay)
+                         .set("rtp_with_pick_bonus", pick.exact.rtpWithPickBonus));
     out.set("seconds", report.seconds);
     out.set("spins_per_second", report.spinsPerSecond());
     out.set("threads", report.options.threads);
@@ -197,7 +232,7 @@ std::string oneIn(double p) {
 }
 
 void printSheet(const std::string& path, const MachineDefinition& machine, const sim::Report& report,
-                const sim::Exact& exact, double rngRate) {
+                const sim::Exact& exact, const PickBonusSheet& pick, double rngRate) {
     const auto& t = report.tally;
     const auto ci = report.rtpCi95();
     std::printf("Par sheet  %s\n", path.c_str());
@@ -222,8 +257,24 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
                 oneIn(exact.bonusTrigger).c_str());
     std::printf("  %-26s %12s   %s\n", "long spin", oneIn(report.share(t.longSpins)).c_str(),
                 oneIn(exact.longSpin).c_str());
-    std::printf("  %-26s %12.5f   %.5f\n\n", "blank stop probability", report.blankStopProbability(),
+    std::printf("  %-26s %12.5f   %.5f\n", "blank stop probability", report.blankStopProbability(),
                 exact.blankStop);
+    std::printf("  %-26s %12s   %s\n", "bonus turn (offer + symbols)",
+                oneIn(report.share(t.offers + t.bonusTriggers)).c_str(),
+                oneIn(pick.exact.turnsPerSpin).c_str());
+    std::printf("  %-26s %12s   %s\n", "pick bonus", oneIn(report.share(t.pickBonuses)).c_str(),
+                oneIn(pick.exact.turnsPerSpin / kBonusGames).c_str());
+    std::printf("  %-26s %11.4f%%   %.4f%%\n\n", "RTP with the pick bonus", 100 * report.rtpWithPickBonus(),
+                100 * pick.exact.rtpWithPickBonus);
+    std::printf("  %-26s %12s   %s   (%llu visits a bet, 95%% CI)\n", "pick bonus visit pays", "simulated",
+                "exact",
+                static_cast<unsigned long long>(pick.visits.empty() ? 0 : pick.visits.front().visits));
+    for (std::size_t step = 0; step < pick.visits.size(); ++step) {
+        const std::string bet = "  at bet " + platform::generalNumber(kBetAmounts[step]) + " per line";
+        std::printf("  %-26s %12.3f   %.3f   (+/- %.3f)\n", bet.c_str(), pick.visits[step].meanPay,
+                    pick.exact.visitPay[step], pick.visits[step].ci95);
+    }
+    std::printf("\n");
 
     std::printf("  %-5s %-12s %-11s %12s %12s\n", "index", "symbol", "class", "observed", "law");
     const double faces = static_cast<double>(t.spins) * kFacePositions;
@@ -263,9 +314,10 @@ int main(int argc, char** argv) {
     const sim::Exact exact = sim::exactLine(*machine, report->options);
     // A slice of the run's own length, so that a short run is not dominated by it.
     const double rngRate = sim::measureRngDrawsPerSecond(std::min(0.2, report->seconds / 20));
+    const PickBonusSheet pick = pickBonusSheet(sim::effectiveMachine(*machine, cl.options), cl, exact);
     if (cl.json)
-        printJson(*machine, *report, exact, rngRate);
+        printJson(*machine, *report, exact, pick, rngRate);
     else
-        printSheet(path, *machine, *report, exact, rngRate);
+        printSheet(path, *machine, *report, exact, pick, rngRate);
     return 0;
 }

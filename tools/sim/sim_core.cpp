@@ -6,9 +6,16 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <thread>
 
+#include "dudur/machine/bonus_rotation.h"
+
 namespace dudur::sim {
+
+// The pick bonus's draws come from a stream of their own, so the spins of a run are the same
+// draws with or without it (and a faithful run still replays the game's spins).
+constexpr std::uint64_t kPickStream = 0x7069636b626f6e75ULL;
 
 MachineDefinition effectiveMachine(const MachineDefinition& machine, const Options& options) {
     MachineDefinition effective = machine;
@@ -169,8 +176,36 @@ struct Job {
     Mode mode = Mode::outcome;
 };
 
+// The rotation moved by the spins of one thread, from a fresh install's place.
+class BonusTurns {
+public:
+    BonusTurns(const Job& job, std::uint64_t seed)
+        : arrangement_(job.machine.pickBonusFactors), betPerLine_(job.context.betPerLine), random_(seed) {}
+
+    void take(Tally& out) {
+        game_ = nextBonusGame(game_);
+        if (game_ != kPickBonusGame || arrangement_.empty()) return;
+        ++out.pickBonuses;
+        out.pickWon += pickBonusVisit(arrangement_, kPicksPerBonus, betPerLine_, random_);
+    }
+
+private:
+    std::vector<float> arrangement_;
+    float betPerLine_;
+    platform::Random random_;
+    int game_ = kFreshInstallBonusGame;
+};
+
+// The offer comes at the stop unless every line of the table won; lines not played never win.
+bool someLineLost(const Job& job, const LineTable& table, const Faces& faces, const Blanks& blanks,
+                  std::span<const LineFaces> lineFaces) {
+    if (static_cast<size_t>(job.lines) < job.machine.paylines.size()) return true;
+    return std::any_of(lineFaces.begin(), lineFaces.end(),
+                       [&](const LineFaces& line) { return table.line(faces, blanks, line).value == 0; });
+}
+
 template <typename Spinner>
-void play(const Job& job, Spinner& spinner, std::uint64_t spins, Tally& out) {
+void play(const Job& job, Spinner& spinner, std::uint64_t spins, std::uint64_t seed, Tally& out) {
     // The loop reads only this thread's own copies and writes only its own counters, all made
     // here: none of them shares a cache line with another thread (the originals are on the
     // caller's stack, beside what the caller's thread writes while it plays its share).
@@ -187,6 +222,8 @@ void play(const Job& job, Spinner& spinner, std::uint64_t spins, Tally& out) {
     double won = 0, wonSquares = 0;
     Faces faces{};
     Blanks blanks{};
+    BonusTurns turns(job, seed ^ kPickStream);
+    int attempts = 0;  // since the last offer
     for (std::uint64_t n = 0; n < spins; ++n) {
         spinner.spin(faces, blanks);
         bool hit = false;
@@ -200,6 +237,13 @@ void play(const Job& job, Spinner& spinner, std::uint64_t spins, Tally& out) {
         bigWins += isBigWin(summary.total, betPerLine) ? 1 : 0;
         bonusTriggers += summary.tempBonusState > 0 ? 1 : 0;
         longSpins += summary.longSpin ? 1 : 0;
+        // The stop starts the triggered game first; the offer, accepted after it, takes the next turn.
+        if (summary.tempBonusState > 0) turns.take(out);
+        if (++attempts >= kSpinsPerBonusOffer && someLineLost(job, table, faces, blanks, lineFaces)) {
+            attempts = 0;
+            ++out.offers;
+            turns.take(out);
+        }
     }
 
     out.spins += spins;
@@ -221,10 +265,10 @@ void play(const Job& job, Spinner& spinner, std::uint64_t spins, Tally& out) {
 void playThread(const Job& job, std::uint64_t seed, std::uint64_t spins, Tally& tally) {
     if (job.mode == Mode::outcome) {
         OutcomeSpinner spinner(job.drawer, seed);
-        play(job, spinner, spins, tally);
+        play(job, spinner, spins, seed, tally);
     } else {
         FaithfulSpinner spinner(job.machine, job.drawer, seed);
-        play(job, spinner, spins, tally);
+        play(job, spinner, spins, seed, tally);
     }
 }
 
@@ -255,6 +299,9 @@ void Tally::add(const Tally& other) {
     blankStops += other.blankStops;
     won += other.won;
     wonSquares += other.wonSquares;
+    offers += other.offers;
+    pickBonuses += other.pickBonuses;
+    pickWon += other.pickWon;
     symbolCounts.resize(std::max(symbolCounts.size(), other.symbolCounts.size()));
     for (size_t i = 0; i < other.symbolCounts.size(); ++i) symbolCounts[i] += other.symbolCounts[i];
     prizeCounts.resize(std::max(prizeCounts.size(), other.prizeCounts.size()));
@@ -413,6 +460,59 @@ Exact exactLine(const MachineDefinition& machine, const Options& options) {
                 }
             }
     exact.prizes.assign(prizes.begin(), prizes.end());
+    return exact;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pick bonus
+
+float pickBonusVisit(std::vector<float>& arrangement, int picks, float betPerLine, platform::Random& random) {
+    RandomArrangement(arrangement, random);
+    const std::vector<float> prizes = chestValues(arrangement, betPerLine);
+    // Distinct chests, each as likely as any other: the first picks of a shuffle of the chests.
+    std::array<int, kMaxChests> chests{};
+    const int count = std::min(static_cast<int>(prizes.size()), kMaxChests);
+    std::iota(chests.begin(), chests.begin() + count, 0);
+    float paid = 0;
+    for (int p = 0; p < std::min(picks, count); ++p) {
+        std::swap(chests[static_cast<size_t>(p)], chests[static_cast<size_t>(random.rangeInt(p, count - 1))]);
+        paid += prizes[static_cast<size_t>(chests[static_cast<size_t>(p)])];
+    }
+    return paid;
+}
+
+VisitFigures simulateVisits(const MachineDefinition& machine, float betPerLine, std::uint64_t visits,
+                            std::uint64_t seed) {
+    std::vector<float> arrangement = machine.pickBonusFactors;
+    platform::Random random(seed ^ kPickStream);
+    double sum = 0, squares = 0;
+    for (std::uint64_t v = 0; v < visits; ++v) {
+        const double pay = pickBonusVisit(arrangement, kPicksPerBonus, betPerLine, random);
+        sum += pay;
+        squares += pay * pay;
+    }
+    VisitFigures figures;
+    figures.visits = visits;
+    if (visits == 0) return figures;
+    const double n = static_cast<double>(visits);
+    figures.meanPay = sum / n;
+    const double variance = std::max(0.0, squares / n - figures.meanPay * figures.meanPay);
+    figures.ci95 = 1.96 * std::sqrt(variance / n);
+    return figures;
+}
+
+ExactPickBonus exactPickBonus(const MachineDefinition& machine, const Options& options, const Exact& line) {
+    ExactPickBonus exact;
+    const int steps = std::clamp(machine.maxBet, 1, kMaxBet);
+    for (int step = 0; step < steps; ++step)
+        exact.visitPay.push_back(expectedVisitPay(machine.pickBonusFactors, kPicksPerBonus,
+                                                  kBetAmounts[static_cast<size_t>(step)]));
+    exact.turnsPerSpin = line.bonusTrigger + 1.0 / kSpinsPerBonusOffer;
+    const PayContext context = payContext(machine, options);
+    const int lines = options.lines > 0 ? options.lines : static_cast<int>(machine.paylines.size());
+    const double visitPay = expectedVisitPay(machine.pickBonusFactors, kPicksPerBonus, context.betPerLine);
+    exact.rtpWithPickBonus = line.rtp + exact.turnsPerSpin / kBonusGames * visitPay /
+                                            (lines * static_cast<double>(context.betPerLine));
     return exact;
 }
 

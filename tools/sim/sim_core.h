@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dudur/machine/machine.h"
+#include "dudur/machine/pick_bonus.h"
 #include "platform/core/random.h"
 
 namespace dudur::sim {
@@ -151,6 +152,22 @@ private:
     std::vector<float> prizeValues_;
 };
 
+// [SECTION] the pick bonus
+
+// One visit as the game plays it: the board's prizes (chest i holds arrangement[i] times the
+// bet) are shuffled in place by the game's own shuffle, and stay so for the next visit as the
+// scene keeps them; a player who cannot see the prizes then picks chests at random.
+float pickBonusVisit(std::vector<float>& arrangement, int picks, float betPerLine, platform::Random& random);
+
+struct VisitFigures {
+    std::uint64_t visits = 0;
+    double meanPay = 0;
+    double ci95 = 0;  // half-width of the mean's 95 % interval
+};
+// Plays visits of the authored board at a bet per line.
+VisitFigures simulateVisits(const MachineDefinition& machine, float betPerLine, std::uint64_t visits,
+                            std::uint64_t seed);
+
 struct Tally {
     std::uint64_t spins = 0;
     std::uint64_t hits = 0;           // spins with a line win
@@ -162,6 +179,11 @@ struct Tally {
     double wonSquares = 0;                    // of spin wins, for the confidence interval
     std::vector<std::uint64_t> symbolCounts;  // face symbols per table entry
     std::vector<std::uint64_t> prizeCounts;   // evaluated lines per Report::prizeValues entry
+    // The bonus rotation as the spins move it: three bonus symbols and the bonus-spin offer
+    // each take a turn; one turn in five is a pick bonus, played and paid.
+    std::uint64_t offers = 0;
+    std::uint64_t pickBonuses = 0;
+    double pickWon = 0;
 
     void add(const Tally& other);
     bool operator==(const Tally&) const = default;
@@ -183,6 +205,7 @@ struct Report {
     double limitShare(double drawsPerSecond) const;
     double staked() const { return static_cast<double>(tally.spins) * options.lines * betPerLine; }
     double rtp() const;
+    double rtpWithPickBonus() const { return staked() > 0 ? (tally.won + tally.pickWon) / staked() : 0; }
     std::pair<double, double> rtpCi95() const;
     double share(std::uint64_t count) const;  // of the spins
     double blankStopProbability() const;
@@ -206,6 +229,17 @@ struct Exact {
     std::vector<double> symbolShare;               // share of each entry among face symbols
 };
 Exact exactLine(const MachineDefinition& machine, const Options& options);
+
+// The pick bonus's figures from the authored factors and the rules.
+struct ExactPickBonus {
+    std::vector<double> visitPay;  // expected pay of one visit, per bet step in use
+    // Bonus turns a spin: three bonus symbols on the deciding line, plus one bonus-spin offer
+    // every kSpinsPerBonusOffer spins. With every line active an offer also waits while every
+    // line wins, which only the simulation counts.
+    double turnsPerSpin = 0;
+    double rtpWithPickBonus = 0;  // the line wins plus one turn in five paid as a visit, over the stake
+};
+ExactPickBonus exactPickBonus(const MachineDefinition& machine, const Options& options, const Exact& line);
 
 // Raw platform::Random draws per second on this thread: the best of a few parts of about the given time.
 double measureRngDrawsPerSecond(double seconds);

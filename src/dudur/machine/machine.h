@@ -79,6 +79,8 @@ struct MachineDefinition {
     int maxBet = kMaxBet;
     int tempScatter = 0;
     PayoutOrder payoutOrder = PayoutOrder::fromLeft;
+    // One prize factor per chest of the pick bonus's board (pick_bonus.h); none: no board.
+    std::vector<float> pickBonusFactors;
 
     int stripLength(int reel) const { return dudur::stripLength(iconsPerReel, iconsPerReelDifference, reel); }
     // Index of the first entry of type Bonus; 0 when there is none.

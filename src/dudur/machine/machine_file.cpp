@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "dudur/machine/machine.h"
+#include "dudur/machine/pick_bonus.h"
 #include "platform/core/data_file.h"
 #include "platform/core/log.h"
 #include "platform/core/text_file.h"
@@ -30,6 +31,7 @@ constexpr int kMaxAnimationFrames = 32;
 constexpr float kMinFrameSeconds = 0.01f, kMaxFrameSeconds = 10.0f;
 constexpr float kMaxMultiplier = 10000.0f;
 constexpr float kMaxWorldCoordinate = 10.0f;
+constexpr float kMaxPrizeFactor = 10000.0f;  // times the bet per line
 
 constexpr std::initializer_list<const char*> kIconTypes = {"Normal", "Bonus", "Scatter", "Wild"};
 constexpr std::initializer_list<const char*> kFrequencies = {"MostCommon", "Common", "LessCommon", "Rare"};
@@ -99,7 +101,7 @@ bool readMachine(DataReader& reader, DataValue root, MachineDefinition& machine)
     if (!root.isObject()) return reader.fail("(top level)", "expected an object");
     reader.warnUnknown(root, "",
                        {"iconsPerReel", "iconsPerReelDifference", "iconSize", "reboundAmount", "reboundSpeed",
-                        "maxBet", "payoutOrder", "tempScatter", "symbols", "paylines"});
+                        "maxBet", "payoutOrder", "tempScatter", "symbols", "paylines", "pickBonusFactors"});
     if (!reader.readInt(root, "", "iconsPerReel", machine.iconsPerReel, 3, kMaxFirstStrip) ||
         !reader.readInt(root, "", "iconsPerReelDifference", machine.iconsPerReelDifference, 0,
                         kMaxStripGrowth) ||
@@ -110,6 +112,15 @@ bool readMachine(DataReader& reader, DataValue root, MachineDefinition& machine)
         !reader.readEnum(root, "", "payoutOrder", kPayoutOrders, machine.payoutOrder) ||
         !reader.readInt(root, "", "tempScatter", machine.tempScatter, 0, kMaxScatterSpins))
         return false;
+
+    // Every trigger grants kPicksPerBonus picks, so the board needs at least that many chests.
+    const auto factors = reader.array(root, "", "pickBonusFactors", kPicksPerBonus, kMaxChests, false);
+    if (!factors) return false;
+    machine.pickBonusFactors.resize(factors->size());
+    for (std::size_t i = 0; i < factors->size(); ++i)
+        if (!reader.floatValue((*factors)[i], DataReader::index("pickBonusFactors", i),
+                               machine.pickBonusFactors[i], 0, kMaxPrizeFactor))
+            return false;
 
     return reader.readObjects(root, "symbols", kMinSymbols, kMaxSymbols, true,
                               {"name", "iconType", "frequency", "sprite", "animation",

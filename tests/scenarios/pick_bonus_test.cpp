@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "dudur/machine/bonus_rotation.h"
+#include "flow/flow_support.h"
+#include "platform/core/format.h"
+#include "platform/core/log.h"
+#include "platform/physics/collider.h"
+#include "platform/store/store.h"
+#include "scenarios/scenario.h"
+
+using namespace scenario;
+
+namespace {
+
+struct PickBonus : ::testing::Test {
+    TempDir dir;
+    std::unique_ptr<platform::Engine> engine = startGame(dir.path());
+    dudur::VegasDudur& slot = machine(*engine);
+    profile::UserData& user = player(*engine);
+
+    // The next turn of the rotation is the pick bonus.
+    void pickBonusIsNext() { user.bonusGame = 5; }
+
+    // The 30th spin attempt, by the Spin button, brings the offer; PLAY accepts it.
+    void acceptTheOfferByItsButtons() {
+        user.counterBonus = user.nextBonus - 1;
+        ASSERT_TRUE(spinOnce(*engine));
+        ASSERT_TRUE(slot.shown(slot.BonusSpinPanel));
+        engine->click(onScreen(*engine, "BonusSpinPanel PLAY"));
+        engine->step();
+        ASSERT_TRUE(user.inBonusGame);
+    }
+
+    // The word shows for 3.1 s and the board fades in for 0.5 s.
+    void waitForTheBoard() { engine->stepSeconds(3.7); }
+
+    float valueOf(std::size_t chest) const {
+        return slot.bonusInfo.bonusItemInfo[chest].object->get<dudur::BonusObjectValue>()->Value;
+    }
+    std::size_t chestHolding(float value) const {
+        for (std::size_t i = 0; i < slot.bonusInfo.bonusItemInfo.size(); ++i)
+            if (valueOf(i) == value) return i;
+        ADD_FAILURE() << "no chest holds " << value;
+        return 0;
+    }
+    void pick(std::size_t chest) {
+        engine->click(chestOnScreen(*engine, chest));
+        engine->step();
+    }
+    void playUntilTheBoardCloses() {
+        for (int i = 0; i < 60 * 5 && user.inBonusGame; ++i) engine->step();
+        ASSERT_FALSE(user.inBonusGame);
+    }
+    bool cameraOn(const platform::NodeRef& node) const {
+        return node->isActive() && node->get<platform::Camera>()->enabled;
+    }
+    // The board of the example: four chests with the factors 5, 10, 20 and 50.
+    void boardOfFourChests() {
+        slot.bonusInfo.bonusItemInfo.resize(4);
+        slot.bonusInfo.winningAmounts = {5, 10, 20, 50};
+    }
+};
+
+TEST_F(PickBonus, PaysTheSumOfThePicksAtTheBetItStartedWithAndMovesEveryPrize) {
+    RecordingAudio audio(*engine);
+    engine->click(kBetPlus);
+    engine->step();
+    ASSERT_EQ(slot.betPerLine(), 2);
+    pickBonusIsNext();
+    acceptTheOfferByItsButtons();
+    waitForTheBoard();
+    EXPECT_FALSE(cameraOn(slot.slotCamera));
+    EXPECT_TRUE(cameraOn(slot.bonusInfo.bonusCamera));
+
+    std::vector<float> values, expected;
+    for (std::size_t i = 0; i < slot.bonusInfo.bonusItemInfo.size(); ++i) values.push_back(valueOf(i));
+    std::string error;
+    const auto file = dudur::loadMachineFile(engine->assets().path("machines/ZuruduRoz.json"), error);
+    ASSERT_TRUE(file) << error;
+    for (std::size_t i = 0; i < file->pickBonusFactors.size(); ++i) {
+        expected.push_back(file->pickBonusFactors[i] * 2);
+        EXPECT_NE(values[i], expected[i]) << "chest " << i << " keeps its authored prize";
+    }
+    std::sort(values.begin(), values.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(values, expected) << "each authored factor times the bet of the start, once";
+
+    engine->click(kBetPlus);
+    engine->step();
+    EXPECT_EQ(slot.betPerLine(), 2) << "the bet stays while the board is open";
+
+    const float coins = user.coins, lineWins = slot.totalPayout;
+    pick(0);
+    pick(0);
+    EXPECT_EQ(slot.picks, 2) << "an open chest cannot be picked again";
+    pick(4);
+    pick(8);
+    EXPECT_EQ(slot.picks, 0);
+    const float picked = valueOf(0) + valueOf(4) + valueOf(8);
+    EXPECT_EQ(user.coins, coins) << "paid when the board closes";
+    playUntilTheBoardCloses();
+    EXPECT_EQ(user.coins, coins + picked);
+    EXPECT_EQ(slot.totalPayout, lineWins + picked);
+    EXPECT_EQ(engine->store().getFloat("Coins"), user.coins);
+    EXPECT_EQ(engine->store().getFloat("PendingPickBonus", -1), 0);
+    EXPECT_TRUE(cameraOn(slot.slotCamera));
+    EXPECT_FALSE(cameraOn(slot.bonusInfo.bonusCamera));
+    for (const auto& reel : slot.reelInfo) EXPECT_TRUE(reel.reel->isActive());
+
+    for (const char* sound : {"bonus_word", "bonus_start", "bonus_music", "bonus_end"})
+        EXPECT_EQ(audio.timesPlayed(sound), 1) << sound;
+    EXPECT_EQ(audio.timesPlayed("chest_open"), 3);
+}
+
+TEST_F(PickBonus, TheWinDisplayShowsTheLineWinsThenTheBoardsTotalAdded) {
+    boardOfFourChests();
+    engine->click(kBetPlus);
+    engine->step();
+    pickBonusIsNext();
+    startSpin(*engine);
+    ASSERT_TRUE(slot.spinning);
+    // The outcome: line wins of 20 and three bonus symbols on the deciding line.
+    for (auto& line : slot.linesInfo.lineInfo) {
+        line.winningValue = 0;
+        line.winner = false;
+    }
+    slot.linesInfo.lineInfo[0].winningValue = 20;
+    slot.linesInfo.lineInfo[0].winner = true;
+    slot.tempBonusState = 3;
+    for (int i = 0; i < 60 * 10 && slot.spinning; ++i) engine->step();
+    EXPECT_EQ(textOf(*engine, "Display 3 Value"), "20");
+    ASSERT_TRUE(user.inBonusGame);
+
+    waitForTheBoard();
+    std::vector<float> values;
+    for (std::size_t i = 0; i < 4; ++i) values.push_back(valueOf(i));
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (std::vector<float>{10, 20, 40, 100}));
+    const float coins = user.coins;
+    for (const float value : {10.0f, 40.0f, 100.0f}) pick(chestHolding(value));
+    EXPECT_EQ(textOf(*engine, "Bonus Win"), "150");
+    playUntilTheBoardCloses();
+    EXPECT_EQ(textOf(*engine, "Display 3 Value"), "170");
+    EXPECT_EQ(user.coins, coins + 150);
+
+    // The coin shower runs while the balance counts up; the big-win banner is not for bonus wins.
+    bool showered = false;
+    for (int i = 0; i < 60 * 10 && user.fluxCoins != user.coins; ++i) {
+        engine->step();
+        showered |= slot.coinShower->get<platform::ParticleEmitter>()->emitting;
+        EXPECT_FALSE(slot.bigWin->isActive());
+    }
+    EXPECT_TRUE(showered);
+}
+
+TEST_F(PickBonus, APickedChestsPrizeFloatsOverItOutlinedAndFadingInAndEveryPrizeShowsAtTheEnd) {
+    boardOfFourChests();
+    flowtest::RecordingGui gui(*engine);
+    pickBonusIsNext();
+    slot.BonusSpinWin();
+    waitForTheBoard();
+    engine->step();
+    EXPECT_TRUE(gui.labels.empty()) << "no label before a pick";
+
+    pick(2);
+    const std::string prize = platform::generalNumber(valueOf(2));
+    const glm::vec2 centre = chestOnScreen(*engine, 2);
+    float lastAlpha = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        gui.clear();
+        engine->step();
+        ASSERT_EQ(gui.drawnLabels.size(), 5u) << "four outline copies and the label";
+        for (std::size_t i = 0; i < 4; ++i) {
+            const auto& outline = gui.drawnLabels[i];
+            EXPECT_EQ(outline.text, prize);
+            EXPECT_EQ(outline.style.color.r, 0);
+            EXPECT_EQ(outline.style.color.a, 1);
+            EXPECT_FLOAT_EQ(
+                std::abs(outline.rect.x - (centre.x - 50)) + std::abs(outline.rect.y - (centre.y - 40)), 1)
+                << "one pixel beside the label";
+        }
+        const auto& label = gui.drawnLabels[4];
+        EXPECT_EQ(label.text, prize);
+        EXPECT_NEAR(label.rect.x, centre.x - 50, 1e-3);
+        EXPECT_NEAR(label.rect.y, centre.y - 40, 1e-3);
+        EXPECT_EQ(label.rect.w, 100);
+        EXPECT_EQ(label.rect.h, 80);
+        EXPECT_EQ(label.style.fontSize, 24);
+        EXPECT_EQ(label.style.color.r, 1);
+        EXPECT_GT(label.style.color.a, lastAlpha) << "fading in, frame " << frame;
+        EXPECT_LT(label.style.color.a, 1);
+        lastAlpha = label.style.color.a;
+    }
+
+    pick(0);
+    pick(1);
+    engine->stepSeconds(1.5);
+    gui.clear();
+    engine->step();
+    EXPECT_EQ(gui.drawnLabels.size(), 4u * 5) << "every prize, picked or not, while the board reveals";
+    playUntilTheBoardCloses();
+    gui.clear();
+    engine->step();
+    EXPECT_TRUE(gui.labels.empty());
+}
+
+TEST_F(PickBonus, TheOfferAcceptedDuringABonusGameWaitsForItsEnd) {
+    pickBonusIsNext();
+    slot.BonusSpinWin();
+    ASSERT_TRUE(user.inBonusGame);
+    ASSERT_EQ(user.bonusGame, 1);
+    slot.show(slot.BonusSpinPanel, true);
+    engine->pressKey(platform::Key::Escape);
+    engine->step();
+    EXPECT_TRUE(slot.shown(slot.BonusSpinPanel)) << "the back key accepts the offer only after the bonus";
+    EXPECT_EQ(user.bonusGame, 1);
+    EXPECT_EQ(slot.picks, 3);
+
+    playPickBonus(*engine);
+    engine->pressKey(platform::Key::Escape);
+    engine->step();
+    EXPECT_FALSE(slot.shown(slot.BonusSpinPanel));
+    EXPECT_EQ(user.bonusGame, 2) << "the offer's own turn of the rotation";
+}
+
+// The simulator counts the rotation with these numbers; the profile starts a fresh install with them.
+TEST_F(PickBonus, AFreshProfileStandsWhereTheRotationsRulesSay) {
+    EXPECT_EQ(user.bonusGame, dudur::kFreshInstallBonusGame);
+    EXPECT_EQ(user.nextBonus, dudur::kSpinsPerBonusOffer);
+}
+
+TEST_F(PickBonus, AMachineWithNoChestsOpensNoBoard) {
+    slot.bonusInfo.bonusItemInfo.clear();
+    pickBonusIsNext();
+    platform::log::Capture log;
+    slot.BonusSpinWin();
+    EXPECT_TRUE(log.contains("authors no chests")) << log.text();
+    EXPECT_FALSE(user.inBonusGame);
+    EXPECT_EQ(slot.picks, 0);
+    EXPECT_TRUE(slot.inputOpen()) << "the machine plays on";
+}
+
+TEST_F(PickBonus, AuthoredScatterSpinsFollowTheFirstSpinTwoThenThreeSecondsApart) {
+    slot.tempScatter = 5;
+    const float coins = user.coins;
+    ASSERT_TRUE(spinOnce(*engine));
+    const float firstWin = slot.totalPayout;
+    ASSERT_TRUE(slot.shown(slot.scatterObject));
+    EXPECT_EQ(textOf(*engine, "ScatterCount"), "5");
+    EXPECT_EQ(user.scattersLeft, 5);
+    EXPECT_EQ(slot.tempScatter, 0);
+
+    // The time from each stop to the next free spin's start, and what the free spins paid.
+    std::vector<double> pauses;
+    float won = firstWin;
+    double idle = 0;
+    for (int frame = 0; frame < 60 * 40 && pauses.size() < 6; ++frame) {
+        const bool wasSpinning = slot.spinning;
+        engine->step();
+        if (!slot.spinning) idle += engine->world().frameTime();
+        if (!wasSpinning && slot.spinning) {
+            pauses.push_back(idle);
+            idle = 0;
+        }
+        if (wasSpinning && !slot.spinning) won += slot.totalPayout;
+    }
+    ASSERT_EQ(pauses.size(), 5u) << "five free spins and no more";
+    EXPECT_NEAR(pauses[0], 2.0, 0.05);
+    for (std::size_t i = 1; i < pauses.size(); ++i) EXPECT_NEAR(pauses[i], 3.0, 0.05) << "spin " << i + 1;
+    for (int i = 0; i < 60 * 3 && slot.spinning; ++i) engine->step();
+    EXPECT_FALSE(slot.shown(slot.scatterObject));
+    EXPECT_EQ(user.coins, coins - 9 + won) << "only the first spin was staked";
+}
+
+}  // namespace
