@@ -58,7 +58,6 @@ VegasDudur::VegasDudur() {
     for (const ButtonOperation& button : kButtonOperations)
         if (button.operation != nullptr)
             defineOperation(button.name, [this, operation = button.operation] { (this->*operation)(); });
-    defineOperation("ShowCollectBonus", [this] { laterIssue("ShowCollectBonus"); });
     defineOperation("Mute", [this] { Mute(); });
     defineOperation("MenuOn", [this] { show(MenuPanel, true); });
     defineOperation("MenuQuit", [this] { show(MenuPanel, false); });
@@ -66,11 +65,8 @@ VegasDudur::VegasDudur() {
     defineOperation("InfoQuit", [this] { show(InfoPanel, false); });
     defineOperation("YesQuit", [this] { services().application->requestQuit(); });
     defineOperation("NoQuit", [this] { show(QuitPanel, false); });
-    defineOperation("CloseInternetPanel", [this] { show(NoInternetPanel, false); });
-    defineOperation("GetCoin", [this] { laterIssue("GetCoin"); });
-    defineOperation("watchnow", [this] { laterIssue("watchnow"); });
-    defineOperation("rateuson", [this] { laterIssue("rateuson"); });
     defineOperation("BonusSpinWin", [this] { BonusSpinWin(); });
+    defineBoostOperations();
 }
 
 void VegasDudur::laterIssue(const std::string& operation) {
@@ -158,6 +154,7 @@ void VegasDudur::started() {
         }
     }
     show(ButtonsMenu, true);
+    startBoosts();
     slotCamera = world().find("SlotCamera");
     services().display->keepScreenOn = true;
     UpdateText();
@@ -180,6 +177,7 @@ void VegasDudur::perFrame() {
     if (platform::textOf(OnOffText) != (muted ? "OFF" : "ON")) platform::setText(OnOffText, muted ? "OFF" : "ON");
     showSprite(ONOFF, OnOff[muted ? 1 : 0]);
     showWinningEffects();
+    boostsPerFrame();
 }
 
 }  // namespace dudur

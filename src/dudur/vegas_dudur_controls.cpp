@@ -133,10 +133,6 @@ float VegasDudur::betPerLine() const {
 
 void VegasDudur::PayTable() { laterIssue("PayTable"); }
 
-void VegasDudur::Boost() { laterIssue("Boost"); }
-
-void VegasDudur::CollectBonus() { laterIssue("CollectBonus"); }
-
 void VegasDudur::UpdateText() {
     for (const auto& display : displayInfo) {
         switch (display.functionType) {

@@ -121,6 +121,8 @@ public:
     void saveCoins();
     void saveBetStep();
     void saveBonusRotation();
+    void saveFreeBonusActive();
+    void saveRateUsCounter();
     void saveBoosts();
     void SetBoolPrefs(const std::string& key, bool value);
     bool GetBoolPrefs(const std::string& key) const;
