@@ -164,6 +164,8 @@ void VegasDudur::handleBackKey() {
     else if (shown(MenuPanel)) show(MenuPanel, false);
     else if (shown(TriplePayoutPanel)) show(TriplePayoutPanel, false);
     else if (shown(isOutofMoney)) show(isOutofMoney, false);
+    else if (shown(NoInternetPanel))
+        show(NoInternetPanel, false);  // a notice, closed before any offer is taken
     else if (shown(BonusSpinPanel)) BonusSpinWin();
     else if (userData == nullptr || !userData->inBonusGame) show(QuitPanel, !shown(QuitPanel));
 }
