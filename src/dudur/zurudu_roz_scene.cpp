@@ -339,6 +339,19 @@ public:
                          Kit::panelOrder(panel_, PanelText), &panel_, align);
     }
     // Named "<panel> <name>", as the kit names the buttons of its row.
+    // Centred lines, 25 pixels apart from the first's centre down, named "<panel> Line <i>".
+    struct Words {
+        const char* text;
+        Color color = Color::white();
+    };
+    void lines(float top, std::initializer_list<Words> words) {
+        float y = top;
+        for (const Words& w : words) {
+            line("Line " + std::to_string(&w - words.begin()), w.text, scenekit::kPanelWidth / 2, y, 0.26f,
+                 w.color);
+            y += 25;
+        }
+    }
     Node& button(const std::string& name, const std::string& label, const ReferenceRect& rect,
                  std::function<void()> action, float labelHeight = 0.26f) {
         return kit_.button({.name = panel_.name + " " + name,
@@ -370,7 +383,6 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
     auto op = [&controller](const std::string& name) {
         return [&controller, name] { controller.call(name); };
     };
-    constexpr float kLine = 0.26f;
     controller.MenuPanel =
         &kit.panel({.name = "MenuPanel",
                     .title = "MENU",
@@ -395,9 +407,9 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
     triplePlate.picture("Charges Plate", "ui/display_plate.svg", {236, 68, 108, 68});
     triplePlate.line("Charges Caption", "CHARGES", 290, 82, 0.2f, kGold);
     controller.TripleBrText = &triplePlate.line("Charges", "0", 290, 110, 0.46f, Color::white());
-    triplePlate.line("Line 0", "Spend a charge: every win pays", 200, 160, kLine, Color::white());
-    triplePlate.line("Line 1", "triple for 60 seconds. A double", 200, 184, kLine, Color::white());
-    triplePlate.line("Line 2", "win waits and then goes on.", 200, 208, kLine, Color::white());
+    triplePlate.lines(160, {{"Spend a charge: every win pays"},
+                            {"triple for 60 seconds. A double"},
+                            {"win waits and then goes on."}});
     controller.TriplePayoutPanel = &triple;
     controller.TripleXButton = world.find("TriplePayoutPanel USE A CHARGE");
 
@@ -407,9 +419,9 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
                             .buttons = {{"RATE IT NOW", op("rateuson")}, {"NO THANKS", op("rateusoff")}}});
     Plate ratePlate(kit, rate);
     ratePlate.picture("Stars", "ui/stars.svg", {90, 72, 220, 44});
-    ratePlate.line("Line 0", "If you like the game, please", 200, 150, kLine, Color::white());
-    ratePlate.line("Line 1", "rate it in the store.", 200, 174, kLine, Color::white());
-    ratePlate.line("Line 2", "Thank you for playing!", 200, 204, kLine, kCream);
+    ratePlate.lines(
+        152,
+        {{"If you like the game, please"}, {"rate it in the store."}, {"Thank you for playing!", kCream}});
     controller.RateUsPanel = &rate;
 
     Node& offline = kit.panel({.name = "NoInternetPanel",
@@ -418,9 +430,9 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
                                .buttons = {{"CLOSE", op("CloseInternetPanel")}}});
     Plate offlinePlate(kit, offline);
     offlinePlate.picture("Signal", "ui/no_signal.svg", {155, 64, 90, 70});
-    offlinePlate.line("Line 0", "Videos need a network connection.", 200, 156, kLine, Color::white());
-    offlinePlate.line("Line 1", "Connect, then try again.", 200, 180, kLine, Color::white());
-    offlinePlate.line("Line 2", "Nothing was spent.", 200, 208, kLine, kCream);
+    offlinePlate.lines(156, {{"Videos need a network connection."},
+                             {"Connect, then try again."},
+                             {"Nothing was spent.", kCream}});
     controller.NoInternetPanel = &offline;
 
     controller.BonusSpinPanel = &kit.panel({.name = "BonusSpinPanel",
@@ -436,8 +448,8 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
                              .closesInput = true});
     Plate brokePlate(kit, broke);
     brokePlate.picture("Coins", "ui/coin_stack.svg", {140, 64, 120, 70});
-    brokePlate.line("Line 0", "Your balance is below 10 coins.", 200, 160, kLine, Color::white());
-    brokePlate.line("Line 1", "Take 1000 coins on us and play on!", 200, 186, kLine, kCream);
+    brokePlate.lines(160,
+                     {{"Your balance is below 10 coins."}, {"Take 1000 coins on us and play on!", kCream}});
     controller.isOutofMoney = &broke;
 
     Node& offer = kit.panel({.name = "DoubleWinPanel",
@@ -447,8 +459,7 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
                              .closesInput = true});
     Plate offerPlate(kit, offer);
     offerPlate.picture("Badge", "ui/x2_badge.svg", {158, 62, 84, 48});
-    offerPlate.line("Line 0", "Watch a short video and every", 200, 132, kLine, Color::white());
-    offerPlate.line("Line 1", "win pays double for 5 minutes!", 200, 156, kLine, Color::white());
+    offerPlate.lines(132, {{"Watch a short video and every"}, {"win pays double for 5 minutes!"}});
     offerPlate.button("DON'T OFFER AGAIN", "DON'T OFFER AGAIN", {110, 178, 180, 32}, op("dontofferagain"),
                       0.2f);
     controller.DoubleWinPanel = &offer;
