@@ -48,8 +48,8 @@ void VegasDudur::defineBoostOperations() {
         {"PrivacyPolicy", &VegasDudur::PrivacyPolicy},
         {"CloseInternetPanel", &VegasDudur::CloseInternetPanel},
     };
-    for (const auto& [name, operation] : kOperations)
-        defineOperation(name, [this, operation] { (this->*operation)(); });
+    for (const auto& entry : kOperations)
+        defineOperation(entry.first, [this, operation = entry.second] { (this->*operation)(); });
     defineOperation("ShowCollectBonus", [this] { startCollectBonusBlink(); });
 }
 
