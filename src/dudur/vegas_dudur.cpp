@@ -58,7 +58,6 @@ VegasDudur::VegasDudur() {
     for (const ButtonOperation& button : kButtonOperations)
         if (button.operation != nullptr)
             defineOperation(button.name, [this, operation = button.operation] { (this->*operation)(); });
-    defineOperation("ShowCollectBonus", [this] { laterIssue("ShowCollectBonus"); });
     defineOperation("Mute", [this] { Mute(); });
     defineOperation("MenuOn", [this] { show(MenuPanel, true); });
     defineOperation("MenuQuit", [this] { show(MenuPanel, false); });
@@ -66,11 +65,8 @@ VegasDudur::VegasDudur() {
     defineOperation("InfoQuit", [this] { show(InfoPanel, false); });
     defineOperation("YesQuit", [this] { services().application->requestQuit(); });
     defineOperation("NoQuit", [this] { show(QuitPanel, false); });
-    defineOperation("CloseInternetPanel", [this] { show(NoInternetPanel, false); });
-    defineOperation("GetCoin", [this] { laterIssue("GetCoin"); });
-    defineOperation("watchnow", [this] { laterIssue("watchnow"); });
-    defineOperation("rateuson", [this] { laterIssue("rateuson"); });
     defineOperation("BonusSpinWin", [this] { BonusSpinWin(); });
+    defineBoostOperations();
 }
 
 void VegasDudur::laterIssue(const std::string& operation) {
@@ -160,6 +156,7 @@ void VegasDudur::started() {
         }
     }
     show(ButtonsMenu, true);
+    startBoosts();
     slotCamera = world().find("SlotCamera");
     services().display->keepScreenOn = true;
     if (userData != nullptr) returnOnStart();
@@ -185,6 +182,7 @@ void VegasDudur::perFrame() {
     showWinningEffects();
     fadeBoard();
     driveScatterSpins();
+    boostsPerFrame();
 }
 
 }  // namespace dudur

@@ -4,6 +4,7 @@
 // machine/; this class presents it. Its code is split by concern into the vegas_dudur_*.cpp
 // files that the sections below name.
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -292,8 +293,6 @@ public:
     void IncreaseBet();
     void DecreaseBet();
     void MaxBet();
-    void Boost();
-    void CollectBonus();
     float betPerLine() const;
     float GetTotalBet() const { return betPerLine(); }
     void UpdateText();
@@ -334,6 +333,45 @@ public:
     void returnOnCreation();
     void returnOnStart();
 
+    // [SECTION] boosts and offers (vegas_dudur_boosts.cpp): the boost panel, the double-win and
+    // triple-X boosts, the more-bonus boost, the out-of-money gift, the free bonus and the rate prompt
+    static constexpr float kMoreBonusSeconds = 120;
+    static constexpr float kGiftCoins = 1000;
+    static constexpr const char* kTripleXAttention = "attention";  // the clip of animatorTripleX
+    // The machine's triple-X button (TripleX) carries its picture (TripleButtonImage) and its
+    // attention animation (animatorTripleX); TripleXButton is the triple-X panel's button.
+    platform::NodeRef TripleX, TripleXButton, TripleButtonImage, animatorTripleX;
+    platform::NodeRef TripleTimerText, TripleBrText;
+    std::array<platform::Sprite, 2> TriplexTimer;  // 0 idle, 1 running
+    // The texts of the more-bonus and double-win timers, inside bonusTimerObject and doubleWinIdicator.
+    platform::NodeRef bonusTimerText, doubleWinTimerText;
+    // The boost panel's double-win offer, which waits while a triple win runs.
+    platform::NodeRef boostDoubleWinButton;
+    void Boost();
+    void Doublepayout();
+    void Morebonus();
+    void quitboostpanel();
+    void watchnow();
+    void notnow();
+    void dontofferagain();
+    void GetCoin();
+    void TriplePayoutOn();
+    void TriplePayoutQuit();
+    void TriplexButton();
+    void ResetTripleTimer();
+    void SetMoreBonus();
+    void SetBonusFrequency();
+    void ReSetMoreBonus();
+    // Seconds as "mm:ss", truncated; a time at or below 0 shows 00:00. Both timer texts are world
+    // texts here, so one operation serves the triple-win timer too.
+    static void setDisplayedTimer(const platform::NodeRef& object, float timer);
+    void CollectBonus();
+    platform::Routine ShowCollectBonus();
+    void rateuson();
+    void rateusoff();
+    void PrivacyPolicy();
+    void CloseInternetPanel();
+
     // [SECTION] ads (vegas_dudur_ads.cpp), through the profile's advertising controller
     // A rewarded video, shown even when the player blocked the other ads.
     void VideoAds();
@@ -350,6 +388,19 @@ public:
     platform::Routine CheckForAnimatedIcons(int r, int s);
 
 private:
+    // Boosts (vegas_dudur_boosts.cpp): their named operations, the restore at the scene's start and
+    // the frame's timers and indicators.
+    void defineBoostOperations();
+    void startBoosts();
+    void boostsPerFrame();
+    void rewardThenVideo(const platform::NodeRef& offer, const std::function<void()>& reward);
+    IconInfo* bonusIcon();
+    ButtonInfo* collectBonusButton();
+    void showTripleXRunning(bool running);
+    void startCollectBonusBlink();
+    void openLink(const char* setting);
+    platform::RoutineHandle collectBonusBlink_;
+
     static void showSprite(const platform::NodeRef& node, const platform::Sprite& sprite);
     void laterIssue(const std::string& operation);
     platform::SoundPlayer* ownAudio() const;

@@ -131,9 +131,6 @@ float VegasDudur::betPerLine() const {
     return betAmounts[static_cast<std::size_t>(std::clamp(step, 0, static_cast<int>(betAmounts.size()) - 1))];
 }
 
-void VegasDudur::Boost() { laterIssue("Boost"); }
-
-void VegasDudur::CollectBonus() { laterIssue("CollectBonus"); }
 
 void VegasDudur::UpdateText() {
     for (const auto& display : displayInfo) {
@@ -166,6 +163,8 @@ void VegasDudur::handleBackKey() {
     else if (shown(MenuPanel)) show(MenuPanel, false);
     else if (shown(TriplePayoutPanel)) show(TriplePayoutPanel, false);
     else if (shown(isOutofMoney)) show(isOutofMoney, false);
+    else if (shown(NoInternetPanel))
+        show(NoInternetPanel, false);  // a notice, closed before any offer is taken
     else if (shown(BonusSpinPanel)) BonusSpinWin();
     else if (userData == nullptr || !userData->inBonusGame) show(QuitPanel, !shown(QuitPanel));
 }

@@ -208,7 +208,8 @@ void VegasDudur::CalculatePayout() {
     }
     PayContext context;
     context.betPerLine = betPerLine();
-    context.doubleWinPayout = userData != nullptr && userData->doubleWinPayout;
+    // A triple win suspends the double win: the two never multiply together.
+    context.doubleWinPayout = userData != nullptr && userData->doubleWinPayout && !userData->tripleWinPayout;
     context.tripleWinPayout = userData != nullptr && userData->tripleWinPayout;
     context.bonusIconId = bonusIconID;
     std::array<int, kFacePositions> faces{};

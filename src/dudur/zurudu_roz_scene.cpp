@@ -385,7 +385,7 @@ void buildPickBonusBoard(World& world, VegasDudur& controller, const MachineDefi
     info.fadeObjects.push_back(&board.sprite("Bonus Curtain", "bonus/curtain.svg", screen, Overlay, root));
 }
 
-// Indicators shown by the boosts and the free spins.
+// Indicators shown by the boosts and the free spins, the boosts' timers, and the triple-X button.
 void buildIndicators(Kit& kit, VegasDudur& controller) {
     Node& scatter = kit.sprite("ScatterIndicator", "ui/scatter_badge.svg", {160, 206, 150, 50}, Labels);
     kit.text("ScatterCaption", "FREE SPINS", scatter.position() + glm::vec3(0, 0.14f, 0), 0.15f, kGold,
@@ -394,14 +394,39 @@ void buildIndicators(Kit& kit, VegasDudur& controller) {
         &kit.text("ScatterCount", "0", scatter.position() + glm::vec3(0, -0.1f, 0), 0.3f, Color::white(),
                   Labels + 1, &scatter);
     controller.scatterObject = &scatter;
-    controller.doubleWinIdicator =
-        &kit.sprite("DoubleWinIndicator", "ui/x2_badge.svg", {68, 200, 70, 40}, Labels);
-    controller.doubleWinIdicator->setActive(false);
+    Node& doubleWin = kit.sprite("DoubleWinIndicator", "ui/x2_badge.svg", {68, 200, 70, 40}, Labels);
+    kit.sprite("DoubleWinTimer", "ui/timer_plate.svg", {62, 236, 82, 24}, Labels, &doubleWin);
+    controller.doubleWinTimerText =
+        &kit.text("DoubleWinTimerText", "05:00", kCabinet.centre({90, 236, 50, 24}), 0.22f, kCream,
+                  Labels + 1, &doubleWin);
+    doubleWin.setActive(false);
+    controller.doubleWinIdicator = &doubleWin;
     controller.tripleWinIdicator =
         &kit.sprite("TripleWinIndicator", "ui/x3_badge.svg", {331, 200, 70, 40}, Labels);
     controller.tripleWinIdicator->setActive(false);
-    controller.bonusTimerObject = &kit.sprite("BonusTimer", "ui/timer_plate.svg", {190, 232, 90, 26}, Labels);
-    controller.bonusTimerObject->setActive(false);
+    Node& bonusTimer = kit.sprite("BonusTimer", "ui/timer_plate.svg", {190, 232, 90, 26}, Labels);
+    controller.bonusTimerText = &kit.text("BonusTimerText", "02:00", kCabinet.centre({221, 232, 54, 26}),
+                                          0.24f, kCream, Labels + 1, &bonusTimer);
+    bonusTimer.setActive(false);
+    controller.bonusTimerObject = &bonusTimer;
+
+    // Between the menu and the collect button; its picture and attention animation are its own.
+    const ReferenceRect tripleRect{411, 112, 50, 56};
+    const glm::vec2 size = kCabinet.size(tripleRect[2], tripleRect[3]);
+    controller.TriplexTimer = {Sprite{"ui/triplex_idle.svg", size}, Sprite{"ui/triplex_running.svg", size}};
+    Node& triple = kit.sprite("TripleX", "ui/triplex_idle.svg", tripleRect, Deck);
+    triple.add<platform::HitBox>(glm::vec3(size, 0.2f));
+    triple.add<platform::UiButton>().onClick = [&controller] { controller.call("TriplePayoutOn"); };
+    auto& attention = triple.add<platform::FrameAnimation>();
+    attention.clips[VegasDudur::kTripleXAttention] = {
+        {controller.TriplexTimer[0], controller.TriplexTimer[0], controller.TriplexTimer[0],
+         Sprite{"ui/triplex_glow.svg", size}},
+        0.25f,
+        true};
+    controller.TripleX = controller.TripleButtonImage = controller.animatorTripleX = &triple;
+    controller.TripleTimerText = &kit.text("TripleTimerText", "01:00", kCabinet.centre({411, 150, 50, 12}),
+                                           0.19f, kCream, Labels, &triple);
+    controller.TripleTimerText->setActive(false);
 }
 
 // The sound switch above the menu's SOUND button.
@@ -417,10 +442,66 @@ void buildSoundSwitch(Kit& kit, VegasDudur& controller) {
                                      0.26f, kGold, PanelText, controller.MenuPanel.get());
 }
 
-// Offers' own buttons arrive with their features; each panel opens and closes. Menu,
-// information, rate, no-connection and triple-win panels leave the machine's input open; the
+// What an offer's panel adds to the kit's plate: pictures, lines and buttons, placed in pixels of
+// the plate from its top left, in the panel's own layers.
+class Plate {
+public:
+    Plate(Kit& kit, Node& panel) : kit_(kit), panel_(panel) {}
+
+    glm::vec3 at(float x, float y) const {
+        const float ppu = kCabinet.pixelsPerUnit();
+        return panel_.position() +
+               glm::vec3((x - scenekit::kPanelWidth / 2) / ppu, (scenekit::kPanelHeight / 2 - y) / ppu, 0);
+    }
+    // The layer Panel lies on the plate, PanelItems over it.
+    Node& picture(const std::string& name, const std::string& art, const ReferenceRect& rect,
+                  scenekit::DrawOrder layer = PanelItems) {
+        Node& node = kit_.world().create(panel_.name + " " + name, &panel_);
+        node.setPosition(at(rect[0] + rect[2] / 2, rect[1] + rect[3] / 2));
+        node.add<platform::SpriteView>(Sprite{art, kCabinet.size(rect[2], rect[3])},
+                                       Kit::panelOrder(panel_, layer));
+        return node;
+    }
+    Node& line(const std::string& name, const std::string& words, float x, float y, float height, Color color,
+               platform::TextAlign align = platform::TextAlign::Center) {
+        return kit_.text(panel_.name + " " + name, words, at(x, y), height, color,
+                         Kit::panelOrder(panel_, PanelText), &panel_, align);
+    }
+    // Named "<panel> <name>", as the kit names the buttons of its row.
+    // Centred lines, 25 pixels apart from the first's centre down, named "<panel> Line <i>".
+    struct Words {
+        const char* text;
+        Color color = Color::white();
+    };
+    void lines(float top, std::initializer_list<Words> words) {
+        float y = top;
+        for (const Words& w : words) {
+            line("Line " + std::to_string(&w - words.begin()), w.text, scenekit::kPanelWidth / 2, y, 0.26f,
+                 w.color);
+            y += 25;
+        }
+    }
+    Node& button(const std::string& name, const std::string& label, const ReferenceRect& rect,
+                 std::function<void()> action, float labelHeight = 0.26f) {
+        return kit_.button({.name = panel_.name + " " + name,
+                            .label = label,
+                            .position = at(rect[0] + rect[2] / 2, rect[1] + rect[3] / 2),
+                            .size = kCabinet.size(rect[2], rect[3]),
+                            .order = Kit::panelOrder(panel_, PanelItems),
+                            .action = std::move(action),
+                            .labelHeight = labelHeight},
+                           &panel_);
+    }
+
+private:
+    Kit& kit_;
+    Node& panel_;
+};
+
+// Menu, information, rate, no-connection and triple-win panels leave the machine's input open; the
 // offers and the quit question close it. The order of creation is the order of the layers:
-// information opens over the menu, and an input-closing panel over any other.
+// information opens over the menu, and an input-closing panel over any other. The offers' panels
+// have no body of the kit's: their pictures and lines are laid out on the plate.
 void buildPanels(Kit& kit, VegasDudur& controller) {
     World& world = kit.world();
     auto hide = [&world](const std::string& name) {
@@ -443,42 +524,114 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
                     .body = {"Pick your lines and bet, then SPIN.", "Three of a kind on a line pays;",
                              "WILD stars stand in for any symbol,", "the golden x50 wild multiplies by 50.",
                              "Coins have no cash value."},
-                    .buttons = {{"CLOSE", op("InfoQuit")}}});
-    controller.TriplePayoutPanel = &kit.panel({.name = "TriplePayoutPanel",
-                                               .title = "TRIPLE WINS",
-                                               .body = {"Triple every win for 60 s."},
-                                               .buttons = {{"CLOSE", hide("TriplePayoutPanel")}}});
-    controller.RateUsPanel =
-        &kit.panel({.name = "RateUsPanel",
-                    .title = "ENJOYING ZORVELLA?",
-                    .body = {"Tell us what you think."},
-                    .buttons = {{"RATE", op("rateuson")}, {"NO THANKS", hide("RateUsPanel")}}});
-    controller.NoInternetPanel = &kit.panel({.name = "NoInternetPanel",
-                                             .title = "NO CONNECTION",
-                                             .body = {"Videos need a network connection."},
-                                             .buttons = {{"CLOSE", op("CloseInternetPanel")}}});
+                    .buttons = {{"CLOSE", op("InfoQuit")}, {"PRIVACY", op("PrivacyPolicy")}}});
+
+    Node& triple =
+        kit.panel({.name = "TriplePayoutPanel",
+                   .title = "TRIPLE WINS",
+                   .body = {},
+                   .buttons = {{"USE A CHARGE", op("TriplexButton")}, {"CLOSE", op("TriplePayoutQuit")}}});
+    Plate triplePlate(kit, triple);
+    triplePlate.picture("Badge", "ui/x3_badge.svg", {70, 70, 112, 64});
+    triplePlate.picture("Charges Plate", "ui/display_plate.svg", {236, 68, 108, 68});
+    triplePlate.line("Charges Caption", "CHARGES", 290, 82, 0.2f, kGold);
+    controller.TripleBrText = &triplePlate.line("Charges", "0", 290, 110, 0.46f, Color::white());
+    triplePlate.lines(160, {{"Spend a charge: every win pays"},
+                            {"triple for 60 seconds. A double"},
+                            {"win waits and then goes on."}});
+    controller.TriplePayoutPanel = &triple;
+    controller.TripleXButton = world.find("TriplePayoutPanel USE A CHARGE");
+
+    Node& rate = kit.panel({.name = "RateUsPanel",
+                            .title = "ENJOYING ZORVELLA?",
+                            .body = {},
+                            .buttons = {{"RATE IT NOW", op("rateuson")}, {"NO THANKS", op("rateusoff")}}});
+    Plate ratePlate(kit, rate);
+    ratePlate.picture("Stars", "ui/stars.svg", {90, 72, 220, 44});
+    ratePlate.lines(
+        152,
+        {{"If you like the game, please"}, {"rate it in the store."}, {"Thank you for playing!", kCream}});
+    controller.RateUsPanel = &rate;
+
+    Node& offline = kit.panel({.name = "NoInternetPanel",
+                               .title = "NO CONNECTION",
+                               .body = {},
+                               .buttons = {{"CLOSE", op("CloseInternetPanel")}}});
+    Plate offlinePlate(kit, offline);
+    offlinePlate.picture("Signal", "ui/no_signal.svg", {155, 64, 90, 70});
+    offlinePlate.lines(156, {{"Videos need a network connection."},
+                             {"Connect, then try again."},
+                             {"Nothing was spent.", kCream}});
+    controller.NoInternetPanel = &offline;
+
     controller.BonusSpinPanel = &kit.panel({.name = "BonusSpinPanel",
                                             .title = "BONUS SPIN",
                                             .body = {"Your bonus game is ready!"},
                                             .buttons = {{"PLAY", op("BonusSpinWin")}},
                                             .closesInput = true});
-    controller.isOutofMoney =
-        &kit.panel({.name = "OutOfMoneyPanel",
-                    .title = "OUT OF COINS",
-                    .body = {"Running low on coins?"},
-                    .buttons = {{"GET COINS", op("GetCoin")}, {"CLOSE", hide("OutOfMoneyPanel")}},
-                    .closesInput = true});
-    controller.DoubleWinPanel =
-        &kit.panel({.name = "DoubleWinPanel",
-                    .title = "DOUBLE WINS",
-                    .body = {"Double every win for 5 minutes?"},
-                    .buttons = {{"WATCH", op("watchnow")}, {"NOT NOW", hide("DoubleWinPanel")}},
-                    .closesInput = true});
-    controller.boostPanel = &kit.panel({.name = "BoostPanel",
-                                        .title = "BOOSTS",
-                                        .body = {"Boost your wins."},
-                                        .buttons = {{"CLOSE", hide("BoostPanel")}},
-                                        .closesInput = true});
+
+    Node& broke = kit.panel({.name = "OutOfMoneyPanel",
+                             .title = "OUT OF COINS",
+                             .body = {},
+                             .buttons = {{"GET 1000", op("GetCoin")}, {"CLOSE", hide("OutOfMoneyPanel")}},
+                             .closesInput = true});
+    Plate brokePlate(kit, broke);
+    brokePlate.picture("Coins", "ui/coin_stack.svg", {140, 64, 120, 70});
+    brokePlate.lines(160,
+                     {{"Your balance is below 10 coins."}, {"Take 1000 coins on us and play on!", kCream}});
+    controller.isOutofMoney = &broke;
+
+    Node& offer = kit.panel({.name = "DoubleWinPanel",
+                             .title = "DOUBLE WINS",
+                             .body = {},
+                             .buttons = {{"WATCH NOW", op("watchnow")}, {"NOT NOW", op("notnow")}},
+                             .closesInput = true});
+    Plate offerPlate(kit, offer);
+    offerPlate.picture("Badge", "ui/x2_badge.svg", {158, 62, 84, 48});
+    offerPlate.lines(132, {{"Watch a short video and every"}, {"win pays double for 5 minutes!"}});
+    offerPlate.button("DON'T OFFER AGAIN", "DON'T OFFER AGAIN", {110, 178, 180, 32}, op("dontofferagain"),
+                      0.2f);
+    controller.DoubleWinPanel = &offer;
+
+    Node& boost = kit.panel({.name = "BoostPanel",
+                             .title = "BOOSTS",
+                             .body = {},
+                             .buttons = {{"CLOSE", op("quitboostpanel")}},
+                             .closesInput = true});
+    Plate boostPlate(kit, boost);
+    struct Offer {
+        const char* name;
+        const char* title;
+        const char* line;
+        const char* art;
+        ReferenceRect artRect;  // inside the row
+        const char* operation;
+    };
+    const Offer offers[] = {
+        {"Double",
+         "DOUBLE WINS",
+         "Every win x2 for 5 min",
+         "ui/x2_badge.svg",
+         {10, 13, 70, 40},
+         "Doublepayout"},
+        {"Bonus", "MORE BONUS", "More chests for 2 min", "symbols/chest.svg", {12, 0, 66, 66}, "Morebonus"},
+    };
+    for (std::size_t i = 0; i < std::size(offers); ++i) {
+        const Offer& o = offers[i];
+        const float top = 64 + 74 * static_cast<float>(i);
+        boostPlate.picture(std::string(o.name) + " Row", "ui/offer_row.svg", {14, top, 372, 66}, Panel);
+        boostPlate.picture(std::string(o.name) + " Picture", o.art,
+                           {14 + o.artRect[0], top + o.artRect[1], o.artRect[2], o.artRect[3]});
+        boostPlate.line(std::string(o.name) + " Title", o.title, 110, top + 22, 0.28f, kGold,
+                        platform::TextAlign::Left);
+        boostPlate.line(std::string(o.name) + " Line", o.line, 110, top + 45, 0.21f, Color::white(),
+                        platform::TextAlign::Left);
+        Node& watch = boostPlate.button(std::string("WATCH ") + o.name, "WATCH", {284, top + 12, 92, 42},
+                                        op(o.operation), 0.24f);
+        if (i == 0) controller.boostDoubleWinButton = &watch;
+    }
+    controller.boostPanel = &boost;
+
     controller.QuitPanel = &kit.panel({.name = "QuitPanel",
                                        .title = "LEAVE?",
                                        .body = {"Your coins are saved."},

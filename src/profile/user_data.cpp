@@ -267,6 +267,10 @@ void UserData::saveBetStep() { write(key::currentBet); }
 
 void UserData::saveBonusRotation() { write(key::bonusGame); }
 
+void UserData::saveFreeBonusActive() { write(key::freeBonusActive); }
+
+void UserData::saveRateUsCounter() { write(key::rateUsCounter); }
+
 void UserData::saveBoosts() {
     const platform::StoreBatch boosts(store());
     for (const SavedKey* key : kBoostKeys) write(*key);
@@ -317,9 +321,15 @@ void UserData::perFrame() {
             intervalTimer = 0;
             const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now() - lastFreeBonusDate).count();
             platform::log::line(std::to_string(elapsed));
-            if (elapsed > freeBonusPeriod) {
+            if (elapsed < 0) {
+                // A collection in the future: the clock was set back. The period starts again now
+                // rather than waiting for the clock to come back to it.
+                platform::log::line("the last free bonus lies " + std::to_string(-elapsed) +
+                                    " s in the future (the clock was set back); its period starts again now");
+                setLastFreeBonus();
+            } else if (elapsed > freeBonusPeriod) {
                 freeBonusActive = true;
-                write(key::freeBonusActive);
+                saveFreeBonusActive();
                 if (platform::Node* slot = world().find("SlotCamera")) {
                     for (const auto& component : slot->components())
                         if (auto* behaviour = component->asBehaviour()) behaviour->call("ShowCollectBonus");
@@ -328,14 +338,15 @@ void UserData::perFrame() {
         }
     }
 
+    // The timers stop at 0, so an expired boost, or one never started, has no time left to resume.
     if (doubleWinPayout) {
-        doubleWinPayoutTimer -= dt;
+        doubleWinPayoutTimer = std::max(0.0f, doubleWinPayoutTimer - dt);
         if (doubleWinPayoutTimer <= 0) ResetDoubleWinPayout();
     }
     if (tripleWinPayout) {
-        tripleWinPayoutTimer -= dt;
+        tripleWinPayoutTimer = std::max(0.0f, tripleWinPayoutTimer - dt);
         if (tripleWinPayoutTimer <= 0) {
-            if (doubleWinPayoutTimer >= 0) doubleWinPayout = true;
+            if (doubleWinPayoutTimer > 0) doubleWinPayout = true;  // the double win it suspended
             ResetTripleWinPayout();
         }
     }

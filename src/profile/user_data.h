@@ -132,6 +132,8 @@ public:
     void saveCoins();
     void saveBetStep();
     void saveBonusRotation();
+    void saveFreeBonusActive();
+    void saveRateUsCounter();
     void saveBoosts();
     void saveInterstitialCounters();
     // The visit is noted with what the player is owed should it end now, and forgotten once credited.

@@ -69,13 +69,12 @@ Node& Kit::panel(const PanelSpec& spec) {
         dim.add<platform::HitBox>(glm::vec3(10, 16, 0.1f));
         dim.add<platform::UiButton>();
     }
-    constexpr float kPlateWidth = 400, kPlateHeight = 300;
     Node& plate = world_.create(spec.name + " Plate", &panel);
-    plate.add<platform::SpriteView>(Sprite{"ui/panel.svg", layout_.size(kPlateWidth, kPlateHeight)},
+    plate.add<platform::SpriteView>(Sprite{"ui/panel.svg", layout_.size(kPanelWidth, kPanelHeight)},
                                     Panel + lift);
-    plate.add<platform::HitBox>(glm::vec3(layout_.size(kPlateWidth, kPlateHeight), 0.1f));
+    plate.add<platform::HitBox>(glm::vec3(layout_.size(kPanelWidth, kPanelHeight), 0.1f));
     plate.add<platform::UiButton>();  // a press on the panel is not the machine's
-    const float top = centre.y + layout_.size(0, kPlateHeight).y * 0.5f;
+    const float top = centre.y + layout_.size(0, kPanelHeight).y * 0.5f;
     text(spec.name + " Title", spec.title, {centre.x, top - 0.48f, 0}, 0.42f, kGold, PanelText + lift,
          &panel);
     for (std::size_t i = 0; i < spec.body.size(); ++i)
@@ -83,7 +82,7 @@ Node& Kit::panel(const PanelSpec& spec) {
              {centre.x, top - 1.35f - 0.45f * static_cast<float>(i), 0}, 0.3f, Color::white(),
              PanelText + lift, &panel);
     // The buttons share the width inside the gold rim.
-    constexpr float kInnerWidth = kPlateWidth - 40, kGap = 12;
+    constexpr float kInnerWidth = kPanelWidth - 40, kGap = 12;
     const auto count = static_cast<float>(spec.buttons.size());
     const float buttonWidth = std::min(150.0f, (kInnerWidth - kGap * (count - 1)) / count);
     const glm::vec2 size = layout_.size(buttonWidth, 52);
@@ -101,6 +100,12 @@ Node& Kit::panel(const PanelSpec& spec) {
     }
     panel.setActive(false);
     return panel;
+}
+
+int Kit::panelOrder(const Node& panel, DrawOrder layer) {
+    const Node* plate = panel.findChild(panel.name + " Plate");
+    const int lift = plate != nullptr ? plate->get<platform::SpriteView>()->drawOrder - Panel : 0;
+    return layer + lift;
 }
 
 }  // namespace scenekit

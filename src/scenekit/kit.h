@@ -65,6 +65,9 @@ struct ButtonSpec {
     platform::Color labelColor = platform::Color::white();
 };
 
+// A panel's plate, in reference pixels.
+inline constexpr float kPanelWidth = 400, kPanelHeight = 300;
+
 struct PanelButton {
     std::string label;
     std::function<void()> action;
@@ -97,6 +100,9 @@ public:
     // frame. Each panel is drawn in a layer wholly above the panels made before it, so a panel
     // opened over another hides it.
     platform::Node& panel(const PanelSpec& spec);
+    // The draw order of a layer (Panel to PanelText) inside a panel that panel() made, for what a
+    // scene adds to it.
+    static int panelOrder(const platform::Node& panel, DrawOrder layer);
 
 private:
     platform::World& world_;

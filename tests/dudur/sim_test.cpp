@@ -147,6 +147,21 @@ TEST(Sim, SeededRunsLandOnTheExactLineFigures) {
     }
 }
 
+// The tuning the README's par sheet promises: a base line return inside 94..97 %, and a
+// more-bonus boost that makes the trigger several times likelier.
+TEST(Sim, TheMoreBonusBoostRaisesTheTriggerSeveralFoldOverABaseReturnOfNinetyFourToNinetySeven) {
+    Options base;
+    const Exact plain = exactLine(authored(), base);
+    EXPECT_GE(plain.rtp, 0.94);
+    EXPECT_LE(plain.rtp, 0.97);
+    Options boosted;
+    boosted.moreBonus = true;
+    const Exact more = exactLine(authored(), boosted);
+    ASSERT_GT(plain.bonusTrigger, 0);
+    EXPECT_GE(more.bonusTrigger / plain.bonusTrigger, 5.0);
+    EXPECT_GT(more.longSpin, 2 * plain.longSpin) << "the slow third reel comes visibly more often";
+}
+
 TEST(Sim, FaithfulAndOutcomeModesAgree) {
     Options options;
     options.spins = 300'000;

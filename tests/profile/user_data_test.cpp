@@ -69,6 +69,24 @@ TEST_F(Profile, ATripleBoostSuspendsTheDoubleOneWhichResumesWithItsTimeLeft) {
     EXPECT_NEAR(user.doubleWinPayoutTimer, 290, 0.1);
 }
 
+// A double win with no time left, because it never ran or ran out, does not come back when a triple win ends.
+TEST_F(Profile, ATripleBoostEndsWithoutADoubleOneThatHasNoTimeLeftAndNoTimerGoesBelowZero) {
+    for (const bool doubleRanBefore : {false, true}) {
+        SCOPED_TRACE(doubleRanBefore ? "the double win ran out before" : "no double win ever ran");
+        if (doubleRanBefore) {
+            user.SetDoubleWinPayout();
+            engine->stepSeconds(300.1);
+            ASSERT_FALSE(user.doubleWinPayout);
+        }
+        user.SetTripleWinPayout();
+        engine->stepSeconds(59.9);
+        while (user.tripleWinPayout) engine->step();
+        EXPECT_FALSE(user.doubleWinPayout) << "not even for the frame the triple win ends in";
+        EXPECT_EQ(user.tripleWinPayoutTimer, 0);
+        EXPECT_EQ(user.doubleWinPayoutTimer, 0);
+    }
+}
+
 TEST_F(Profile, TheFreeBonusIsNoticedAtMostAboutFiveSecondsAfterItIsDue) {
     engine->advanceWallClock(3.0 - 20.0 / 3600.0);
     engine->stepSeconds(6);
@@ -122,4 +140,23 @@ TEST(ProfileAcrossStarts, BoostTimeSurvivesARestartAndAStoreWithoutJokersGetsOne
     EXPECT_EQ(player(*again).coins, 700);
     EXPECT_EQ(player(*again).jokerBr, 1);
     EXPECT_EQ(again->store().getInt("JokerBr"), 1);
+}
+
+// The clock set back before the last collection: the period starts again from now, once, instead
+// of waiting for the clock to come back to that day.
+TEST_F(Profile, AFreeBonusCollectedInTheFutureOfTheClockRestartsItsPeriodNow) {
+    const platform::TimePoint now = engine->services().wallClock->now();
+    user.lastFreeBonusDate = now + std::chrono::hours(24 * 400);
+    engine->stepSeconds(5.5);
+    EXPECT_FALSE(user.freeBonusActive);
+    EXPECT_LE(user.lastFreeBonusDate, engine->services().wallClock->now());
+    EXPECT_GE(user.lastFreeBonusDate, now);
+    const platform::TimePoint restarted = user.lastFreeBonusDate;
+    EXPECT_LT(std::chrono::abs(user.GetTimePrefs("LastFreeBonus") - restarted), std::chrono::microseconds(1))
+        << "stored at once, to the store's 100 ns";
+    engine->stepSeconds(30);
+    EXPECT_EQ(user.lastFreeBonusDate, restarted) << "restarted once, not at every check";
+    engine->advanceWallClock(3);
+    engine->stepSeconds(5.5);
+    EXPECT_TRUE(user.freeBonusActive);
 }

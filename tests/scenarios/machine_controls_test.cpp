@@ -373,10 +373,11 @@ TEST_F(Machine, TheBackKeyClosesOnePanelAtATimeInItsOrderThenAsksToLeave) {
     EXPECT_FALSE(slot.shown(slot.QuitPanel));
 
     user.review = true;
-    // Rules 1 to 8, highest first; every panel is open at once so that only the first matching rule may act.
-    const platform::NodeRef order[] = {slot.DoubleWinPanel, slot.RateUsPanel,   slot.boostPanel,
-                                       slot.InfoPanel,      slot.MenuPanel,     slot.TriplePayoutPanel,
-                                       slot.isOutofMoney,   slot.BonusSpinPanel};
+    // Rules 1 to 8, highest first, with the no-internet notice before the bonus-spin offer; every panel is
+    // open at once so that only the first matching rule may act.
+    const platform::NodeRef order[] = {slot.DoubleWinPanel, slot.RateUsPanel,     slot.boostPanel,
+                                       slot.InfoPanel,      slot.MenuPanel,       slot.TriplePayoutPanel,
+                                       slot.isOutofMoney,   slot.NoInternetPanel, slot.BonusSpinPanel};
     for (const auto& panel : order) slot.show(panel, true);
     for (std::size_t pressed = 1; pressed <= std::size(order); ++pressed) {
         engine->pressKey(platform::Key::Escape);
