@@ -35,6 +35,7 @@ public:
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         canvas_ = std::make_unique<platform::SdlCanvas>(renderer_, "", "", std::move(ahead));
     }
+    void present() { canvas_->present(); }
     ~Drawn() {
         canvas_.reset();
         SDL_DestroyRenderer(renderer_);
@@ -50,8 +51,9 @@ public:
         canvas_->clear(Color{0, 0, 0, 1});
         const auto x = static_cast<float>(kSize.x), y = static_cast<float>(kSize.y);
         const Color white = Color::white();
-        const platform::Vertex quad[6] = {{{0, 0}, white, {0, 0}}, {{x, 0}, white, {1, 0}}, {{0, y}, white, {0, 1}},
-                                          {{x, y}, white, {1, 1}}, {{0, y}, white, {0, 1}}, {{x, 0}, white, {1, 0}}};
+        const platform::Vertex quad[6] = {{{0, 0}, white, {0, 0}}, {{x, 0}, white, {1, 0}},
+                                          {{0, y}, white, {0, 1}}, {{x, y}, white, {1, 1}},
+                                          {{0, y}, white, {0, 1}}, {{x, 0}, white, {1, 0}}};
         canvas_->drawTriangles(art, quad, {});
         SDL_RenderFlush(renderer_);
         const auto* pixels = static_cast<const unsigned char*>(surface_->pixels);
@@ -76,22 +78,32 @@ protected:
     ScratchDir dir;
     const std::string art = dir.file("art.svg");
     const std::string cache = dir.file("art-cache");
+
+    // Art rasterised ahead, and its file removed once it was (its picture is in the disk
+    // cache), so only the picture made ahead can be drawn.
+    platform::ArtAheadPtr aheadWithoutFile() {
+        platform::ArtAheadPtr ahead = platform::rasteriseAhead({{art, kSize}}, cache);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline &&
+               (!fs::exists(cache) || fs::directory_iterator(cache) == fs::directory_iterator()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fs::remove(art);
+        EXPECT_TRUE(Drawn().draw(art).empty()) << "the file is gone";
+        return ahead;
+    }
 };
 
-// The art's own file is gone once it was rasterised ahead (its picture is in the disk
-// cache), so only the picture made ahead can be drawn.
 TEST_F(ArtAheadTest, TheCanvasDrawsTheArtRasterisedAheadAsItsOwn) {
     const std::vector<unsigned char> own = Drawn().draw(art);
     ASSERT_FALSE(own.empty());
-    platform::ArtAheadPtr ahead = platform::rasteriseAhead({{art, kSize}}, cache);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline &&
-           (!fs::exists(cache) || fs::directory_iterator(cache) == fs::directory_iterator()))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    fs::remove(art);
-    ASSERT_TRUE(Drawn().draw(art).empty()) << "the file is gone";
-    Drawn withAhead(std::move(ahead));
+    Drawn withAhead(aheadWithoutFile());
     EXPECT_EQ(withAhead.draw(art), own);
+}
+
+TEST_F(ArtAheadTest, WhatTheFirstFrameDidNotDrawIsDroppedWhenItIsPresented) {
+    Drawn withAhead(aheadWithoutFile());
+    withAhead.present();
+    EXPECT_TRUE(withAhead.draw(art).empty());
 }
 
 TEST_F(ArtAheadTest, ArtAskedAtAnotherSizeOrPathIsTheCanvasOwn) {

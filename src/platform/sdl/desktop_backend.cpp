@@ -138,8 +138,8 @@ public:
     };
 
     DesktopBackend(std::unique_ptr<Window> window, std::unique_ptr<AudioDevice> audio,
-                   std::unique_ptr<FrameTimer> timer, const std::string& fontsList, const std::string& artCacheFolder,
-                   ArtAheadPtr artAhead)
+                   std::unique_ptr<FrameTimer> timer, const std::string& fontsList,
+                   const std::string& artCacheFolder, ArtAheadPtr artAhead)
         : window_(std::move(window)),
           timer_(std::move(timer)),
           canvas_(makeRendererCanvas(window_->renderer, fontsList, artCacheFolder, std::move(artAhead))),
@@ -199,7 +199,8 @@ std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const 
     // Opens while the window does; declared after it, so it closes before the window's video goes.
     std::unique_ptr<AudioDevice> audio = openMixerAudioInBackground();
     std::vector<ArtRequest> firstArt;
-    for (const ArtRequest& art : options.firstFrameArt) firstArt.push_back({artRoot + "/" + art.path, art.pixelSize});
+    for (const ArtRequest& art : options.firstFrameArt)
+        firstArt.push_back({artRoot + "/" + art.path, art.pixelSize});
     ArtAheadPtr artAhead = rasteriseAhead(firstArt, artCacheFolder);
     window->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 480, 800,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

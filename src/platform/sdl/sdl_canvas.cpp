@@ -241,12 +241,14 @@ LoadedArt loadArt(const std::string& path, glm::ivec2 pixelSize, ArtDiskCache& d
 class ArtAhead {
 public:
     ArtAhead(const std::vector<ArtRequest>& requests, const std::string& artCacheFolder) {
-        for (const ArtRequest& request : requests)
-            if (hasSvgExtension(request.path))
-                jobs_.push_back({request, std::async(std::launch::async, [request, artCacheFolder] {
-                                 ArtDiskCache disk{artCacheFolder};
-                                 return loadArt(request.path, request.pixelSize, disk);
-                             })});
+        for (const ArtRequest& request : requests) {
+            if (!hasSvgExtension(request.path)) continue;
+            auto load = [request, artCacheFolder] {
+                ArtDiskCache disk{artCacheFolder};
+                return loadArt(request.path, request.pixelSize, disk);
+            };
+            jobs_.push_back({request, std::async(std::launch::async, load)});
+        }
     }
     ~ArtAhead() {
         for (Job& job : jobs_)
@@ -567,6 +569,9 @@ void SdlCanvas::drawTriangles(Texture texture, std::span<const Vertex> vertices,
 void SdlCanvas::present() {
     if (state_->renderer != nullptr) SDL_RenderPresent(state_->renderer);
     ++state_->frame;
+    // Art made ahead for the first frame that it did not draw (asked at another size) is
+    // not worth its memory.
+    state_->ahead.reset();
 }
 
 bool SdlCanvas::saveScreenshot(const std::string& path) {

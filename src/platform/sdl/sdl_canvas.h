@@ -18,7 +18,8 @@ struct FontFaces {
 };
 
 // Art loaded on other threads while the caller goes on (opening the window), by the path
-// and pixel size a canvas will ask for it at; the canvas given it takes it from there.
+// and pixel size a canvas will ask for it at; the canvas given it takes it from there in
+// its first frame and drops the rest when that frame is presented.
 class ArtAhead;
 struct ArtAheadDeleter {
     void operator()(ArtAhead* ahead) const;
