@@ -82,6 +82,7 @@ int gameChild(const std::string& dataDir) {
     platform::log::setEcho(false);
     platform::EngineOptions options;
     options.dataDir = dataDir;
+    options.firstFrameArt = scenes::firstFrameArt();
     platform::Engine engine(options);
     scenes::registerAll(engine.world());
     engine.world().loadScene(scenes::kFirstScene);

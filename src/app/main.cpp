@@ -10,11 +10,12 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    const auto options = platform::parseOptions(args, error);
+    auto options = platform::parseOptions(args, error);
     if (!options) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return error == platform::usage() ? 0 : 2;
     }
+    options->firstFrameArt = scenes::firstFrameArt();
     platform::Engine engine(*options);
     scenes::registerAll(engine.world());
     return engine.run(scenes::kFirstScene);

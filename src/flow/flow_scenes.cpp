@@ -117,7 +117,7 @@ std::string lobbySceneName(const platform::Settings& settings) {
 void buildLoading(World& world) {
     Kit kit(world, kFullScreen);
     buildCamera(world, kFullScreen);
-    kit.sprite("Background", "flow/screen_background.svg", {0, 0, 480, 800}, Back);
+    kit.sprite("Background", kScreenBackground, {0, 0, 480, 800}, Back);
     buildTitle(kit, kFullScreen, 330);
     kit.text("Loading Text", "LOADING", kFullScreen.centre({0, 400, 480, 30}), 0.42f, kCream, Labels);
     world.create("Loading").add<loading>();
@@ -126,7 +126,7 @@ void buildLoading(World& world) {
 void buildGdpr(World& world) {
     Kit kit(world, kFullScreen);
     buildCamera(world, kFullScreen);
-    kit.sprite("Background", "flow/screen_background.svg", {0, 0, 480, 800}, Back);
+    kit.sprite("Background", kScreenBackground, {0, 0, 480, 800}, Back);
     kit.sprite("Shield", "flow/shield.svg", {206, 26, 68, 78}, Deck);
     kit.text("Title", "YOUR PRIVACY", kFullScreen.centre({0, 108, 480, 40}), 0.8f, kGold, Labels);
     kit.text("Thanks", "Thank you! Your choice is saved.", kFullScreen.centre({0, 380, 480, 30}), 0.44f,
@@ -190,7 +190,7 @@ void buildGdpr(World& world) {
 void buildLobby(World& world) {
     Kit kit(world, kLobbyView);
     buildCamera(world, kLobbyView).add<camera>();
-    kit.sprite("Background", "flow/screen_background.svg", {0, 0, 500, 800}, Back);
+    kit.sprite("Background", kScreenBackground, {0, 0, 500, 800}, Back);
     buildTitle(kit, kLobbyView, 6);
     buildShowcase(kit);
     kit.text("Footer", "Virtual coins only: no cash value, no prizes", kLobbyView.centre({0, 744, 500, 24}),

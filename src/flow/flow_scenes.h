@@ -15,6 +15,8 @@ namespace flow {
 
 inline constexpr const char* kLoadingScene = "Loading";
 inline constexpr const char* kConsentScene = "GDPR";
+// The full-screen background of the loading screen, the consent screen and the lobby.
+inline constexpr const char* kScreenBackground = "flow/screen_background.svg";
 
 std::string lobbySceneName(const platform::Settings& settings);
 

@@ -25,4 +25,6 @@ void registerAll(platform::World& world) {
     for (const SceneEntry& scene : scenes) world.registerScene(scene.name, scene.build);
 }
 
+std::vector<platform::ArtRequest> firstFrameArt() { return {{flow::kScreenBackground, {480, 800}}}; }
+
 }  // namespace scenes

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -152,6 +153,17 @@ TEST_F(ArtCacheTest, ATemporaryFileOfAKilledRunIsRemoved) {
     ArtDiskCache cache(folder());
     cache.store(7, kSize, kept);
     EXPECT_FALSE(fs::exists(left));
+}
+
+// Another cache of this process (on another thread) may be writing it.
+TEST_F(ArtCacheTest, ATemporaryFileOfThisProcessIsLeftAlone) {
+    fs::create_directories(folder());
+    const fs::path writing =
+        folder() / ("000000000000002a-7x5.pixels.tmp-" + std::to_string(getpid()) + "-0");
+    writeText(writing.string(), "being written");
+    ArtDiskCache cache(folder());
+    cache.store(7, kSize, kept);
+    EXPECT_TRUE(fs::exists(writing));
 }
 
 TEST_F(ArtCacheTest, AFolderThatCannotBeWrittenIsLoggedOnceAndArtStillComes) {

@@ -32,6 +32,12 @@ struct Vertex {
     glm::vec2 uv;
 };
 
+// Art by its file and the pixel size it is drawn at.
+struct ArtRequest {
+    std::string path;
+    glm::ivec2 pixelSize{0, 0};
+};
+
 struct PixelRect {
     int x = 0, y = 0, w = 0, h = 0;
 };

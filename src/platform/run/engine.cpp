@@ -46,7 +46,7 @@ std::unique_ptr<Backend> openBackend(const EngineOptions& options, const Setting
     if (!options.headless) {
         std::string error;
         if (auto desktop = openDesktopBackend(options, settings.get("productName", "Zorvella"), assets.fontsList(),
-                                              dataDir + "/art-cache", error))
+                                              assets.artRoot(), dataDir + "/art-cache", error))
             return desktop;
         log::line("display: " + error + "; running without a window (headless)");
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/clock.h"
+#include "platform/render/canvas.h"
 
 namespace platform {
 
@@ -22,6 +23,9 @@ struct EngineOptions {
     std::string script;
     std::string scene;
     int width = 480, height = 800;  // headless output size
+    // Art the first frame draws: paths under the art root, at their pixel size in a window of
+    // the size it opens at. The desktop rasterises them while the window opens.
+    std::vector<ArtRequest> firstFrameArt;
 };
 
 // Parses argv; on failure returns nothing and sets error. "--help" sets error to the usage.

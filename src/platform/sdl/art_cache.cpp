@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -71,14 +72,21 @@ struct Kept {
     fs::path path;
 };
 
-// The cache's files, oldest first; a temporary file left by a killed run is removed.
+// A file being written is "<name>.pixels.tmp-<process>-<count>".
+std::string temporarySuffix() { return ".tmp-"; }
+std::string temporarySuffix(pid_t process) { return temporarySuffix() + std::to_string(process) + "-"; }
+
+// The cache's files, oldest first; a temporary file left by a killed run is removed (not
+// ours: another cache of this process may be writing it).
 std::vector<Kept> keptFiles(const fs::path& folder) {
     std::vector<Kept> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const fs::path& path = entry.path();
         if (path.extension() != kExtension) {
-            if (path.string().find(std::string(kExtension) + ".tmp-") != std::string::npos)
+            const std::string name = path.filename().string();
+            const bool temporary = name.find(kExtension + temporarySuffix()) != std::string::npos;
+            if (temporary && name.find(kExtension + temporarySuffix(getpid())) == std::string::npos)
                 fs::remove(path, ec);
             continue;
         }
@@ -145,7 +153,9 @@ void ArtDiskCache::store(std::uint64_t content, glm::ivec2 size, SDL_Surface* su
         surface->format->BytesPerPixel != 4)
         return;
     const fs::path path = fileOf(content, size);
-    const fs::path temporary = path.string() + ".tmp-" + std::to_string(getpid());
+    // Caches on other threads of this process may write the same picture at the same time.
+    static std::atomic<unsigned> written{0};
+    const fs::path temporary = path.string() + temporarySuffix(getpid()) + std::to_string(written++);
     std::error_code ec;
     fs::create_directories(folder_, ec);
     Header header;

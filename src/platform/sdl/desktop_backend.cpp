@@ -138,10 +138,11 @@ public:
     };
 
     DesktopBackend(std::unique_ptr<Window> window, std::unique_ptr<AudioDevice> audio,
-                   std::unique_ptr<FrameTimer> timer, const std::string& fontsList, const std::string& artCacheFolder)
+                   std::unique_ptr<FrameTimer> timer, const std::string& fontsList,
+                   const std::string& artCacheFolder, ArtAheadPtr artAhead)
         : window_(std::move(window)),
           timer_(std::move(timer)),
-          canvas_(makeRendererCanvas(window_->renderer, fontsList, artCacheFolder)),
+          canvas_(makeRendererCanvas(window_->renderer, fontsList, artCacheFolder, std::move(artAhead))),
           audio_(std::move(audio)) {}
     ~DesktopBackend() override {
         // The canvas's textures and the mixer go before the renderer and the window.
@@ -186,8 +187,8 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const std::string& title,
-                                            const std::string& fontsList, const std::string& artCacheFolder,
-                                            std::string& error) {
+                                            const std::string& fontsList, const std::string& artRoot,
+                                            const std::string& artCacheFolder, std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as finger events; we map them once
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -197,6 +198,10 @@ std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const 
     auto window = std::make_unique<DesktopBackend::Window>();
     // Opens while the window does; declared after it, so it closes before the window's video goes.
     std::unique_ptr<AudioDevice> audio = openMixerAudioInBackground();
+    std::vector<ArtRequest> firstArt;
+    for (const ArtRequest& art : options.firstFrameArt)
+        firstArt.push_back({artRoot + "/" + art.path, art.pixelSize});
+    ArtAheadPtr artAhead = rasteriseAhead(firstArt, artCacheFolder);
     window->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 480, 800,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window->window == nullptr) {
@@ -214,7 +219,7 @@ std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const 
     if (options.now) timer = std::make_unique<SteppedTimer>(1.0f / static_cast<float>(options.fps), *options.now);
     else timer = std::make_unique<MeasuredTimer>();
     return std::make_unique<DesktopBackend>(std::move(window), std::move(audio), std::move(timer), fontsList,
-                                            artCacheFolder);
+                                            artCacheFolder, std::move(artAhead));
 }
 
 std::string userDataFolder() {

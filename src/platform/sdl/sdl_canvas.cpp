@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <list>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -193,7 +195,89 @@ SDL_Surface* rasteriseSvg(SDL_RWops* rw, glm::ivec2 size) {
     return exact;
 }
 
+struct LoadedArt {
+    SDL_Surface* surface = nullptr;  // null on failure, with the reason in error
+    std::string error;
+    bool svg = false;  // else a bitmap, kept at its own size
+};
+
+// Reads and rasterises (or finds in the disk cache, or decodes) one art file; safe on any
+// thread with a disk cache of its own.
+LoadedArt loadArt(const std::string& path, glm::ivec2 pixelSize, ArtDiskCache& disk) {
+    LoadedArt art;
+    std::string bytes;
+    if (!readTextFile(path, bytes, art.error)) return art;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (rw == nullptr) {
+        art.error = SDL_GetError();
+        return art;
+    }
+    // Only what looks like SVG goes to the SVG loader: it leaks what it cannot parse.
+    art.svg = IMG_isSVG(rw) != 0;
+    if (art.svg) {
+        const std::uint64_t content = ArtDiskCache::contentKey(bytes);
+        art.surface = disk.find(content, pixelSize);
+        if (art.surface == nullptr) {
+            art.surface = rasteriseSvg(rw, pixelSize);
+            if (art.surface != nullptr) disk.store(content, pixelSize, art.surface);
+        }
+    } else if (hasSvgExtension(path)) {
+        art.error = "not an SVG image (no <svg> element near the start)";
+    } else {
+        art.surface = IMG_Load_RW(rw, 0);
+    }
+    SDL_RWclose(rw);
+    if (art.surface == nullptr && art.error.empty()) art.error = IMG_GetError();
+    return art;
+}
+
 }  // namespace
+
+// [SECTION] art rasterised ahead
+
+// Each file on a thread of its own, with a disk cache of its own; the canvas takes the
+// pictures on the main thread, and what it never asks for is freed here. Only SVG art: the
+// bitmap decoders start their libraries on first use, which is not safe beside the canvas.
+class ArtAhead {
+public:
+    ArtAhead(const std::vector<ArtRequest>& requests, const std::string& artCacheFolder) {
+        for (const ArtRequest& request : requests) {
+            if (!hasSvgExtension(request.path)) continue;
+            auto load = [request, artCacheFolder] {
+                ArtDiskCache disk{artCacheFolder};
+                return loadArt(request.path, request.pixelSize, disk);
+            };
+            jobs_.push_back({request, std::async(std::launch::async, load)});
+        }
+    }
+    ~ArtAhead() {
+        for (Job& job : jobs_)
+            if (job.art.valid()) SDL_FreeSurface(job.art.get().surface);
+    }
+    ArtAhead(const ArtAhead&) = delete;
+    ArtAhead& operator=(const ArtAhead&) = delete;
+
+    // Waits for the picture when it was asked for ahead, once.
+    std::optional<LoadedArt> take(const std::string& path, glm::ivec2 pixelSize) {
+        for (Job& job : jobs_)
+            if (job.art.valid() && job.request.path == path && job.request.pixelSize == pixelSize)
+                return job.art.get();
+        return std::nullopt;
+    }
+
+private:
+    struct Job {
+        ArtRequest request;
+        std::future<LoadedArt> art;
+    };
+    std::vector<Job> jobs_;
+};
+
+ArtAheadPtr rasteriseAhead(const std::vector<ArtRequest>& requests, const std::string& artCacheFolder) {
+    return ArtAheadPtr(new ArtAhead(requests, artCacheFolder));
+}
+
+void ArtAheadDeleter::operator()(ArtAhead* ahead) const { delete ahead; }
 
 // [SECTION] state
 
@@ -202,6 +286,7 @@ struct SdlCanvas::State {
     std::string fontsList;
     std::uint64_t frame = 0;
     ArtDiskCache artOnDisk{std::filesystem::path{}};
+    ArtAheadPtr ahead;
 
     std::unordered_map<int, SDL_Texture*> textures;
     int nextId = 0;
@@ -320,9 +405,11 @@ TTF_Font* SdlCanvas::State::font(bool bold, int height) {
 
 // [SECTION] canvas
 
-SdlCanvas::SdlCanvas(SDL_Renderer* renderer, const std::string& fontsList, const std::string& artCacheFolder)
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, const std::string& fontsList, const std::string& artCacheFolder,
+                     ArtAheadPtr ahead)
     : state_(std::make_unique<State>()) {
     acquireLibraries();
+    state_->ahead = std::move(ahead);
     state_->renderer = renderer;
     state_->fontsList = fontsList;
     state_->artOnDisk = ArtDiskCache(artCacheFolder);
@@ -385,33 +472,14 @@ Texture SdlCanvas::art(const std::string& path, glm::ivec2 pixelSize) {
         log::line("art: cannot load " + path + ": " + reason);
         return Texture{};
     };
-    std::string bytes, error;
-    if (!readTextFile(path, bytes, error)) return fail(error);
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (rw == nullptr) return fail(SDL_GetError());
-    // Only what looks like SVG goes to the SVG loader: it leaks what it cannot parse.
-    const bool svg = IMG_isSVG(rw) != 0;
-    if (!svg && hasSvgExtension(path)) {
-        SDL_RWclose(rw);
-        return fail("not an SVG image (no <svg> element near the start)");
-    }
-    SDL_Surface* surface = nullptr;
-    if (svg) {
-        const std::uint64_t content = ArtDiskCache::contentKey(bytes);
-        surface = s.artOnDisk.find(content, pixelSize);
-        if (surface == nullptr) {
-            surface = rasteriseSvg(rw, pixelSize);
-            if (surface != nullptr) s.artOnDisk.store(content, pixelSize, surface);
-        }
-    } else {
-        surface = IMG_Load_RW(rw, 0);
-    }
-    SDL_RWclose(rw);
-    if (surface == nullptr) return fail(IMG_GetError());
-    const Texture texture = s.upload(surface, error);
+    std::optional<LoadedArt> loaded = s.ahead ? s.ahead->take(path, pixelSize) : std::nullopt;
+    if (!loaded) loaded = loadArt(path, pixelSize, s.artOnDisk);
+    if (loaded->surface == nullptr) return fail(loaded->error);
+    std::string error;
+    const Texture texture = s.upload(loaded->surface, error);
     if (!texture) return fail(error);
     auto destroy = [&s](int id) { s.destroy(id); };
-    if (svg) {
+    if (loaded->svg) {
         s.art.insert(ArtKey{path, pixelSize}, texture, bytesOf(texture.size), s.frame, destroy);
         return texture;
     }
@@ -501,6 +569,9 @@ void SdlCanvas::drawTriangles(Texture texture, std::span<const Vertex> vertices,
 void SdlCanvas::present() {
     if (state_->renderer != nullptr) SDL_RenderPresent(state_->renderer);
     ++state_->frame;
+    // Art made ahead for the first frame that it did not draw (asked at another size) is
+    // not worth its memory.
+    state_->ahead.reset();
 }
 
 bool SdlCanvas::saveScreenshot(const std::string& path) {
@@ -578,8 +649,8 @@ const FontFaces& SdlCanvas::fontFaces() {
 }
 
 std::unique_ptr<SdlCanvas> makeRendererCanvas(SDL_Renderer* renderer, const std::string& fontsList,
-                                              const std::string& artCacheFolder) {
-    return std::make_unique<SdlCanvas>(renderer, fontsList, artCacheFolder);
+                                              const std::string& artCacheFolder, ArtAheadPtr ahead) {
+    return std::make_unique<SdlCanvas>(renderer, fontsList, artCacheFolder, std::move(ahead));
 }
 
 }  // namespace platform

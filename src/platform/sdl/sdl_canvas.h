@@ -3,6 +3,7 @@
 // the headless software canvas); this only draws with it and owns the textures it made.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render/canvas.h"
 
@@ -16,11 +17,22 @@ struct FontFaces {
     std::string regular, bold;
 };
 
+// Art loaded on other threads while the caller goes on (opening the window), by the path
+// and pixel size a canvas will ask for it at; the canvas given it takes it from there in
+// its first frame and drops the rest when that frame is presented.
+class ArtAhead;
+struct ArtAheadDeleter {
+    void operator()(ArtAhead* ahead) const;
+};
+using ArtAheadPtr = std::unique_ptr<ArtAhead, ArtAheadDeleter>;
+ArtAheadPtr rasteriseAhead(const std::vector<ArtRequest>& requests, const std::string& artCacheFolder);
+
 class SdlCanvas : public Canvas {
 public:
     // fontsList: a text file naming font files, one a line, tried in order. Rasterised SVG
     // art is kept in artCacheFolder between runs (none when empty).
-    SdlCanvas(SDL_Renderer* renderer, const std::string& fontsList, const std::string& artCacheFolder = {});
+    SdlCanvas(SDL_Renderer* renderer, const std::string& fontsList, const std::string& artCacheFolder = {},
+              ArtAheadPtr ahead = {});
     ~SdlCanvas() override;
     SdlCanvas(const SdlCanvas&) = delete;
     SdlCanvas& operator=(const SdlCanvas&) = delete;
@@ -47,6 +59,6 @@ private:
 };
 
 std::unique_ptr<SdlCanvas> makeRendererCanvas(SDL_Renderer* renderer, const std::string& fontsList,
-                                              const std::string& artCacheFolder);
+                                              const std::string& artCacheFolder, ArtAheadPtr ahead = {});
 
 }  // namespace platform
