@@ -6,6 +6,7 @@
 
 #include "dudur/machine/bonus_rotation.h"
 #include "flow/flow_support.h"
+#include "platform/audio/sound_player.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
@@ -206,6 +207,34 @@ TEST_F(PickBonus, APickedChestsPrizeFloatsOverItOutlinedAndFadingInAndEveryPrize
     gui.clear();
     engine->step();
     EXPECT_TRUE(gui.labels.empty());
+}
+
+TEST_F(PickBonus, TheWordShowsOverTheMachineThenTheBoardAndItsMusicFadeIn) {
+    pickBonusIsNext();
+    slot.BonusSpinWin();
+    const auto* word = slot.bonusInfo.bonusText->get<platform::SpriteView>();
+    engine->stepSeconds(1.5);
+    EXPECT_TRUE(word->sprite) << "the word is up";
+    EXPECT_TRUE(cameraOn(slot.slotCamera)) << "over the machine";
+    engine->stepSeconds(2.2);
+    EXPECT_FALSE(word->sprite) << "and gone";
+    EXPECT_TRUE(cameraOn(slot.bonusInfo.bonusCamera));
+
+    // The curtain over the board clears and the music comes in, one second for the whole way.
+    auto& curtain = *slot.bonusInfo.fadeObjects.front()->get<platform::SpriteView>();
+    auto& music = *slot.bonusInfo.bonusBackground->get<platform::SoundPlayer>();
+    EXPECT_NEAR(curtain.color.a, 0.4f, 0.05f) << "0.6 s after the fade began";
+    EXPECT_NEAR(music.volume, 0.6f, 0.05f);
+    EXPECT_TRUE(music.isPlaying());
+    engine->stepSeconds(0.5);
+    EXPECT_EQ(curtain.color.a, 0);
+    EXPECT_EQ(music.volume, 1);
+
+    for (std::size_t chest = 0; chest < 3; ++chest) pick(chest);
+    playUntilTheBoardCloses();
+    EXPECT_FALSE(music.isPlaying());
+    engine->stepSeconds(1.1);
+    EXPECT_EQ(curtain.color.a, 1) << "dark again for the next visit";
 }
 
 TEST_F(PickBonus, TheOfferAcceptedDuringABonusGameWaitsForItsEnd) {
