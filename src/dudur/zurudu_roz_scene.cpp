@@ -246,9 +246,9 @@ void buildWinPresentation(Kit& kit, VegasDudur& controller) {
     controller.coinShower = &shower;
 }
 
-// The word that opens every bonus game: it springs up over the reels, glows four times and
-// shrinks away as the game takes over. Its empty sprite shows nothing until the clip plays and
-// after it ends.
+// The word that opens every bonus game: it springs up over the reels, glows three times and
+// shrinks away, its last frame empty at 3.1 s, when the game takes over. Its empty sprite shows
+// nothing until the clip plays and after it ends.
 void buildBonusWord(World& world, VegasDudur& controller) {
     Node& word = world.create("BonusText");
     word.setPosition({kCabinet.cameraCentre.x, kReelY, 0});
@@ -258,7 +258,7 @@ void buildBonusWord(World& world, VegasDudur& controller) {
     auto at = [](const Sprite& sprite, float scale) { return Sprite{sprite.art, sprite.size * scale}; };
     std::vector<Sprite> frames;
     for (const float scale : {0.25f, 0.5f, 0.75f, 1.0f, 1.12f, 1.06f, 1.0f}) frames.push_back(at(plain, scale));
-    for (int glow = 0; glow < 4; ++glow) {
+    for (int glow = 0; glow < 3; ++glow) {
         frames.insert(frames.end(), 3, at(lit, 1.03f));
         frames.insert(frames.end(), 3, plain);
     }

@@ -339,7 +339,7 @@ TEST(BonusWord, TheWordSpringsUpOverTheReelsGlowsAndShrinksAwayBeforeTheGameOpen
     };
     double now = 0;
     for (const Moment moment :
-         {Moment{0.5, true, 0}, {1.0, true, 0}, {2.0, true, 0}, {3.05, true, 0}, {3.95, false, 1}}) {
+         {Moment{0.5, true, 0}, {1.0, true, 0}, {2.0, true, 0}, {2.55, true, 0}, {3.95, false, 1}}) {
         engine->stepSeconds(moment.at - now);
         now = moment.at;
         const std::string shot =
