@@ -4,6 +4,7 @@
 
 #include "dudur/zurudu_roz_scene.h"
 #include "flow/flow_scenes.h"
+#include "memory/memory_scene.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
 
@@ -21,6 +22,7 @@ void registerAll(platform::World& world) {
         {flow::kConsentScene, flow::buildGdpr},
         {flow::lobbySceneName(*world.services().settings), flow::buildLobby},
         {dudur::kSceneName, dudur::buildZuruduRoz},
+        {memory::sceneName(*world.services().settings), memory::buildMemoryGame},
     };
     for (const SceneEntry& scene : scenes) world.registerScene(scene.name, scene.build);
 }

@@ -345,6 +345,45 @@ Sound click() {
     return oneShot("click", std::move(out), 0.015);
 }
 
+// --- memory cards ---
+
+// A card snapped over: a soft swish of air, then the light slap of the card landing.
+Sound cardFlip() {
+    Buffer out = silence(0.18);
+    Noise noise(0xf11b);
+    Biquad air = Biquad::bandpass(2200.0, 0.9);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double swell = std::sin(kPi * std::min(1.0, t / 0.09));
+        out[i] = 0.5 * air.step(noise.bipolar()) * swell * (t < 0.09 ? 1.0 : 0.0);
+    }
+    mixAt(out, tick(noise, 1400.0, 0.01, 0.7), 0.085, 0.6);
+    mixAt(out, kick(0.05, 0.2), 0.085, 0.25);
+    return oneShot("card_flip", std::move(out), 0.03);
+}
+
+// Two of a kind are face up: a short rising pair of bells.
+Sound cardPair() {
+    Buffer out = silence(0.6);
+    mixAt(out, bell(noteHz(84), 0.55, 0.18, 2.0, 1.0), 0.0, 0.45);
+    mixAt(out, bell(noteHz(91), 0.5, 0.22, 2.0, 1.0), 0.09, 0.5);
+    return oneShot("card_pair", std::move(out), 0.1);
+}
+
+// The third of a kind: a bright brass call over a cascade of bells and sparkles.
+Sound memoryWin() {
+    Buffer out = silence(1.8);
+    Noise noise(0x3e30);
+    brassLine(out, {{0.00, 0.10, 72, 0.5}, {0.12, 0.10, 76, 0.5}, {0.24, 0.10, 79, 0.55}, {0.38, 0.9, 84, 0.65}});
+    brassLine(out, {{0.38, 0.9, 76, 0.3}, {0.38, 0.9, 79, 0.3}, {0.38, 0.9, 60, 0.35}}, 0.7);
+    const double cascade[6] = {96, 91, 88, 84, 88, 91};
+    for (int i = 0; i < 6; ++i) mixAt(out, bell(noteHz(cascade[i]), 0.7, 0.25, 2.0, 0.8), 0.4 + 0.07 * i, 0.2);
+    mixAt(out, kick(0.3, 0.9), 0.38, 0.6);
+    mixAt(out, cymbal(noise, 1.2, 0.4), 0.38, 0.3);
+    sparkles(out, noise, 24, 0.4, 1.5, 0.1);
+    return oneShot("memory_win", std::move(out), 0.25);
+}
+
 // --- music ---
 
 // Four bars at 120 beats a minute: exactly eight seconds, so the loop lands on the beat.
@@ -432,6 +471,9 @@ std::vector<Sound> renderAll() {
     all.push_back(countDone());
     all.push_back(bigWin());
     all.push_back(click());
+    all.push_back(cardFlip());
+    all.push_back(cardPair());
+    all.push_back(memoryWin());
     return all;
 }
 
