@@ -32,10 +32,10 @@ using enum scenekit::DrawOrder;
 constexpr ScreenLayout kView{
     .cameraCentre = {0.0f, 0.0f, -10.0f}, .halfHeight = 7.0f, .aspect = MemoryCard::kCameraAspect};
 // The view is 468.75 reference pixels wide; the board fills this part of it.
-constexpr ReferenceRect kBoardArea{16, 166, 437, 524};
+constexpr ReferenceRect kBoardArea{96, 100, 277, 580};
 // A card and its picture, in board units (the layout's pitch is 1.17).
-constexpr glm::vec2 kCardSize{0.98f, 1.1f};
-constexpr glm::vec2 kPictureSize{0.78f, 0.78f};
+constexpr glm::vec2 kCardSize{0.94f, 1.04f};
+constexpr glm::vec2 kPictureSize{0.74f, 0.74f};
 const Color kNight = Color::rgb(0x0b1030);
 const Color kPink = Color::rgb(0xff7ac8);
 
@@ -98,19 +98,22 @@ Node& buildBoard(World& world, std::size_t cards) {
     return board;
 }
 
-// The prize of each picture, in a row under the title.
-void buildPrizeRow(Kit& kit, const BoardData& data) {
-    const auto count = static_cast<float>(data.pictures.size());
-    constexpr float kRowWidth = 436, kGap = 6;
-    const float chip = std::min(68.0f, (kRowWidth - kGap * (count - 1)) / count);
-    const float left = (468.75f - (chip * count + kGap * (count - 1))) * 0.5f;
+// The prize of each picture, in a column on either side of the board.
+void buildPrizeColumns(Kit& kit, const BoardData& data) {
+    constexpr float kChipWidth = 68, kChipHeight = 66, kGap = 10, kMiddle = 390;
+    const std::size_t leftCount = (data.pictures.size() + 1) / 2;
     for (std::size_t i = 0; i < data.pictures.size(); ++i) {
-        const float x = left + (chip + kGap) * static_cast<float>(i);
+        const bool left = i < leftCount;
+        const std::size_t inColumn = left ? leftCount : data.pictures.size() - leftCount;
+        const std::size_t row = left ? i : i - leftCount;
+        const float x = left ? 20 : 468.75f - 20 - kChipWidth;
+        const float y = kMiddle - (kChipHeight * static_cast<float>(inColumn) + kGap * static_cast<float>(inColumn - 1)) / 2 +
+                        (kChipHeight + kGap) * static_cast<float>(row);
         const std::string name = "Prize " + std::to_string(i);
-        Node& plate = kit.sprite(name, "memory/prize_chip.svg", {x, 100, chip, 58}, Deck);
-        kit.sprite(name + " Picture", data.pictures[i].art, {x + chip * 0.5f - 17, 103, 34, 34}, Labels, &plate);
-        kit.text(name + " Value", std::to_string(data.pictures[i].value), kView.centre({x, 138, chip, 18}), 0.24f,
-                 kCream, Labels, &plate);
+        Node& plate = kit.sprite(name, "memory/prize_chip.svg", {x, y, kChipWidth, kChipHeight}, Deck);
+        kit.sprite(name + " Picture", data.pictures[i].art, {x + 13, y + 5, 42, 42}, Labels, &plate);
+        kit.text(name + " Value", std::to_string(data.pictures[i].value), kView.centre({x, y + 46, kChipWidth, 18}),
+                 0.26f, kCream, Labels, &plate);
     }
 }
 
@@ -171,9 +174,9 @@ void buildMemoryGame(World& world) {
     camera.get<Logic>()->pairSound = &camera;
 
     kit.sprite("Background", "memory/background.svg", {0, 0, 468.75f, 800}, Back);
-    Node& title = kit.sprite("Title", "memory/title_plate.svg", {34, 14, 400, 80}, Deck);
+    Node& title = kit.sprite("Title", "memory/title_plate.svg", {34, 8, 400, 74}, Deck);
     kit.text("Title Text", "MEMORY BONUS", title.position() + glm::vec3(0, 0.05f, 0), 0.62f, kCream, Labels, &title);
-    buildPrizeRow(kit, *data);
+    buildPrizeColumns(kit, *data);
     Node& hint = kit.sprite("Hint", "memory/hint_plate.svg", {14, 696, 441, 96}, Deck);
     kit.text("Hint Text", "TURN THE CARDS", kView.centre({14, 712, 441, 30}), 0.4f, kGold, Labels, &hint);
     kit.text("Hint Line", "Three of a picture wins its coins", kView.centre({14, 748, 441, 28}), 0.3f, kPink,
