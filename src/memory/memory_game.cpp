@@ -131,9 +131,11 @@ void Shuffle::created() {
 }
 
 void Shuffle::started() {
-    for (std::size_t i = 0; i < cards.size() && i < value.size(); ++i)
-        for (int copy = 0; copy < kCopies; ++copy) cardslist.emplace_back(static_cast<int>(i), cards[i], value[i]);
-    if (cards.empty() || !board) return;
+    if (cards.empty() || cards.size() != value.size() || !board) return;
+    for (const int picture : dealPictures(static_cast<int>(cards.size()))) {
+        const auto i = static_cast<std::size_t>(picture);
+        cardslist.emplace_back(picture, cards[i], value[i]);
+    }
     if (auto* logic = onMainCamera<Logic>(world())) logic->setsofcards = static_cast<int>(cards.size());
     drawWithoutReplacement(cardslist, *services().random);
     for (std::size_t i = 0; i < cardslist.size(); ++i) {

@@ -11,6 +11,8 @@
 
 #include "dudur/machine/bonus_rotation.h"
 #include "platform/core/data_file.h"
+#include "asset_path.h"
+#include "memory_sim.h"
 #include "sim_core.h"
 
 namespace {
@@ -21,7 +23,8 @@ using namespace dudur;
 constexpr const char* kUsage =
     "usage: zorvella-sim [--machine FILE] [--mode faithful|outcome] [--spins N] [--seed S]\n"
     "                    [--threads T] [--lines L] [--bet-step B] [--boost none|double|triple]\n"
-    "                    [--more-bonus] [--pick-visits N] [--json]\n";
+    "                    [--more-bonus] [--pick-visits N] [--json]\n"
+    "       zorvella-sim --game memory [--board FILE] [--visits N] [--seed S] [--strategy random|in-order] [--json]\n";
 
 struct CommandLine {
     sim::Options options;
@@ -126,20 +129,10 @@ CommandLine parse(int argc, char** argv) {
     return cl;
 }
 
-// --machine, then $ZORVELLA_ASSETS, then the assets folder beside the build, then the source tree's.
+// --machine, else the authored machine.
 std::string findMachine(const CommandLine& cl, const char* argv0) {
     if (!cl.machinePath.empty()) return cl.machinePath;
-    const fs::path relative = fs::path("machines") / "ZuruduRoz.json";
-    if (const char* assets = std::getenv("ZORVELLA_ASSETS"); assets != nullptr && *assets != '\0')
-        return (fs::path(assets) / relative).string();
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = fs::absolute(argv0, ec);
-    for (const fs::path& up : {fs::path(".."), fs::path("..") / ".."}) {
-        const fs::path candidate = exe.parent_path() / up / "assets" / relative;
-        if (fs::exists(candidate, ec)) return candidate.lexically_normal().string();
-    }
-    return (fs::path(ZORVELLA_SOURCE_ASSETS) / relative).string();
+    return sim_files::findAsset(fs::path("machines") / "ZuruduRoz.json", argv0);
 }
 
 const char* frequencyName(Frequency f) {
@@ -303,6 +296,8 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string game = sim_files::gameOption(argc, argv);
+    if (game == "memory") return memory::sim::run(argc, argv);
     const CommandLine cl = parse(argc, argv);
     const std::string path = findMachine(cl, argv[0]);
     std::string error;
