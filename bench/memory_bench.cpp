@@ -10,8 +10,8 @@
 #include "memory/memory_game.h"
 #include "memory/memory_scene.h"
 #include "platform/core/log.h"
-#include "platform/render/draw.h"
 #include "platform/render/display.h"
+#include "platform/render/draw.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ void turnNext(platform::Engine& engine, std::size_t& next) {
     auto* card = shuffle.allMemoryCard[next++ % shuffle.allMemoryCard.size()]->get<memory::MemoryCard>();
     if (!card->selected && !engine.world().find("EndText")->isActive()) {
         const auto* camera = engine.world().find("Main Camera")->get<platform::Camera>();
-        engine.click(engine.display().toReference(camera->toScreen(card->node().position(), engine.display())));
+        engine.click(
+            engine.display().toReference(camera->toScreen(card->node().position(), engine.display())));
     } else if (!anyTurning(shuffle)) {
         card->playFlip();
     }
@@ -53,7 +54,10 @@ void MemoryFrameWithCardsTurning(benchmark::State& state) {
     engine.reset();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(MemoryFrameWithCardsTurning)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(MemoryFrameWithCardsTurning)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -18,7 +18,8 @@ bool readPicture(DataReader& reader, DataValue entry, const std::string& at, Pic
 
 }  // namespace
 
-std::optional<BoardData> parseBoard(const std::string& jsonText, const std::string& fileName, std::string& error) {
+std::optional<BoardData> parseBoard(const std::string& jsonText, const std::string& fileName,
+                                    std::string& error) {
     DataReader reader(fileName);
     platform::DataDocument document;
     BoardData board;
@@ -34,13 +35,16 @@ std::optional<BoardData> parseBoard(const std::string& jsonText, const std::stri
     }
     reader.warnUnknown(root, "", {"cards", "pictures"});
     const auto cards = reader.require(root, "", "cards");
-    if (!cards || !reader.intValue(*cards, "cards", board.cards, kCopies, kCopies * kMostPictures)) return refuse();
-    if (!reader.readObjects(root, "pictures", 1, kMostPictures, true, {"art", "value"}, board.pictures, readPicture))
+    if (!cards || !reader.intValue(*cards, "cards", board.cards, kCopies, kCopies * kMostPictures))
+        return refuse();
+    if (!reader.readObjects(root, "pictures", 1, kMostPictures, true, {"art", "value"}, board.pictures,
+                            readPicture))
         return refuse();
     const auto dealt = static_cast<int>(board.pictures.size()) * kCopies;
     if (dealt != board.cards) {
-        reader.fail("pictures", std::to_string(board.pictures.size()) + " pictures make " + std::to_string(dealt) +
-                                    " cards, but the board holds " + std::to_string(board.cards));
+        reader.fail("pictures", std::to_string(board.pictures.size()) + " pictures make " +
+                                    std::to_string(dealt) + " cards, but the board holds " +
+                                    std::to_string(board.cards));
         return refuse();
     }
     return board;

@@ -23,7 +23,8 @@ struct BoardData {
 
 // A refusal names the file and the field: a board whose pictures do not fill it exactly, more
 // pictures than the game can count, or a value out of range.
-std::optional<BoardData> parseBoard(const std::string& jsonText, const std::string& fileName, std::string& error);
+std::optional<BoardData> parseBoard(const std::string& jsonText, const std::string& fileName,
+                                    std::string& error);
 std::optional<BoardData> loadBoard(const std::string& path, std::string& error);
 
 }  // namespace memory

@@ -36,15 +36,17 @@ void sendToTree(Node& node, const std::string& message) {
     for (Node* child : node.children()) sendToTree(*child, message);
 }
 
-// The frames of a turn: the back narrows to its edge, then the face widens from it.
+// A turn: the back narrows to its edge, then the face widens from it, a little past its size.
+constexpr float kBackWidths[] = {1.0f, 0.6f, 0.2f};
+constexpr float kFaceWidths[] = {0.2f, 0.6f, 1.08f, 1.0f};
+constexpr float kTurnFrameSeconds = 0.045f;
+
 std::vector<Sprite> turnFrames(const Sprite& from, const Sprite& to) {
     std::vector<Sprite> frames;
-    for (const float width : {1.0f, 0.6f, 0.2f}) frames.push_back({from.art, from.size * glm::vec2(width, 1.0f)});
-    for (const float width : {0.2f, 0.6f, 1.08f, 1.0f}) frames.push_back({to.art, to.size * glm::vec2(width, 1.0f)});
+    for (const float width : kBackWidths) frames.push_back({from.art, from.size * glm::vec2(width, 1.0f)});
+    for (const float width : kFaceWidths) frames.push_back({to.art, to.size * glm::vec2(width, 1.0f)});
     return frames;
 }
-
-constexpr float kTurnFrameSeconds = 0.045f;
 
 void play(const NodeRef& node, const char* clip) {
     if (auto* animation = node ? node->get<platform::FrameAnimation>() : nullptr) animation->play(clip);
@@ -68,7 +70,7 @@ void MemoryCard::SetMemorycard(const Sprite& texture, int number, int value) {
     if (!picture) return;
     // The picture shows nothing while the card's back turns away, then widens with the face.
     std::vector<Sprite> frames = turnFrames(texture, texture);
-    std::fill(frames.begin(), frames.begin() + 3, Sprite{});
+    std::fill_n(frames.begin(), std::size(kBackWidths), Sprite{});
     picture->get<platform::FrameAnimation>()->clips[kFlip] = {std::move(frames), kTurnFrameSeconds, false};
 }
 
@@ -102,7 +104,8 @@ void Logic::CheckCards(MemoryCard& card) {
     cards[static_cast<std::size_t>(cardsOpen)] = &card.node();
     std::array<int, kTurnedCardsLimit> pictures{};
     for (int i = 0; i <= cardsOpen; ++i) pictures[static_cast<std::size_t>(i)] = turned(i)->cardnumber;
-    numMatchedCards = matchesOf(std::span(pictures.data(), static_cast<std::size_t>(cardsOpen) + 1), card.cardnumber);
+    numMatchedCards =
+        matchesOf(std::span(pictures.data(), static_cast<std::size_t>(cardsOpen) + 1), card.cardnumber);
     cardsOpen += 1;
     platform::log::line("Broj karata koje se poklapaju: " + std::to_string(numMatchedCards));
     nroftries += 1;

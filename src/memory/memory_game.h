@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "handoff/handoff.h"
+#include "memory/rules.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/world.h"
 #include "platform/render/components.h"
-#include "memory/rules.h"
 
 namespace memory {
 

@@ -88,8 +88,10 @@ platform::Template cardTemplate(const platform::SoundClip& flip) {
 // The board's object: centred on the board area and scaled so that the whole layout fits it.
 Node& buildBoard(World& world, std::size_t cards) {
     const glm::vec3 first = cardPosition(0, cards), last = cardPosition(cards - 1, cards);
-    const glm::vec2 low = glm::vec2(std::min(first.x, cardPosition(kCopies - 1, cards).x), first.z) - kCardSize * 0.5f;
-    const glm::vec2 high = glm::vec2(std::max(last.x, cardPosition(kCopies - 1, cards).x), last.z) + kCardSize * 0.5f;
+    const glm::vec2 low =
+        glm::vec2(std::min(first.x, cardPosition(kCopies - 1, cards).x), first.z) - kCardSize * 0.5f;
+    const glm::vec2 high =
+        glm::vec2(std::max(last.x, cardPosition(kCopies - 1, cards).x), last.z) + kCardSize * 0.5f;
     const glm::vec2 area = kView.size(kBoardArea[2], kBoardArea[3]);
     const float scale = std::min(area.x / (high.x - low.x), area.y / (high.y - low.y));
     Node& board = world.create("Board");
@@ -107,13 +109,15 @@ void buildPrizeColumns(Kit& kit, const BoardData& data) {
         const std::size_t inColumn = left ? leftCount : data.pictures.size() - leftCount;
         const std::size_t row = left ? i : i - leftCount;
         const float x = left ? 20 : 468.75f - 20 - kChipWidth;
-        const float y = kMiddle - (kChipHeight * static_cast<float>(inColumn) + kGap * static_cast<float>(inColumn - 1)) / 2 +
-                        (kChipHeight + kGap) * static_cast<float>(row);
+        const float y =
+            kMiddle -
+            (kChipHeight * static_cast<float>(inColumn) + kGap * static_cast<float>(inColumn - 1)) / 2 +
+            (kChipHeight + kGap) * static_cast<float>(row);
         const std::string name = "Prize " + std::to_string(i);
         Node& plate = kit.sprite(name, "memory/prize_chip.svg", {x, y, kChipWidth, kChipHeight}, Deck);
         kit.sprite(name + " Picture", data.pictures[i].art, {x + 13, y + 5, 42, 42}, Labels, &plate);
-        kit.text(name + " Value", std::to_string(data.pictures[i].value), kView.centre({x, y + 46, kChipWidth, 18}),
-                 0.26f, kCream, Labels, &plate);
+        kit.text(name + " Value", std::to_string(data.pictures[i].value),
+                 kView.centre({x, y + 46, kChipWidth, 18}), 0.26f, kCream, Labels, &plate);
     }
 }
 
@@ -123,8 +127,8 @@ void buildResult(Kit& kit, Node& uiRoot, MemoryScoreInfo& info) {
     // Over the hint, which it replaces.
     Node& end = kit.sprite("EndText", "memory/result_plate.svg", {14, 696, 441, 96}, Banner, &uiRoot);
     kit.text("YouWin Caption", "YOU WIN", kView.centre({30, 706, 250, 30}), 0.36f, kGold, BannerText, &end);
-    info.youWinText = &kit.text("YouWinText", "0 coins", kView.centre({30, 738, 250, 44}), 0.62f, Color::white(),
-                                BannerText, &end);
+    info.youWinText = &kit.text("YouWinText", "0 coins", kView.centre({30, 738, 250, 44}), 0.62f,
+                                Color::white(), BannerText, &end);
     Node& back = kit.button({.name = "Back",
                              .label = "COLLECT",
                              .position = kView.centre({290, 716, 150, 58}),
@@ -143,8 +147,8 @@ void buildResult(Kit& kit, Node& uiRoot, MemoryScoreInfo& info) {
 }
 
 void buildRefused(World& world, const std::string& error) {
-    platform::log::line("MemoryGame: the board is refused, so the game goes back to the machine with nothing won: " +
-                        error);
+    platform::log::line(
+        "MemoryGame: the board is refused, so the game goes back to the machine with nothing won: " + error);
     buildCamera(world);
     world.create("Return").add<ReturnAtStart>();
 }
@@ -175,7 +179,8 @@ void buildMemoryGame(World& world) {
 
     kit.sprite("Background", "memory/background.svg", {0, 0, 468.75f, 800}, Back);
     Node& title = kit.sprite("Title", "memory/title_plate.svg", {34, 8, 400, 74}, Deck);
-    kit.text("Title Text", "MEMORY BONUS", title.position() + glm::vec3(0, 0.05f, 0), 0.62f, kCream, Labels, &title);
+    kit.text("Title Text", "MEMORY BONUS", title.position() + glm::vec3(0, 0.05f, 0), 0.62f, kCream, Labels,
+             &title);
     buildPrizeColumns(kit, *data);
     Node& hint = kit.sprite("Hint", "memory/hint_plate.svg", {14, 696, 441, 96}, Deck);
     kit.text("Hint Text", "TURN THE CARDS", kView.centre({14, 712, 441, 30}), 0.4f, kGold, Labels, &hint);

@@ -2,11 +2,10 @@
 // The memory game's rules as plain functions: dealing and shuffling the board of triples, where
 // each card lies, and when a turned card ends the game. The scene and zorvella-sim both call them.
 #include <cstddef>
+#include <glm/glm.hpp>
 #include <span>
 #include <utility>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/random.h"
 

@@ -63,7 +63,8 @@ public:
         const fs::path real = std::getenv("ZORVELLA_ASSETS");
         previous_ = real.string();
         for (const auto& entry : fs::directory_iterator(real))
-            if (entry.path().filename() != "scenes") fs::create_symlink(entry.path(), dir_.path() / entry.path().filename());
+            if (entry.path().filename() != "scenes")
+                fs::create_symlink(entry.path(), dir_.path() / entry.path().filename());
         fs::create_directory(dir_.path() / "scenes");
         for (const auto& entry : fs::directory_iterator(real / "scenes"))
             fs::create_symlink(entry.path(), dir_.path() / "scenes" / entry.path().filename());

@@ -27,7 +27,8 @@ TEST(MemoryScreenshot, IdleMidGameAndResultShowBacksFacesAndTheLitWinners) {
     ASSERT_TRUE(engine->screenshot(idle));
     EXPECT_TRUE(purple(meanOver(*engine, idle, board[0]->node(), 20))) << "a card's back";
 
-    for (std::size_t i = 0; i < 4 && !engine->world().find("EndText")->isActive(); ++i) clickCard(*engine, *board[i]);
+    for (std::size_t i = 0; i < 4 && !engine->world().find("EndText")->isActive(); ++i)
+        clickCard(*engine, *board[i]);
     engine->stepSeconds(0.5);
     const std::string mid = shotPath(dir, "memory_mid.png");
     ASSERT_TRUE(engine->screenshot(mid));

@@ -1,8 +1,9 @@
 // zorvella-sim's memory game: the visits it plays through the game's rules meet the exact law.
+#include "memory_sim.h"
+
 #include <gtest/gtest.h>
 
 #include "memory/rules.h"
-#include "memory_sim.h"
 
 namespace {
 

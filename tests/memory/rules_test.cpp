@@ -1,4 +1,6 @@
 // The memory game's rules: the layout, the shuffle, the end on the third copy, and the board file.
+#include "memory/rules.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <numeric>
 
 #include "memory/board_file.h"
-#include "memory/rules.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ TEST(MemoryShuffle, EveryOrderOfTheBoardIsEquallyLikely) {
     std::vector<int> board = dealPictures(6);
     EXPECT_EQ(board.size(), 18u);
     drawWithoutReplacement(board, random);
-    for (int picture = 0; picture < 6; ++picture) EXPECT_EQ(std::count(board.begin(), board.end(), picture), 3);
+    for (int picture = 0; picture < 6; ++picture)
+        EXPECT_EQ(std::count(board.begin(), board.end(), picture), 3);
 }
 
 // Turns a board in order until a picture's third copy ends the game; gives the cards turned.
@@ -82,7 +84,8 @@ TEST(MemoryRules, OnlyAThirdCopyEndsTheGameWhichComesByThe2kPlus1thCard) {
 }
 
 TEST(MemoryBoardFile, ABoardWhosePicturesDoNotFillItIsRefusedNamingTheFileAndTheField) {
-    const std::string three = R"([{"art": "a.svg", "value": 10}, {"art": "b.svg", "value": 20}, {"art": "c.svg", "value": 50}])";
+    const std::string three =
+        R"([{"art": "a.svg", "value": 10}, {"art": "b.svg", "value": 20}, {"art": "c.svg", "value": 50}])";
     std::string ten = "[";
     for (int i = 0; i < 10; ++i) ten += std::string(i ? "," : "") + R"({"art": "a.svg", "value": 1})";
     ten += "]";
@@ -95,14 +98,16 @@ TEST(MemoryBoardFile, ABoardWhosePicturesDoNotFillItIsRefusedNamingTheFileAndThe
         {"three pictures on nine cards", R"({"cards": 9, "pictures": )" + three + "}", ""},
         {"three pictures on a board of twelve", R"({"cards": 12, "pictures": )" + three + "}",
          "board.json: pictures: 3 pictures make 9 cards, but the board holds 12"},
-        {"no pictures", R"({"cards": 9, "pictures": []})", "board.json: pictures: expected an array of 1 to 9 entries"},
+        {"no pictures", R"({"cards": 9, "pictures": []})",
+         "board.json: pictures: expected an array of 1 to 9 entries"},
         {"ten pictures, more than the game counts", R"({"cards": 27, "pictures": )" + ten + "}",
          "board.json: pictures: expected an array of 1 to 9 entries"},
         {"a board beyond the card limit", R"({"cards": 30, "pictures": )" + three + "}", "board.json: cards"},
         {"no board size", R"({"pictures": )" + three + "}", "board.json: cards: missing"},
         {"a negative value", R"({"cards": 3, "pictures": [{"art": "a.svg", "value": -5}]})",
          "board.json: pictures[0].value"},
-        {"a picture without art", R"({"cards": 3, "pictures": [{"value": 5}]})", "board.json: pictures[0].art"},
+        {"a picture without art", R"({"cards": 3, "pictures": [{"value": 5}]})",
+         "board.json: pictures[0].art"},
         {"not JSON", "{cards: 3", "board.json"},
     };
     for (const Case& c : cases) {

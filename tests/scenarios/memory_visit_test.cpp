@@ -28,7 +28,8 @@ int prizeOf(const std::string& shown) { return std::stoi(shown); }
 // Plays until the machine's scene has started.
 bool untilMachineStarted(platform::Engine& engine) {
     for (int i = 0; i < 120; ++i) {
-        if (engine.world().sceneName() == handoff::DefData::mainScene && machine(engine).wasStarted()) return true;
+        if (engine.world().sceneName() == handoff::DefData::mainScene && machine(engine).wasStarted())
+            return true;
         engine.step();
     }
     return false;
@@ -148,7 +149,8 @@ TEST(MemoryVisit, AKillDuringTheGameReplaysItAndAKillAfterItsResultCreditsItOnce
         }
         engine->stepSeconds(1);
         EXPECT_EQ(player(*engine).coins, shown->balance + owed);
-        EXPECT_EQ(player(*engine).bonusGame, shown->bonusGame) << "a game played again does not move the rotation";
+        EXPECT_EQ(player(*engine).bonusGame, shown->bonusGame)
+            << "a game played again does not move the rotation";
         EXPECT_EQ(engine->store().getInt("PendingVisit"), 0);
         engine.reset();
         engine = restart(dir);

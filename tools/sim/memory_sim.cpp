@@ -27,7 +27,9 @@ Visit playVisit(const BoardData& board, Strategy strategy, platform::Random& ran
     while (!cards.empty()) {
         // Face-down cards are taken out of the list as they turn: the in-order player takes the first.
         const std::size_t pick =
-            strategy == Strategy::random ? static_cast<std::size_t>(random.rangeInt(0, static_cast<int>(cards.size()) - 1)) : 0;
+            strategy == Strategy::random
+                ? static_cast<std::size_t>(random.rangeInt(0, static_cast<int>(cards.size()) - 1))
+                : 0;
         const int picture = cards[pick];
         cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(pick));
         turned.push_back(picture);
@@ -91,7 +93,9 @@ Exact exact(const BoardData& board) {
     out.turns.assign(static_cast<std::size_t>(cards) + 1, 0);
     double notYet = 1;  // P(the game has not ended after t cards)
     for (int t = 1; t <= cards; ++t) {
-        const double after = static_cast<std::size_t>(t) < ways.size() ? ways[static_cast<std::size_t>(t)] / choose(cards, t) : 0;
+        const double after = static_cast<std::size_t>(t) < ways.size()
+                                 ? ways[static_cast<std::size_t>(t)] / choose(cards, t)
+                                 : 0;
         out.turns[static_cast<std::size_t>(t)] = notYet - after;
         out.meanTurns += notYet;
         notYet = after;
@@ -110,7 +114,8 @@ struct Options {
 };
 
 constexpr const char* kUsage =
-    "usage: zorvella-sim --game memory [--board FILE] [--visits N] [--seed S] [--strategy random|in-order] [--json]\n";
+    "usage: zorvella-sim --game memory [--board FILE] [--visits N] [--seed S] [--strategy random|in-order] "
+    "[--json]\n";
 
 bool parse(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -157,7 +162,8 @@ void printJson(const std::string& path, const Options& options, const BoardData&
     DataBuilder prizes = DataBuilder::object(), exactPrizes = DataBuilder::object();
     for (const auto& [value, p] : law.prizes) {
         const auto found = visits.prizes.find(value);
-        prizes.set(std::to_string(value), share(found == visits.prizes.end() ? 0 : found->second, visits.visits));
+        prizes.set(std::to_string(value),
+                   share(found == visits.prizes.end() ? 0 : found->second, visits.visits));
         exactPrizes.set(std::to_string(value), p);
     }
     DataBuilder out = DataBuilder::object();
@@ -185,8 +191,10 @@ void printSheet(const std::string& path, const Options& options, const BoardData
     std::printf("  %d cards, %zu pictures; %llu visits, seed %llu; the player picks %s\n", board.cards,
                 board.pictures.size(), static_cast<unsigned long long>(visits.visits),
                 static_cast<unsigned long long>(options.seed),
-                options.strategy == Strategy::random ? "face-down cards at random" : "face-down cards in board order");
-    std::printf("  (turned cards stay face up, so memory is no help: every way of picking meets the same law)\n\n");
+                options.strategy == Strategy::random ? "face-down cards at random"
+                                                     : "face-down cards in board order");
+    std::printf(
+        "  (turned cards stay face up, so memory is no help: every way of picking meets the same law)\n\n");
     std::printf("  %-12s %12s %12s\n", "prize", "simulated", "exact");
     for (const auto& [value, p] : law.prizes) {
         const auto found = visits.prizes.find(value);
@@ -199,7 +207,8 @@ void printSheet(const std::string& path, const Options& options, const BoardData
     std::printf("  %-12s %12s %12s\n", "cards turned", "simulated", "exact");
     for (std::size_t t = 0; t < law.turns.size(); ++t) {
         if (law.turns[t] <= 0 && (t >= visits.turns.size() || visits.turns[t] == 0)) continue;
-        std::printf("  %-12zu %11.4f%% %11.4f%%\n", t, 100 * share(t < visits.turns.size() ? visits.turns[t] : 0, visits.visits),
+        std::printf("  %-12zu %11.4f%% %11.4f%%\n", t,
+                    100 * share(t < visits.turns.size() ? visits.turns[t] : 0, visits.visits),
                     100 * law.turns[t]);
     }
 }
@@ -213,7 +222,8 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "zorvella-sim: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
-    const std::string path = options.board.empty() ? sim_files::findAsset(kBoardFile, argv[0]) : options.board;
+    const std::string path =
+        options.board.empty() ? sim_files::findAsset(kBoardFile, argv[0]) : options.board;
     const auto board = loadBoard(path, error);
     if (!board) {
         std::fprintf(stderr, "zorvella-sim: %s\n", error.c_str());
