@@ -31,7 +31,8 @@ using enum scenekit::DrawOrder;
 
 constexpr ScreenLayout kView{
     .cameraCentre = {0.0f, 0.0f, -10.0f}, .halfHeight = 7.0f, .aspect = MemoryCard::kCameraAspect};
-// The view is 468.75 reference pixels wide; the board fills this part of it.
+// The view's width in reference pixels; the board fills the part of it below.
+constexpr float kViewWidth = 800 * MemoryCard::kCameraAspect;
 constexpr ReferenceRect kBoardArea{96, 100, 277, 580};
 // A card and its picture, in board units (the layout's pitch is 1.17).
 constexpr glm::vec2 kCardSize{0.94f, 1.04f};
@@ -108,7 +109,7 @@ void buildPrizeColumns(Kit& kit, const BoardData& data) {
         const bool left = i < leftCount;
         const std::size_t inColumn = left ? leftCount : data.pictures.size() - leftCount;
         const std::size_t row = left ? i : i - leftCount;
-        const float x = left ? 20 : 468.75f - 20 - kChipWidth;
+        const float x = left ? 20 : kViewWidth - 20 - kChipWidth;
         const float y =
             kMiddle -
             (kChipHeight * static_cast<float>(inColumn) + kGap * static_cast<float>(inColumn - 1)) / 2 +
@@ -177,7 +178,7 @@ void buildMemoryGame(World& world) {
     chime.volume = 0.7f;
     camera.get<Logic>()->pairSound = &camera;
 
-    kit.sprite("Background", "memory/background.svg", {0, 0, 468.75f, 800}, Back);
+    kit.sprite("Background", "memory/background.svg", {0, 0, kViewWidth, 800}, Back);
     Node& title = kit.sprite("Title", "memory/title_plate.svg", {34, 8, 400, 74}, Deck);
     kit.text("Title Text", "MEMORY BONUS", title.position() + glm::vec3(0, 0.05f, 0), 0.62f, kCream, Labels,
              &title);
