@@ -12,6 +12,7 @@
 #include "dudur/machine/bonus_rotation.h"
 #include "platform/core/data_file.h"
 #include "sim_core.h"
+#include "wheel_sim.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ using namespace dudur;
 constexpr const char* kUsage =
     "usage: zorvella-sim [--machine FILE] [--mode faithful|outcome] [--spins N] [--seed S]\n"
     "                    [--threads T] [--lines L] [--bet-step B] [--boost none|double|triple]\n"
-    "                    [--more-bonus] [--pick-visits N] [--json]\n";
+    "                    [--more-bonus] [--pick-visits N] [--json]\n"
+    "       zorvella-sim --game wheel [--setup FILE] [--visits N] [--seed S] [--turn free|paid] [--json]\n";
 
 struct CommandLine {
     sim::Options options;
@@ -126,10 +128,9 @@ CommandLine parse(int argc, char** argv) {
     return cl;
 }
 
-// --machine, then $ZORVELLA_ASSETS, then the assets folder beside the build, then the source tree's.
-std::string findMachine(const CommandLine& cl, const char* argv0) {
-    if (!cl.machinePath.empty()) return cl.machinePath;
-    const fs::path relative = fs::path("machines") / "ZuruduRoz.json";
+// The given path, then $ZORVELLA_ASSETS, then the assets folder beside the build, then the source tree's.
+std::string findAsset(const std::string& given, const fs::path& relative, const char* argv0) {
+    if (!given.empty()) return given;
     if (const char* assets = std::getenv("ZORVELLA_ASSETS"); assets != nullptr && *assets != '\0')
         return (fs::path(assets) / relative).string();
     std::error_code ec;
@@ -302,9 +303,23 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
 
 }  // namespace
 
+// The bonus games' visits: --game NAME hands the whole command line to that game's sheet.
+const char* gameOption(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string_view(argv[i]) == "--game") return argv[i + 1];
+    return nullptr;
+}
+
 int main(int argc, char** argv) {
+    if (const char* game = gameOption(argc, argv)) {
+        if (std::string_view(game) == "wheel")
+            return wheel::sim::wheelMain(argc, argv, [&](const std::string& given) {
+                return findAsset(given, fs::path("wheel") / "FortuneWheelSetup.json", argv[0]);
+            });
+        badOption(std::string("--game: expected wheel, got '") + game + "'");
+    }
     const CommandLine cl = parse(argc, argv);
-    const std::string path = findMachine(cl, argv[0]);
+    const std::string path = findAsset(cl.machinePath, fs::path("machines") / "ZuruduRoz.json", argv[0]);
     std::string error;
     const auto machine = loadMachineFile(path, error);
     if (!machine) return 1;  // loadMachineFile has logged why
