@@ -46,12 +46,6 @@ glm::vec2 onCircle(float radius, float degrees) {
 
 // [SECTION] the wheel: setup and theme
 
-SpinWheel* SpinWheel::Instance(const platform::World& world) {
-    static platform::NodeRef _instance;
-    if (!_instance) _instance = world.find(kObjectName);
-    return _instance ? _instance->get<SpinWheel>() : nullptr;
-}
-
 void SpinWheel::SelectedReward(int value) { _selectReward = std::clamp(value, 0, kRewardCount - 1); }
 
 void SpinWheel::created() {

@@ -28,8 +28,6 @@ public:
 class SpinWheel : public platform::Behaviour {
 public:
     static constexpr const char* kObjectName = "SpinWheel";
-    // The scene's wheel, found on first use and found again once its scene is gone.
-    static SpinWheel* Instance(const platform::World& world);
 
     // Scene data.
     const SpinWheelSetup* setup = nullptr;

@@ -45,9 +45,6 @@ struct SpinWheelSetup {
     // The record of the resource file, loaded on first use and kept for the rest of the run.
     static const Loaded& Instance(const platform::Assets& assets);
     static std::string resourcePath(const platform::Assets& assets);
-
-    // Authoring hook; nothing to do in the game.
-    void DirtyEditor() {}
 };
 
 struct SpinWheelSetup::Loaded {

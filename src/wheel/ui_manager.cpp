@@ -24,10 +24,6 @@ namespace {
 
 const platform::Color kDimmed{0.45f, 0.42f, 0.55f, 0.8f};
 
-void setActive(const platform::NodeRef& node, bool active) {
-    if (node) node->setActive(active);
-}
-
 // Every art file of one skin folder, in file-name order: the theme picks by position.
 std::vector<platform::Sprite> skinFolder(const platform::Assets& assets, const std::string& folder) {
     namespace fs = std::filesystem;
@@ -45,12 +41,6 @@ std::vector<platform::Sprite> skinFolder(const platform::Assets& assets, const s
 }  // namespace
 
 // [SECTION] the coin counter and the hand-off
-
-UIManager* UIManager::Instance(const platform::World& world) {
-    static platform::NodeRef _instance;
-    if (!_instance) _instance = world.find("UIManager");
-    return _instance ? _instance->get<UIManager>() : nullptr;
-}
 
 void UIManager::Coins(int value) {
     purse_.coins = value;
@@ -153,7 +143,7 @@ void UIManager::SpinCompleted() {
 
 void UIManager::ActivateFreeSpin() {
     setButton(spinBtnFree, true, true);
-    setActive(spinBtnPaid, false);
+    if (spinBtnPaid) spinBtnPaid->setActive(false);
 }
 
 // [SECTION] the free-spin timer

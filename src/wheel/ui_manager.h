@@ -49,7 +49,6 @@ class UIManager : public platform::Behaviour {
 public:
     static constexpr const char* COINS_COUNT = "COINS_COUNT";
     static constexpr int kFirstCoins = 3000;
-    static UIManager* Instance(const platform::World& world);
 
     // Scene data.
     const SpinWheelSetup* setup = nullptr;

@@ -109,8 +109,9 @@ void buildUi(Kit& kit, UIManager& ui) {
     kit.sprite("Coin Plate", "ui/coin_panel.svg", {14, 76, 196, 48}, Deck);
     kit.sprite("Coin Icon", "fx/coin.svg", {22, 80, 40, 40}, Labels);
     ui.coinsText = &kit.text("CoinsText", "", kLayout.centre({66, 76, 136, 48}), units(26), kGold, Labels);
-    Node& cost = kit.text("AnimCost", "", kLayout.centre({66, 124, 136, 30}), units(24), kNeon, Banner);
-    cost.add<RisingText>();
+    // Under the counter, rising a little towards it as it fades.
+    Node& cost = kit.text("AnimCost", "", kLayout.centre({66, 132, 136, 26}), units(22), kNeon, Banner);
+    cost.add<RisingText>().rise = units(14);
     cost.setActive(false);
     ui._animCost = &cost;
     ui.animTextCost = &cost;
