@@ -33,7 +33,8 @@ void setActive(const platform::NodeRef& node, bool active) {
 
 void setSprite(const platform::NodeRef& node, const platform::Sprite& sprite) {
     if (!node) return;
-    if (auto* view = node->get<platform::SpriteView>(); view != nullptr && sprite) view->sprite.art = sprite.art;
+    if (auto* view = node->get<platform::SpriteView>(); view != nullptr && sprite)
+        view->sprite.art = sprite.art;
 }
 
 // A point at this radius and angle, 0 degrees straight up (at the pointer), counter-clockwise.
@@ -60,7 +61,8 @@ void SpinWheel::started() {
 
 void SpinWheel::SetWheelTheme(int index) {
     const auto pick = [index](const std::vector<platform::Sprite>& skins, platform::Sprite& slot) {
-        if (index >= 0 && static_cast<std::size_t>(index) < skins.size()) slot = skins[static_cast<std::size_t>(index)];
+        if (index >= 0 && static_cast<std::size_t>(index) < skins.size())
+            slot = skins[static_cast<std::size_t>(index)];
     };
     pick(ui->chunkSp, chunkSp[0]);
     pick(ui->dotSp, pointSp[0]);
@@ -99,8 +101,8 @@ void SpinWheel::buildContacts() {
         const float centre = -static_cast<float>(i) * anglePerItem;
         std::array<glm::vec2, kArcPoints + 1> sector{};
         for (int p = 0; p < kArcPoints; ++p)
-            sector[static_cast<std::size_t>(p)] =
-                onCircle(sliceRadius, centre - half + anglePerItem * static_cast<float>(p) / (kArcPoints - 1));
+            sector[static_cast<std::size_t>(p)] = onCircle(
+                sliceRadius, centre - half + anglePerItem * static_cast<float>(p) / (kArcPoints - 1));
         contacts_->addPolygon(wheelBody_, sector, true, static_cast<std::uint32_t>(i));
         for (int j = 0; j < kPegsPerSlice; ++j) {
             const float at = centre - half + anglePerItem * static_cast<float>(j) / kPegsPerSlice;
@@ -139,7 +141,8 @@ void SpinWheel::touched(const platform::Touch& touch) {
     const std::uint32_t peg = tag - kPegTags;
     if (tag < kPegTags || peg >= static_cast<std::uint32_t>(kRewardCount * kPegsPerSlice)) return;
     PointCollider* collider = chunkSlices[peg / kPegsPerSlice]->pointCollider[peg % kPegsPerSlice];
-    if (platform::SpriteView* sprite = collider->renderer()) touch.began ? HitStart(*sprite) : HitEnd(*sprite);
+    if (platform::SpriteView* sprite = collider->renderer())
+        touch.began ? HitStart(*sprite) : HitEnd(*sprite);
 }
 
 void SpinWheel::HitStart(platform::SpriteView& sprite) {
@@ -186,8 +189,8 @@ void SpinWheel::RewardPlayer() {
     // The wheel came to rest on the drawn slice; contacts that say otherwise are not paid.
     if (_selectReward != targetSlice) {
         platform::log::line("SpinWheel: the pointer's contacts chose slice " + std::to_string(_selectReward) +
-                            " but the wheel rests on slice " + std::to_string(targetSlice) + "; paying slice " +
-                            std::to_string(targetSlice));
+                            " but the wheel rests on slice " + std::to_string(targetSlice) +
+                            "; paying slice " + std::to_string(targetSlice));
         SelectedReward(targetSlice);
     }
     platform::log::line("You have won " + std::to_string(_selectReward));
@@ -265,7 +268,8 @@ platform::SpriteView* PointCollider::renderer() const {
 void ChunkSlice::created() {
     const auto& siblings = node().parent()->children();
     myIndex = static_cast<int>(std::find(siblings.begin(), siblings.end(), &node()) - siblings.begin());
-    const RewardItem& reward = wheel->setup->rewarItem[static_cast<std::size_t>(std::min(myIndex, kRewardCount - 1))];
+    const RewardItem& reward =
+        wheel->setup->rewarItem[static_cast<std::size_t>(std::min(myIndex, kRewardCount - 1))];
     rewardType = reward.rewardType;
     setSprite(iconSpRend, platform::Sprite{reward.rewardSprite, {1, 1}});
     platform::setText(valueText, std::to_string(reward.rewardQuantity));

@@ -59,7 +59,8 @@ std::optional<SpinWheelSetup> parseSpinWheelSetup(const std::string& jsonText, c
         reader.readInt(root, "", "spinDurationMin", setup.spinDurationMin, 0, kMostSeconds) &&
         reader.readInt(root, "", "spinDurationMax", setup.spinDurationMax, 0, kMostSeconds) &&
         reader.readInt(root, "", "spinTurnCost", setup.spinTurnCost, 1, kMostCoins) &&
-        reader.readBool(root, "", "freeTurn", setup.freeTurn) && reader.readBool(root, "", "paidTurn", setup.paidTurn);
+        reader.readBool(root, "", "freeTurn", setup.freeTurn) &&
+        reader.readBool(root, "", "paidTurn", setup.paidTurn);
     if (!read) return refuse();
     if (!setup.freeTurn && !setup.paidTurn) {
         reader.fail("freeTurn", "no kind of turn is switched on (freeTurn and paidTurn are both false)");

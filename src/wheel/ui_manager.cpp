@@ -29,7 +29,8 @@ std::vector<platform::Sprite> skinFolder(const platform::Assets& assets, const s
     namespace fs = std::filesystem;
     std::vector<std::string> files;
     std::error_code ec;
-    for (fs::directory_iterator it(fs::path(assets.artRoot()) / folder, ec), end; !ec && it != end; it.increment(ec))
+    for (fs::directory_iterator it(fs::path(assets.artRoot()) / folder, ec), end; !ec && it != end;
+         it.increment(ec))
         if (it->path().extension() == ".svg") files.push_back(folder + "/" + it->path().filename().string());
     std::sort(files.begin(), files.end());
     if (files.empty()) platform::log::line("UIManager: no skins in " + assets.artRoot() + "/" + folder);
@@ -91,6 +92,16 @@ void UIManager::ManipulateCoins(int val) {
     storeCoins();
 }
 
+// The spin's slice is drawn as it starts: its prize is committed then, shown when the wheel rests,
+// so a run killed while the wheel turns still owes what the turn won.
+void UIManager::commitSpin() {
+    const RewardItem& reward = setup->rewarItem[static_cast<std::size_t>(wheel->targetSlice)];
+    if (!paysCoins(reward)) return;
+    const platform::StoreBatch ahead(*services().store);
+    wheelScore.setCoins(static_cast<float>(reward.rewardQuantity));
+    services().store->setInt(COINS_COUNT, purse_.coins + reward.rewardQuantity);
+}
+
 void UIManager::storeCoins() { services().store->setInt(COINS_COUNT, purse_.coins); }
 
 void UIManager::paused() {
@@ -108,7 +119,8 @@ void UIManager::setButton(const platform::NodeRef& button, bool shown, bool inte
     if (!button) return;
     button->setActive(shown);
     button->get<platform::UiButton>()->interactable = interactable;
-    if (auto* plate = button->get<platform::SpriteView>()) plate->color = interactable ? platform::Color::white() : kDimmed;
+    if (auto* plate = button->get<platform::SpriteView>())
+        plate->color = interactable ? platform::Color::white() : kDimmed;
 }
 
 // A press while the wheel turns would start nothing: the free spin would be spent, the price taken.
@@ -116,6 +128,7 @@ void UIManager::OnClickFreeSpin() {
     if (wheel->spinning) return;
     setButton(spinBtnFree, false, false);
     wheel->StartSpin();
+    commitSpin();
 }
 
 void UIManager::OnClickPaidSpin() {
@@ -123,6 +136,7 @@ void UIManager::OnClickPaidSpin() {
     ManipulateCoins(-setup->spinTurnCost);
     setButton(spinBtnPaid, true, false);
     wheel->StartSpin();
+    commitSpin();
 }
 
 void UIManager::SpinCompleted() {
@@ -173,15 +187,17 @@ void SpinTurnTimer::becameActive() {
     }
     // A clock set back must not make the wait longer than one full turn.
     if (timeStamp > now) {
-        platform::log::line("SpinTurnTimer: the last free spin lies in the future (the clock went back); "
-                            "counting from now");
+        platform::log::line(
+            "SpinTurnTimer: the last free spin lies in the future (the clock went back); "
+            "counting from now");
         timeStamp = now;
         storeStamp();
     }
 }
 
 void SpinTurnTimer::perFrame() {
-    const auto since = std::chrono::duration_cast<std::chrono::seconds>(services().wallClock->now() - timeStamp);
+    const auto since =
+        std::chrono::duration_cast<std::chrono::seconds>(services().wallClock->now() - timeStamp);
     remainingTime = nextFreeTurn - since;
     platform::setText(timerText, timerLine(std::max(remainingTime, std::chrono::seconds(0))));
     // Offered once the wheel is still, so a spin's end does not hide it again.
@@ -209,8 +225,8 @@ void SpinTurnTimer::paused() {
 std::string SpinTurnTimer::timerLine(std::chrono::seconds remaining) {
     const long long total = remaining.count();
     char line[64];
-    std::snprintf(line, sizeof line, "Next Free Spin: %lld:%02lld:%02lld", (total / 3600) % 24, (total / 60) % 60,
-                  total % 60);
+    std::snprintf(line, sizeof line, "Next Free Spin: %lld:%02lld:%02lld", (total / 3600) % 24,
+                  (total / 60) % 60, total % 60);
     return line;
 }
 
@@ -222,11 +238,13 @@ void ThemeDropDown::gui() {
     skin.fontSize = 15;
     skin.rounding = 8;
     gui.beginCanvas({480, 800}, skin);
-    if (gui.button(rect, "THEME: " + (options.empty() ? std::string() : options[static_cast<std::size_t>(value)])))
+    if (gui.button(rect,
+                   "THEME: " + (options.empty() ? std::string() : options[static_cast<std::size_t>(value)])))
         open = !open;
     if (open) {
         for (std::size_t i = 0; i < options.size(); ++i) {
-            const platform::GuiRect entry{rect.x, rect.y + rect.h * static_cast<float>(i + 1), rect.w, rect.h};
+            const platform::GuiRect entry{rect.x, rect.y + rect.h * static_cast<float>(i + 1), rect.w,
+                                          rect.h};
             if (!gui.button(entry, options[i])) continue;
             open = false;
             value = static_cast<int>(i);

@@ -79,6 +79,7 @@ public:
 
 private:
     void loadSkins();
+    void commitSpin();
     void storeCoins();
     void setButton(const platform::NodeRef& button, bool shown, bool interactable);
 

@@ -35,8 +35,8 @@ float EasingCurve::operator()(float t) const {
     const float span = b.time - a.time;
     const float s = (t - a.time) / span;
     const float s2 = s * s, s3 = s2 * s;
-    return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * span * a.slope + (-2 * s3 + 3 * s2) * b.value +
-           (s3 - s2) * span * b.slope;
+    return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * span * a.slope +
+           (-2 * s3 + 3 * s2) * b.value + (s3 - s2) * span * b.slope;
 }
 
 EasingCurve EasingCurve::easeOut() { return {{{0.0f, 0.0f, 3.0f}, {1.0f, 1.0f, 0.0f}}}; }
@@ -50,7 +50,8 @@ bool WheelPurse::payTurn(int cost) {
 int turnCredit(const SpinWheelSetup& setup, int slice, bool paid) {
     WheelPurse purse{.coins = setup.spinTurnCost};
     if (paid) purse.payTurn(setup.spinTurnCost);
-    const RewardItem& reward = setup.rewarItem[static_cast<std::size_t>(std::clamp(slice, 0, kRewardCount - 1))];
+    const RewardItem& reward =
+        setup.rewarItem[static_cast<std::size_t>(std::clamp(slice, 0, kRewardCount - 1))];
     if (paysCoins(reward)) purse.change(reward.rewardQuantity);
     return purse.lastChange;
 }

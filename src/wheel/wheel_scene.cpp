@@ -84,15 +84,16 @@ ChunkSlice& buildSlice(Kit& kit, SpinWheel& wheel, Node& parent, int index) {
     for (int j = 0; j < 3; ++j) {
         Node& peg = world.create("Peg " + std::to_string(j), &node);
         const float degrees = -11.25f + 7.5f * static_cast<float>(j);
-        peg.localPosition = {-std::sin(glm::radians(degrees)) * units(190), std::cos(glm::radians(degrees)) * units(190), 0};
+        peg.localPosition = {-std::sin(glm::radians(degrees)) * units(190),
+                             std::cos(glm::radians(degrees)) * units(190), 0};
         peg.add<platform::SpriteView>(platform::Sprite{"", {units(16), units(16)}}, Glow);
         slice.pointCollider.push_back(&peg.add<PointCollider>());
     }
     return slice;
 }
 
-Node& buildButton(Kit& kit, const std::string& name, const std::string& label, const scenekit::ReferenceRect& rect,
-                  const std::string& art, float labelHeight) {
+Node& buildButton(Kit& kit, const std::string& name, const std::string& label,
+                  const scenekit::ReferenceRect& rect, const std::string& art, float labelHeight) {
     return kit.button({.name = name,
                        .label = label,
                        .position = kLayout.centre(rect),
@@ -119,14 +120,16 @@ void buildUi(Kit& kit, UIManager& ui) {
     ui.spinBtnPaid = &buildButton(kit, "SpinPaid", "SPIN", {130, 656, 220, 64}, "flow/gold_plate", units(30));
     ui.spinBtnPaid->findChild("SpinPaid Label")->localPosition.x = -units(40);
     kit.sprite("SpinPaid Coin", "fx/coin.svg", {256, 670, 36, 36}, PanelText, ui.spinBtnPaid.get());
-    ui.paidTurnCostText = &kit.text("SpinPaid Cost", "", kLayout.centre({290, 656, 56, 64}), units(24), Color::white(),
-                                    PanelText, ui.spinBtnPaid.get());
-    ui.spinBtnFree = &buildButton(kit, "SpinFree", "FREE SPIN", {130, 656, 220, 64}, "ui/button_plate", units(30));
+    ui.paidTurnCostText = &kit.text("SpinPaid Cost", "", kLayout.centre({290, 656, 56, 64}), units(24),
+                                    Color::white(), PanelText, ui.spinBtnPaid.get());
+    ui.spinBtnFree =
+        &buildButton(kit, "SpinFree", "FREE SPIN", {130, 656, 220, 64}, "ui/button_plate", units(30));
 
     Node& timerNode = world.create("SpinTurnTimer");
     auto& timer = timerNode.add<SpinTurnTimer>();
     timer.ui = &ui;
-    timer.timerText = &kit.text("TimerText", "", kLayout.centre({0, 722, 480, 26}), units(18), kPink, Labels, &timerNode);
+    timer.timerText =
+        &kit.text("TimerText", "", kLayout.centre({0, 722, 480, 26}), units(18), kPink, Labels, &timerNode);
     ui.spinTimer = &timer;
 }
 
@@ -158,7 +161,8 @@ std::optional<EasingCurve> parseSpinCurve(const std::string& jsonText, const std
         return refuse();
     for (std::size_t i = 1; i < curve.keys.size(); ++i)
         if (!(curve.keys[i].time > curve.keys[i - 1].time)) {
-            reader.fail(platform::DataReader::index("spinCurve", i) + ".time", "expected a time after the key before");
+            reader.fail(platform::DataReader::index("spinCurve", i) + ".time",
+                        "expected a time after the key before");
             return refuse();
         }
     const EasingCurve::Key &first = curve.keys.front(), &last = curve.keys.back();
@@ -174,8 +178,8 @@ void buildWheelScene(World& world) {
     const SpinWheelSetup::Loaded& loaded = SpinWheelSetup::Instance(*services.assets);
     buildCamera(world);
     if (!loaded.usable()) {
-        platform::log::line("SpinWheel: the wheel is not set up, back to the machine with nothing credited: " +
-                            loaded.error);
+        platform::log::line(
+            "SpinWheel: the wheel is not set up, back to the machine with nothing credited: " + loaded.error);
         world.create("RefusedWheel").add<RefusedWheel>();
         return;
     }
@@ -218,16 +222,17 @@ void buildWheelScene(World& world) {
     spin.pointerHalfWidth = units(3);
     ui.wheel = &spin;
 
-    spin.starttext = &kit.text("StartText", "TAP SPIN TO WIN!", kLayout.centre({0, 596, 480, 44}), units(30), kCream,
-                               Labels);
+    spin.starttext = &kit.text("StartText", "TAP SPIN TO WIN!", kLayout.centre({0, 596, 480, 44}), units(30),
+                               kCream, Labels);
     Node& ribbon = kit.sprite("ScoreImage", "wheel/result_ribbon.svg", {40, 584, 400, 72}, Deck);
     ribbon.setActive(false);
     spin.scoreimage = &ribbon;
-    Node& won = kit.text("ScoreText", "YOU WON", kLayout.centre({72, 584, 150, 72}), units(24), kCream, Labels);
+    Node& won =
+        kit.text("ScoreText", "YOU WON", kLayout.centre({72, 584, 150, 72}), units(24), kCream, Labels);
     won.setActive(false);
     spin.scoretext = &won;
-    ui.collectText = &kit.text("CollectText", " 0 COINS", kLayout.centre({196, 584, 220, 72}), units(30), kGold,
-                               Labels, &ribbon);
+    ui.collectText = &kit.text("CollectText", " 0 COINS", kLayout.centre({196, 584, 220, 72}), units(30),
+                               kGold, Labels, &ribbon);
     Node& collect = buildButton(kit, "Collect", "COLLECT", {150, 748, 180, 46}, "ui/button_plate", units(24));
     collect.get<platform::UiButton>()->onClick = [&spin] { spin.Collectbutton(); };
     collect.setActive(false);

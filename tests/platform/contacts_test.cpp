@@ -1,10 +1,10 @@
 // The flat contact space: an area reports what starts and stops overlapping it as the game places
 // bodies; solids never report each other, nor do two bodies that are both fixed or placed.
+#include "platform/physics2d/contacts.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
-
-#include "platform/physics2d/contacts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The wheel of fortune from the slot machine: the bonus rotation opens "demo", the player spins
 // with its buttons and collects, and the machine credits exactly what the scene showed; a refused
-// configuration sends the player straight back with nothing credited; a kill in the wheel after a
-// prize keeps both the prize owed and the scene's counter.
+// configuration sends the player straight back with nothing credited; a kill in the wheel, while it
+// turns or after its prize, keeps both the prize owed and the scene's counter.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +17,7 @@
 #include "scenarios/visits.h"
 #include "wheel/spin_wheel.h"
 #include "wheel/ui_manager.h"
+#include "wheel/wheel_rules.h"
 #include "wheel/wheel_scene.h"
 
 using namespace scenario;
@@ -44,7 +45,8 @@ bool stepUntil(platform::Engine& engine, const std::function<bool()>& done, doub
 bool intoTheWheel(platform::Engine& engine) {
     player(engine).bonusGame = 1;
     if (!acceptBonusSpin(engine)) return false;
-    return stepUntil(engine, [&] { return engine.world().sceneName() == wheel::kSceneName; }, 6);
+    return stepUntil(
+        engine, [&] { return engine.world().sceneName() == wheel::kSceneName; }, 6);
 }
 
 bool backInTheMachine(platform::Engine& engine) {
@@ -82,7 +84,8 @@ TEST(WheelVisit, TheMachineCreditsExactlyThePrizeTheWheelShowed) {
         EXPECT_EQ(player(*engine).coins, balance + static_cast<float>(shown));
         EXPECT_EQ(engine->store().getFloat("Coins"), balance + static_cast<float>(shown));
     }
-    EXPECT_TRUE(sawCoins && sawNoCoins) << "the seeds should show both a coin prize and a paid turn without one";
+    EXPECT_TRUE(sawCoins && sawNoCoins)
+        << "the seeds should show both a coin prize and a paid turn without one";
 }
 
 TEST(WheelVisit, ARefusedConfigurationSendsThePlayerBackWithNothingCreditedAndOneLine) {
@@ -90,7 +93,8 @@ TEST(WheelVisit, ARefusedConfigurationSendsThePlayerBackWithNothingCreditedAndOn
     TempDir dir, assets;
     // The game's own assets, but for a wheel of fifteen rewards.
     for (const auto& entry : fs::directory_iterator(ZORVELLA_SOURCE_ASSETS))
-        if (entry.path().filename() != "wheel") fs::create_directory_symlink(entry.path(), assets.path() / entry.path().filename());
+        if (entry.path().filename() != "wheel")
+            fs::create_directory_symlink(entry.path(), assets.path() / entry.path().filename());
     fs::create_directories(assets.path() / "wheel");
     std::ofstream(assets.path() / "wheel" / "FortuneWheelSetup.json")
         << R"({"rewarItem": [], "speed": 2, "freeTurn": true, "paidTurn": true})";
@@ -118,49 +122,80 @@ TEST(WheelVisit, ARefusedConfigurationSendsThePlayerBackWithNothingCreditedAndOn
     engine->services().assets = engines;  // the engine's own again before it ends
 }
 
-TEST(WheelVisit, AKillAfterThePrizeWasShownPaysItAtTheNextStartAndKeepsTheScenesCounter) {
-    platform::log::setEcho(false);
-    TempDir dir;
-    struct Shown {
-        float balance;
-        int prize;
-        int counter;
-    };
+// What the killed run had shown, or had drawn and not yet shown.
+struct Owed {
+    float balance = -1;
+    int prize = 0;
+    int counter = 0;
+};
+
+// Plays in a child process into the wheel and through play, which is killed then; gives what it owed.
+Owed killedInTheWheel(const std::string& dataDir, std::uint64_t seed,
+                      const std::function<void(platform::Engine&, Owed&)>& play) {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    if (pipe(fds) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        auto engine = startGame(dir.path(), 2);
+        auto engine = startGame(dataDir, seed);
         player(*engine).BlockAllAds = true;
-        Shown shown{-1, 0, 0};
+        Owed owed;
         if (intoTheWheel(*engine)) {
-            shown.balance = player(*engine).coins;
-            shown.prize = spinAndRead(*engine);
-            shown.counter = engine->world().find("UIManager")->get<wheel::UIManager>()->Coins();
+            owed.balance = player(*engine).coins;
+            play(*engine, owed);
         }
-        if (write(fds[1], &shown, sizeof shown) != static_cast<ssize_t>(sizeof shown)) _exit(1);
+        if (write(fds[1], &owed, sizeof owed) != static_cast<ssize_t>(sizeof owed)) _exit(1);
         for (;;) pause();
     }
     close(fds[1]);
-    Shown shown{-1, 0, 0};
-    const bool reported = read(fds[0], &shown, sizeof shown) == static_cast<ssize_t>(sizeof shown);
+    Owed owed;
+    const bool reported = read(fds[0], &owed, sizeof owed) == static_cast<ssize_t>(sizeof owed);
     close(fds[0]);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    ASSERT_TRUE(reported);
-    ASSERT_GE(shown.balance, 0);
+    return reported ? owed : Owed{};
+}
 
-    auto engine = startGame(dir.path(), 2);
-    engine->stepSeconds(4);
-    EXPECT_EQ(player(*engine).coins, shown.balance + static_cast<float>(shown.prize));
-    EXPECT_EQ(engine->store().getInt(wheel::UIManager::COINS_COUNT), shown.counter);
-    // Paid once: another start credits nothing more.
-    engine->shutdown();
-    engine.reset();
-    auto again = startGame(dir.path(), 2);
-    again->stepSeconds(4);
-    EXPECT_EQ(player(*again).coins, shown.balance + static_cast<float>(shown.prize));
+TEST(WheelVisit, AKillInTheWheelPaysWhatTheTurnWonOnceAndKeepsTheScenesCounter) {
+    platform::log::setEcho(false);
+    struct Case {
+        const char* what;
+        std::function<void(platform::Engine&, Owed&)> play;
+    };
+    const Case cases[] = {
+        {"after the prize was shown",
+         [](platform::Engine& engine, Owed& owed) {
+             owed.prize = spinAndRead(engine);
+             owed.counter = engine.world().find("UIManager")->get<wheel::UIManager>()->Coins();
+         }},
+        {"while the wheel turns",
+         [](platform::Engine& engine, Owed& owed) {
+             engine.click(onWheelScreen(engine, "SpinPaid"));
+             engine.stepSeconds(2);
+             const auto& spin = wheelOf(engine);
+             owed.prize = wheel::turnCredit(*spin.setup, spin.targetSlice, true);
+             owed.counter =
+                 engine.world().find("UIManager")->get<wheel::UIManager>()->Coins() + std::max(owed.prize, 0);
+         }},
+    };
+    bool sawCoins = false;
+    for (const Case& c : cases)
+        for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+            TempDir dir;
+            const Owed owed = killedInTheWheel(dir.path(), seed, c.play);
+            ASSERT_GE(owed.balance, 0);
+            sawCoins = sawCoins || owed.prize > 0;
+            for (int start = 0; start < 2; ++start) {
+                auto engine = startGame(dir.path(), seed);
+                engine->stepSeconds(4);
+                EXPECT_EQ(player(*engine).coins, owed.balance + static_cast<float>(owed.prize))
+                    << "start " << start;
+                EXPECT_EQ(engine->store().getInt(wheel::UIManager::COINS_COUNT), owed.counter);
+                engine->shutdown();
+            }
+        }
+    EXPECT_TRUE(sawCoins) << "the seeds should win coins in a killed turn";
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The wheel's law: where a spin comes to rest, the easing of the turn, the scene's purse, and the
 // prize of a visit simulated through the rules against the law its configuration gives exactly.
+#include "wheel/wheel_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/core/text_file.h"
 #include "wheel/spin_wheel_setup.h"
-#include "wheel/wheel_rules.h"
 #include "wheel_sim.h"
 
 namespace {
@@ -78,7 +79,8 @@ TEST(WheelRules, AVisitCreditsTheCoinRewardOrForAPaidTurnWithoutCoinsMinusThePri
 TEST(WheelLaw, TheExactLawIsTheConfigurationsSlicesEachOneSixteenth) {
     const SpinWheelSetup setup = authored();
     int coins = 0, others = 0;
-    for (const RewardItem& reward : setup.rewarItem) paysCoins(reward) ? coins += reward.rewardQuantity : ++others;
+    for (const RewardItem& reward : setup.rewarItem)
+        paysCoins(reward) ? coins += reward.rewardQuantity : ++others;
     for (bool paid : {false, true}) {
         SCOPED_TRACE(paid ? "paid" : "free");
         const auto law = exactLaw(setup, paid);

@@ -153,7 +153,8 @@ TEST_F(WheelScene, TheThemeSelectorSwapsTheRimAndPointerAtOnceAndTheSlicesAtThei
     const auto& ui = uiOf(*engine);
     ASSERT_EQ(ui.circleBorderSp.size(), 5u);
     spin.OnThemeChanged(3);
-    EXPECT_EQ(engine->world().find("CircleBorder")->get<platform::SpriteView>()->sprite.art, ui.circleBorderSp[3].art);
+    EXPECT_EQ(engine->world().find("CircleBorder")->get<platform::SpriteView>()->sprite.art,
+              ui.circleBorderSp[3].art);
     EXPECT_EQ(engine->world().find("ArrowBg")->get<platform::SpriteView>()->sprite.art, ui.arrowSp[3].art);
     EXPECT_EQ(spin.chunkSp[0].art, ui.chunkSp[3].art);
     EXPECT_EQ(spin.pointSp[0].art, ui.dotSp[3].art);

@@ -16,7 +16,8 @@ using namespace wheel;
 
 std::string authoredText() {
     std::string text, error;
-    EXPECT_TRUE(platform::readTextFile(ZORVELLA_SOURCE_ASSETS "/wheel/FortuneWheelSetup.json", text, error)) << error;
+    EXPECT_TRUE(platform::readTextFile(ZORVELLA_SOURCE_ASSETS "/wheel/FortuneWheelSetup.json", text, error))
+        << error;
     return text;
 }
 
@@ -41,7 +42,8 @@ TEST(WheelSetup, TheAuthoredRecordHasSixteenRewardsAndOffersBothKindsOfTurn) {
 }
 
 TEST(WheelSetup, ABadRecordIsRefusedNamingTheFileAndTheField) {
-    const std::string oneReward = R"({"rewardSprite": "wheel/rewards/coins.svg", "rewardQuantity": 100, "rewardType": "Coin"},)";
+    const std::string oneReward =
+        R"({"rewardSprite": "wheel/rewards/coins.svg", "rewardQuantity": 100, "rewardType": "Coin"},)";
     struct Case {
         const char* what;
         std::string text;
@@ -50,10 +52,14 @@ TEST(WheelSetup, ABadRecordIsRefusedNamingTheFileAndTheField) {
     const Case cases[] = {
         {"15 rewards", edited(oneReward, ""), "rewarItem"},
         {"17 rewards", edited("\"rewarItem\": [", "\"rewarItem\": [" + oneReward), "rewarItem"},
-        {"a negative amount", edited("\"rewardQuantity\": 250", "\"rewardQuantity\": -250"), "rewarItem[2].rewardQuantity"},
-        {"an absurd amount", edited("\"rewardQuantity\": 250", "\"rewardQuantity\": 2000000000"), "rewarItem[2].rewardQuantity"},
+        {"a negative amount", edited("\"rewardQuantity\": 250", "\"rewardQuantity\": -250"),
+         "rewarItem[2].rewardQuantity"},
+        {"an absurd amount", edited("\"rewardQuantity\": 250", "\"rewardQuantity\": 2000000000"),
+         "rewarItem[2].rewardQuantity"},
         {"an unknown reward type", edited("\"Diamond\"", "\"Ruby\""), "rewarItem[1].rewardType"},
-        {"no kind of turn", edited("\"freeTurn\": true,\n  \"paidTurn\": true", "\"freeTurn\": false,\n  \"paidTurn\": false"), "freeTurn"},
+        {"no kind of turn",
+         edited("\"freeTurn\": true,\n  \"paidTurn\": true", "\"freeTurn\": false,\n  \"paidTurn\": false"),
+         "freeTurn"},
         {"no whole turn", edited("\"speed\": 2", "\"speed\": 0"), "speed"},
         {"negative whole turns", edited("\"speed\": 2", "\"speed\": -3"), "speed"},
         {"absurd whole turns", edited("\"speed\": 2", "\"speed\": 100000"), "speed"},

@@ -5,10 +5,10 @@
 
 #include "platform/run/engine.h"
 #include "platform/store/store.h"
+#include "platform/ui/button.h"
 #include "scenes/scene_table.h"
 #include "support/temp_dir.h"
 #include "wheel/spin_wheel.h"
-#include "platform/ui/button.h"
 #include "wheel/ui_manager.h"
 #include "wheel/wheel_scene.h"
 
@@ -16,8 +16,8 @@ namespace wheeltest {
 
 inline const char* const kStart = "2026-12-23 12:00:00";
 
-inline std::unique_ptr<platform::Engine> openGameAt(const std::string& dataDir, const std::string& now = kStart,
-                                                    std::uint64_t seed = 7) {
+inline std::unique_ptr<platform::Engine> openGameAt(const std::string& dataDir,
+                                                    const std::string& now = kStart, std::uint64_t seed = 7) {
     platform::EngineOptions options;
     options.headless = true;
     options.dataDir = dataDir;
@@ -29,8 +29,8 @@ inline std::unique_ptr<platform::Engine> openGameAt(const std::string& dataDir, 
 }
 
 // The wheel scene after its first frame.
-inline std::unique_ptr<platform::Engine> openWheel(const std::string& dataDir, const std::string& now = kStart,
-                                                   std::uint64_t seed = 7) {
+inline std::unique_ptr<platform::Engine> openWheel(const std::string& dataDir,
+                                                   const std::string& now = kStart, std::uint64_t seed = 7) {
     auto engine = openGameAt(dataDir, now, seed);
     engine->world().loadScene(wheel::kSceneName);
     engine->step();

@@ -18,8 +18,12 @@ using namespace wheeltest;
 class FreeSpinTimer : public ::testing::Test {
 protected:
     void SetUp() override { platform::log::setEcho(false); }
-    std::string timerText(platform::Engine& engine) { return platform::textOf(engine.world().find("TimerText")); }
-    bool freeOffered(platform::Engine& engine) { return interactable(engine, "SpinFree") && !shown(engine, "SpinPaid"); }
+    std::string timerText(platform::Engine& engine) {
+        return platform::textOf(engine.world().find("TimerText"));
+    }
+    bool freeOffered(platform::Engine& engine) {
+        return interactable(engine, "SpinFree") && !shown(engine, "SpinPaid");
+    }
     TempDir dir;
 };
 

@@ -40,20 +40,28 @@ void print(const std::string& path, const SpinWheelSetup& setup, const WheelShee
         using platform::DataBuilder;
         DataBuilder prizes = DataBuilder::array();
         for (const auto& [credit, probability] : law)
-            prizes.append(DataBuilder::object().set("credit", credit).set("observed", share(credit)).set("exact", probability));
+            prizes.append(DataBuilder::object()
+                              .set("credit", credit)
+                              .set("observed", share(credit))
+                              .set("exact", probability));
         DataBuilder out = DataBuilder::object();
         out.set("game", "wheel").set("turn", sheet.paid ? "paid" : "free").set("visits", sheet.visits);
-        out.set("prizes", prizes).set("mean", sheet.mean).set("mean_ci95", sheet.ci95).set("exact_mean", exact);
+        out.set("prizes", prizes)
+            .set("mean", sheet.mean)
+            .set("mean_ci95", sheet.ci95)
+            .set("exact_mean", exact);
         std::puts(out.text(2).c_str());
         return;
     }
     std::printf("Wheel of fortune  %s\n", path.c_str());
     std::printf("  %llu visits, one %s turn each (price %d scene coins)\n\n",
-                static_cast<unsigned long long>(sheet.visits), sheet.paid ? "paid" : "free", setup.spinTurnCost);
+                static_cast<unsigned long long>(sheet.visits), sheet.paid ? "paid" : "free",
+                setup.spinTurnCost);
     std::printf("  %-18s %12s %12s\n", "credited to player", "observed", "exact");
     for (const auto& [credit, probability] : law)
         std::printf("  %18d %11.4f%% %11.4f%%\n", credit, 100 * share(credit), 100 * probability);
-    std::printf("\n  mean per visit      %10.3f   exact %.3f   (+/- %.3f, 95%%)\n", sheet.mean, exact, sheet.ci95);
+    std::printf("\n  mean per visit      %10.3f   exact %.3f   (+/- %.3f, 95%%)\n", sheet.mean, exact,
+                sheet.ci95);
 }
 
 }  // namespace
@@ -92,15 +100,23 @@ int wheelMain(int argc, char** argv, const std::function<std::string(const std::
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (arg == "--game") next();
-        else if (arg == "--setup") given = next();
-        else if (arg == "--visits") visits = parseCount(arg, next());
-        else if (arg == "--seed") seed = parseCount(arg, next());
-        else if (arg == "--turn") turn = next();
-        else if (arg == "--json") json = true;
-        else badOption("unknown option '" + arg + "' for --game wheel");
+        } else if (arg == "--game")
+            next();
+        else if (arg == "--setup")
+            given = next();
+        else if (arg == "--visits")
+            visits = parseCount(arg, next());
+        else if (arg == "--seed")
+            seed = parseCount(arg, next());
+        else if (arg == "--turn")
+            turn = next();
+        else if (arg == "--json")
+            json = true;
+        else
+            badOption("unknown option '" + arg + "' for --game wheel");
     }
-    if (!turn.empty() && turn != "free" && turn != "paid") badOption("--turn: expected free or paid, got '" + turn + "'");
+    if (!turn.empty() && turn != "free" && turn != "paid")
+        badOption("--turn: expected free or paid, got '" + turn + "'");
     const std::string path = locate(given);
     std::string text, error;
     std::optional<SpinWheelSetup> setup;
@@ -109,7 +125,8 @@ int wheelMain(int argc, char** argv, const std::function<std::string(const std::
         std::fprintf(stderr, "zorvella-sim: %s\n", error.c_str());
         return 1;
     }
-    const bool paid = turn.empty() ? turnTypeOf(setup->freeTurn, setup->paidTurn) != TurnType::FreeOnly : turn == "paid";
+    const bool paid =
+        turn.empty() ? turnTypeOf(setup->freeTurn, setup->paidTurn) != TurnType::FreeOnly : turn == "paid";
     print(path, *setup, simulateWheel(*setup, visits, seed, paid), json);
     return 0;
 }

@@ -33,7 +33,9 @@ public:
 
     BodyId addBody(BodyKind kind, glm::vec2 position, float angleRadians) override {
         b2BodyDef def;
-        def.type = kind == BodyKind::fixed ? b2_staticBody : kind == BodyKind::placed ? b2_kinematicBody : b2_dynamicBody;
+        def.type = kind == BodyKind::fixed    ? b2_staticBody
+                   : kind == BodyKind::placed ? b2_kinematicBody
+                                              : b2_dynamicBody;
         def.position.Set(position.x, position.y);
         def.angle = angleRadians;
         def.allowSleep = false;
