@@ -1,9 +1,13 @@
 #pragma once
 // A canvas that draws nothing and only counts what it was given: a frame's draw submission
 // without the cost of rasterising pixels.
+#include <benchmark/benchmark.h>
+
 #include <string>
 
 #include "platform/render/canvas.h"
+#include "platform/render/draw.h"
+#include "platform/run/engine.h"
 
 class CountingCanvas final : public platform::Canvas {
 public:
@@ -22,3 +26,14 @@ public:
     bool saveScreenshot(const std::string&) override { return true; }
     std::size_t triangles = 0;
 };
+
+// One frame of the game and its draw submission.
+inline void frameAndDraw(platform::Engine& engine, CountingCanvas& canvas) {
+    engine.step();
+    platform::drawWorld(engine.world(), canvas, engine.display(), engine.assets().artRoot());
+}
+
+inline void countVertices(benchmark::State& state, const CountingCanvas& canvas) {
+    state.counters["vertices_per_frame"] =
+        benchmark::Counter(static_cast<double>(canvas.triangles), benchmark::Counter::kAvgIterations);
+}

@@ -7,7 +7,6 @@
 #include "bench_start.h"
 #include "counting_canvas.h"
 #include "platform/core/log.h"
-#include "platform/render/draw.h"
 #include "wheel/spin_wheel.h"
 #include "wheel/ui_manager.h"
 #include "wheel/wheel_scene.h"
@@ -28,11 +27,9 @@ void WheelFrameMidSpin(benchmark::State& state) {
             ui.OnClickPaidSpin();
             state.ResumeTiming();
         }
-        engine->step();
-        platform::drawWorld(engine->world(), canvas, engine->display(), engine->assets().artRoot());
+        frameAndDraw(*engine, canvas);
     }
-    state.counters["vertices_per_frame"] =
-        benchmark::Counter(static_cast<double>(canvas.triangles), benchmark::Counter::kAvgIterations);
+    countVertices(state, canvas);
     engine.reset();
     std::filesystem::remove_all(dir);
 }

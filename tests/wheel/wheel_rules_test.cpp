@@ -8,6 +8,7 @@
 
 #include "platform/core/text_file.h"
 #include "wheel/spin_wheel_setup.h"
+#include "wheel/wheel_scene.h"
 #include "wheel_sim.h"
 
 namespace {
@@ -107,6 +108,36 @@ TEST(WheelLaw, SimulatedVisitsAgreeWithTheExactLaw) {
             EXPECT_NEAR(share, probability, 5 * sd) << credit;
         }
         EXPECT_EQ(sheet.counts.size(), exactLaw(setup, paid).size());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WheelSpinCurve, TheSceneDataCurveIsReadAndABadOneRefusedNamingItsField) {
+    std::string text, error;
+    ASSERT_TRUE(platform::readTextFile(ZORVELLA_SOURCE_ASSETS "/scenes/demo.json", text, error)) << error;
+    const auto curve = wheel::parseSpinCurve(text, "demo.json", error);
+    ASSERT_TRUE(curve) << error;
+    for (float t = 0; t <= 1.0f; t += 0.1f) EXPECT_NEAR((*curve)(t), wheel::EasingCurve::easeOut()(t), 1e-5f);
+    struct Case {
+        const char* text;
+        const char* field;
+    };
+    const Case cases[] = {
+        {R"({"spinCurve": [{"time": 0, "value": 0.2}, {"time": 1, "value": 1}]})", "spinCurve"},
+        {R"({"spinCurve": [{"time": 0, "value": 0}, {"time": 1, "value": 0.5}]})", "spinCurve"},
+        {R"({"spinCurve": [{"time": 0, "value": 0}, {"time": 0, "value": 0.5}, {"time": 1, "value": 1}]})",
+         "spinCurve[1].time"},
+        {R"({"spinCurve": [{"time": 0, "value": 0}]})", "spinCurve"},
+        {R"({"spinCurve": [{"value": 0}, {"time": 1, "value": 1}]})", "spinCurve[0].time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(wheel::parseSpinCurve(c.text, "scenes/demo.json", error));
+        EXPECT_NE(error.find("scenes/demo.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.field), std::string::npos) << error;
     }
 }
 
