@@ -51,10 +51,12 @@ void UIManager::Coins(int value) {
 void UIManager::created() {
     platform::KeyValueStore& store = *services().store;
     int stored = store.getInt(COINS_COUNT, kFirstCoins);
-    if (stored < 0) {
+    // A damaged counter must neither go below zero nor overflow when a prize is added.
+    if (stored < 0 || stored > kMostCoins) {
+        const int repaired = stored < 0 ? 0 : kMostCoins;
         platform::log::line("UIManager: " + std::string(COINS_COUNT) + " holds " + std::to_string(stored) +
-                            ", below zero; the counter starts at 0");
-        stored = 0;
+                            ", which no play makes; the counter starts at " + std::to_string(repaired));
+        stored = repaired;
     }
     Coins(stored);
     loadSkins();
@@ -104,10 +106,9 @@ void UIManager::commitSpin() {
 
 void UIManager::storeCoins() { services().store->setInt(COINS_COUNT, purse_.coins); }
 
-void UIManager::paused() {
-    storeCoins();
-    services().store->flush();
-}
+// Every change is already written as it happens (a turn's prize ahead of its showing, which
+// writing the counter shown here would undo): a pause only makes sure it is on the disk.
+void UIManager::paused() { services().store->flush(); }
 
 void UIManager::playWin() {
     if (auto* player = node().get<platform::SoundPlayer>()) player->playOnce(winSound);
@@ -216,10 +217,9 @@ void SpinTurnTimer::storeStamp() {
     profile::setTimePrefs(*services().store, TIMER_KEY, timeStamp, text);
 }
 
+// The stamp is written whenever it changes.
 void SpinTurnTimer::paused() {
-    if (!node().isActive()) return;
-    storeStamp();
-    services().store->flush();
+    if (node().isActive()) services().store->flush();
 }
 
 std::string SpinTurnTimer::timerLine(std::chrono::seconds remaining) {

@@ -49,6 +49,7 @@ class UIManager : public platform::Behaviour {
 public:
     static constexpr const char* COINS_COUNT = "COINS_COUNT";
     static constexpr int kFirstCoins = 3000;
+    static constexpr int kMostCoins = static_cast<int>(handoff::kMostCoins);
 
     // Scene data.
     const SpinWheelSetup* setup = nullptr;

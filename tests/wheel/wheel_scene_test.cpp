@@ -5,6 +5,7 @@
 
 #include "handoff/handoff.h"
 #include "platform/core/log.h"
+#include "wheel/wheel_rules.h"
 #include "wheel_support.h"
 
 namespace {
@@ -90,6 +91,38 @@ TEST_F(WheelScene, APaidTurnWithoutEnoughSceneCoinsIsRefused) {
     EXPECT_FALSE(wheelOf(*engine).spinning);
     EXPECT_EQ(uiOf(*engine).Coins(), 299);
     EXPECT_EQ(handoff::WheelScore().getCoins(), 0);
+}
+
+TEST_F(WheelScene, APauseWhileTheWheelTurnsKeepsTheTurnsPrizeCommittedInTheStore) {
+    bool sawCoins = false;
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        TempDir own;
+        auto engine = openWheel(own.str(), kStart, seed);
+        press(*engine, "SpinPaid");
+        engine->stepSeconds(1);
+        const auto& spin = wheelOf(*engine);
+        const int credit = wheel::turnCredit(*spin.setup, spin.targetSlice, true);
+        sawCoins = sawCoins || credit > 0;
+        engine->setPaused(true);
+        EXPECT_EQ(engine->store().getInt(wheel::UIManager::COINS_COUNT), 2700 + std::max(credit, 0));
+        EXPECT_EQ(handoff::WheelScore().getCoins(), static_cast<float>(credit));
+        EXPECT_EQ(uiOf(*engine).Coins(), 2700) << "shown when the wheel rests";
+    }
+    EXPECT_TRUE(sawCoins);
+}
+
+TEST_F(WheelScene, ADamagedCounterStartsWithinWhatPlayCanMake) {
+    for (const auto& [stored, starts] : {std::pair{-5, 0}, std::pair{2'000'000'000, 16'777'216}}) {
+        TempDir own;
+        auto engine = openGameAt(own.str());
+        engine->store().setInt(wheel::UIManager::COINS_COUNT, stored);
+        const platform::log::Capture log;
+        engine->world().loadScene(wheel::kSceneName);
+        engine->step();
+        EXPECT_EQ(uiOf(*engine).Coins(), starts);
+        EXPECT_TRUE(log.contains("which no play makes")) << log.text();
+    }
 }
 
 TEST_F(WheelScene, ClicksWhileTheWheelTurnsChargeNothingMoreAndDoNotLeave) {
