@@ -199,7 +199,6 @@ void buildWheelScene(World& world) {
     Node& wheelNode = world.create(SpinWheel::kObjectName);
     wheelNode.setPosition(kLayout.centre({kWheelX, kWheelY, 0, 0}));
     Node& chunks = world.create("Chunks", &wheelNode);
-    chunks.localPosition = {0, 0, 0};
     Node& border = kit.sprite("CircleBorder", "", {kWheelX - 210, kWheelY - 210, 420, 420}, Front);
     kit.sprite("Hub", "wheel/hub.svg", {kWheelX - 46, kWheelY - 46, 92, 92}, Glow);
     Node& arrow = kit.sprite("ArrowBg", "", {kWheelX - 32, kWheelY - 180 - 66, 64, 92}, Banner);
