@@ -1,10 +1,14 @@
 #pragma once
-// A canvas that draws nothing and counts what it is given: a frame's draw submission is timed
-// without rasterising pixels.
+// A canvas that draws nothing and only counts what it was given: a frame's draw submission
+// without the cost of rasterising pixels.
+#include <benchmark/benchmark.h>
+
 #include <span>
 #include <string>
 
 #include "platform/render/canvas.h"
+#include "platform/render/draw.h"
+#include "platform/run/engine.h"
 
 class CountingCanvas final : public platform::Canvas {
 public:
@@ -15,10 +19,22 @@ public:
     platform::Texture text(const std::string& utf8, int pixelHeight, bool) override {
         return {2, {static_cast<int>(utf8.size()) * pixelHeight / 2, pixelHeight}};
     }
-    void drawTriangles(platform::Texture, std::span<const platform::Vertex> vertices, std::span<const int>) override {
+    void drawTriangles(platform::Texture, std::span<const platform::Vertex> vertices,
+                       std::span<const int>) override {
         triangles += vertices.size();
     }
     void present() override {}
     bool saveScreenshot(const std::string&) override { return true; }
     std::size_t triangles = 0;
 };
+
+// One frame of the game and its draw submission.
+inline void frameAndDraw(platform::Engine& engine, CountingCanvas& canvas) {
+    engine.step();
+    platform::drawWorld(engine.world(), canvas, engine.display(), engine.assets().artRoot());
+}
+
+inline void countVertices(benchmark::State& state, const CountingCanvas& canvas) {
+    state.counters["vertices_per_frame"] =
+        benchmark::Counter(static_cast<double>(canvas.triangles), benchmark::Counter::kAvgIterations);
+}

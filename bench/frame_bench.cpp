@@ -8,13 +8,13 @@
 
 #include <filesystem>
 
+#include "bench_start.h"
+#include "counting_canvas.h"
 #include "dudur/vegas_dudur.h"
 #include "dudur/zurudu_roz_scene.h"
 #include "platform/core/log.h"
 #include "platform/render/canvas.h"
 #include "platform/render/draw.h"
-#include "bench_start.h"
-#include "counting_canvas.h"
 #include "platform/run/engine.h"
 #include "scenes/scene_table.h"
 
@@ -57,11 +57,9 @@ void FrameDuringSpin(benchmark::State& state) {
             slot.startRoutine(slot.Spin(0));
             state.ResumeTiming();
         }
-        engine->step();
-        platform::drawWorld(engine->world(), canvas, engine->display(), engine->assets().artRoot());
+        frameAndDraw(*engine, canvas);
     }
-    state.counters["vertices_per_frame"] =
-        benchmark::Counter(static_cast<double>(canvas.triangles), benchmark::Counter::kAvgIterations);
+    countVertices(state, canvas);
     engine.reset();
     std::filesystem::remove_all(dir);
 }

@@ -48,8 +48,7 @@ void MemoryFrameWithCardsTurning(benchmark::State& state) {
         state.PauseTiming();
         if (!anyTurning(shuffleOf(*engine))) turnNext(*engine, next);
         state.ResumeTiming();
-        engine->step();
-        platform::drawWorld(engine->world(), canvas, engine->display(), engine->assets().artRoot());
+        frameAndDraw(*engine, canvas);
     }
     engine.reset();
     std::filesystem::remove_all(dir);

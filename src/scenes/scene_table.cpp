@@ -7,6 +7,7 @@
 #include "memory/memory_scene.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
+#include "wheel/wheel_scene.h"
 
 namespace scenes {
 
@@ -23,6 +24,7 @@ void registerAll(platform::World& world) {
         {flow::lobbySceneName(*world.services().settings), flow::buildLobby},
         {dudur::kSceneName, dudur::buildZuruduRoz},
         {memory::sceneName(*world.services().settings), memory::buildMemoryGame},
+        {wheel::kSceneName, wheel::buildWheelScene},
     };
     for (const SceneEntry& scene : scenes) world.registerScene(scene.name, scene.build);
 }

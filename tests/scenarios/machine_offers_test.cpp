@@ -184,7 +184,11 @@ TEST_F(Offers, AFreshInstallsRotationRunsHorseRacePickWheelMemoryDiceAndIsStored
     registerStandIns(*engine, standIns);
     user.BlockAllAds = true;
     for (const int game : expected) {
-        if (user.inBonusGame) playPickBonus(*engine);  // an offer waits for the bonus game under way
+        // An offer waits for the bonus game under way.
+        if (user.inExternalBonusGame)
+            playUntilBack(*engine);
+        else if (user.inBonusGame)
+            playPickBonus(*engine);
         machine(*engine).BonusSpinWin();
         EXPECT_EQ(user.bonusGame, game);
         EXPECT_EQ(engine->store().getInt("BonusGame"), game) << "written when it moves, not only at pause";

@@ -95,6 +95,7 @@ const Expected kSounds[] = {
     {"coin_count", 0.45, 0.55, true},  {"count_done", 0.7, 0.9, false},  {"big_win", 2.3, 2.7, false},
     {"click", 0.04, 0.08, false},
     {"card_flip", 0.15, 0.2, false},   {"card_pair", 0.5, 0.7, false},   {"memory_win", 1.6, 2.0, false},
+    {"wheel_tick", 0.06, 0.08, false}, {"wheel_win", 1.5, 1.7, false},
 };
 
 fs::path scratch(const char* tag) {

@@ -14,6 +14,7 @@
 #include "asset_path.h"
 #include "memory_sim.h"
 #include "sim_core.h"
+#include "wheel_sim.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ constexpr const char* kUsage =
     "usage: zorvella-sim [--machine FILE] [--mode faithful|outcome] [--spins N] [--seed S]\n"
     "                    [--threads T] [--lines L] [--bet-step B] [--boost none|double|triple]\n"
     "                    [--more-bonus] [--pick-visits N] [--json]\n"
-    "       zorvella-sim --game memory [--board FILE] [--visits N] [--seed S] [--strategy random|in-order] [--json]\n";
+    "       zorvella-sim --game memory [--board FILE] [--visits N] [--seed S] [--strategy random|in-order] [--json]\n"
+    "       zorvella-sim --game wheel [--setup FILE] [--visits N] [--seed S] [--turn free|paid] [--json]\n";
 
 struct CommandLine {
     sim::Options options;
@@ -298,6 +300,10 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
 int main(int argc, char** argv) {
     const std::string game = sim_files::gameOption(argc, argv);
     if (game == "memory") return memory::sim::run(argc, argv);
+    if (game == "wheel")
+        return wheel::sim::wheelMain(argc, argv, [&](const std::string& given) {
+            return given.empty() ? sim_files::findAsset(fs::path("wheel") / "FortuneWheelSetup.json", argv[0]) : given;
+        });
     const CommandLine cl = parse(argc, argv);
     const std::string path = findMachine(cl, argv[0]);
     std::string error;

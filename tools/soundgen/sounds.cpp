@@ -384,6 +384,30 @@ Sound memoryWin() {
     return oneShot("memory_win", std::move(out), 0.25);
 }
 
+// --- wheel of fortune ---
+
+// The wheel's peg against the pointer: a short wooden tock with a bright flap on top, short
+// enough that five can overlap as the wheel runs fast.
+Sound wheelTick() {
+    Buffer out = silence(0.07);
+    Noise noise(0x71c4);
+    mixAt(out, tick(noise, 3200.0, 0.006, 1.0), 0.0, 0.6);
+    mixAt(out, bell(880.0, 0.06, 0.02, 1.0, 0.6), 0.0, 0.45);
+    mixAt(out, kick(0.04, 0.2), 0.0, 0.25);
+    return oneShot("wheel_tick", std::move(out), 0.01);
+}
+
+// The wheel's prize: a rising run of bells over a warm chord.
+Sound wheelWin() {
+    Buffer out = silence(1.6);
+    Noise noise(0x71e1);
+    const double run[5] = {84, 88, 91, 96, 100};
+    for (int i = 0; i < 5; ++i) mixAt(out, bell(noteHz(run[i]), 1.0, 0.35, 2.0, 0.9), 0.09 * i, 0.2);
+    for (double note : {72.0, 76.0, 79.0}) mixAt(out, bell(noteHz(note), 1.2, 0.6, 1.0, 0.4), 0.45, 0.16);
+    sparkles(out, noise, 18, 0.45, 1.4, 0.08);
+    return oneShot("wheel_win", std::move(out), 0.25);
+}
+
 // --- music ---
 
 // Four bars at 120 beats a minute: exactly eight seconds, so the loop lands on the beat.
@@ -474,6 +498,8 @@ std::vector<Sound> renderAll() {
     all.push_back(cardFlip());
     all.push_back(cardPair());
     all.push_back(memoryWin());
+    all.push_back(wheelTick());
+    all.push_back(wheelWin());
     return all;
 }
 
