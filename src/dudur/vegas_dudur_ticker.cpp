@@ -91,7 +91,14 @@ void VegasDudur::showTickerLine(int index) {
     }
     std::vector<std::string> names;
     for (const IconInfo& icon : iconInfo) names.push_back(icon.Name);
-    platform::setText(winTicker.words, describeLineWin(values, line.prizeRow, lastPayContext, names));
+    const std::string words = describeLineWin(values, line.prizeRow, lastPayContext, names);
+    platform::setText(winTicker.words, words);
+    // The longest accounts (two stand-ins and multipliers) take a smaller size to stay on the plate.
+    if (auto* text = winTicker.words ? winTicker.words->get<platform::TextView>() : nullptr) {
+        const auto letters =
+            std::count_if(words.begin(), words.end(), [](char c) { return (c & 0xc0) != 0x80; });
+        text->characterSize = letters > 44 ? 0.18f : letters > 34 ? 0.21f : 0.25f;
+    }
 
     for (const LineInfo& other : linesInfo.lineInfo)
         tint(other.lineBox, &other == &line ? line.thisColor : dimmed(other.thisColor));
