@@ -406,7 +406,7 @@ public:
     platform::NodeRef cueAudio;
     platform::SoundClip fanfare, refusalSound, levelUpSound;
     int tickerLine = -1;        // the line the ticker names; -1 while it is off
-    PayContext lastPayContext;  // the multipliers the standing outcome was paid with
+    PayContext lastPayContext;  // the bet and multipliers the standing outcome was paid with
     void startTicker();
     void stopTicker();
     platform::Routine TickWins();

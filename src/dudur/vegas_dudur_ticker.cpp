@@ -119,8 +119,8 @@ void VegasDudur::showBigWinTier(float counted) {
     } kTiers[] = {{"BIG WIN", 0xffd45a, "fx/bigwin.svg"},
                   {"MEGA WIN", 0xfff1a8, "fx/megawin.svg"},
                   {"EPIC WIN", 0xffffff, "fx/epicwin.svg"}};
-    // The banner opens at BIG and climbs as the count passes each tier.
-    const WinTier tier = std::max(WinTier::Big, winTier(counted, betPerLine()));
+    // The banner opens at BIG and climbs as the count passes each tier, in bets of the paid spin.
+    const WinTier tier = std::max(WinTier::Big, winTier(counted, lastPayContext.betPerLine));
     const auto& shown = kTiers[static_cast<int>(tier) - static_cast<int>(WinTier::Big)];
     if (platform::textOf(bigWinWords) != shown.words) {
         platform::setText(bigWinWords, shown.words);
