@@ -1,5 +1,4 @@
-// The controller's set-up: its operations, the two phases of the scene start and the frame step;
-// and the paytable component.
+// The controller's set-up: its operations, the two phases of the scene start and the frame step.
 #include "dudur/vegas_dudur.h"
 
 #include <algorithm>
@@ -31,27 +30,6 @@ constexpr ButtonOperation kButtonOperations[] = {DUDUR_BUTTON_FUNCTIONS(DUDUR_BU
 
 }  // namespace
 
-// [SECTION] paytable
-
-void Paytable::started() {
-    Show();
-    win = {1000, 800, 80, 60, 40, 30, 20, 10, 5, 2, 10};
-    SetScore();
-    Hide();
-}
-
-void Paytable::Show() {
-    SetScore();
-    VegasDudur::show(paytableBack, true);
-}
-
-void Paytable::Hide() { VegasDudur::show(paytableBack, false); }
-
-void Paytable::SetScore() {
-    if (Node* slot = world().find("SlotCamera"))
-        if (auto* controller = slot->get<VegasDudur>()) totalBet = controller->GetTotalBet();
-}
-
 // [SECTION] set-up
 
 VegasDudur::VegasDudur() {
@@ -63,6 +41,9 @@ VegasDudur::VegasDudur() {
     defineOperation("MenuQuit", [this] { show(MenuPanel, false); });
     defineOperation("InfoOn", [this] { show(InfoPanel, true); });
     defineOperation("InfoQuit", [this] { show(InfoPanel, false); });
+    defineOperation("PaytableOn", [this] {
+        if (paytable != nullptr) paytable->Show();
+    });
     defineOperation("YesQuit", [this] { services().application->requestQuit(); });
     defineOperation("NoQuit", [this] { show(QuitPanel, false); });
     defineOperation("BonusSpinWin", [this] { BonusSpinWin(); });
@@ -174,6 +155,7 @@ void VegasDudur::perFrame() {
     if (actionPressed(input, KeyAction::Spin) && inputOpen() && userData != nullptr && userData->scattersLeft == 0)
         startRoutine(Spin(static_cast<float>(lineCount) * betPerLine()));
     if (actionPressed(input, KeyAction::Mute)) Mute();
+    if (actionPressed(input, KeyAction::Paytable) && paytable != nullptr && inputOpen()) paytable->Show();
     if (actionPressed(input, KeyAction::FullScreen)) services().application->toggleFullScreen();
     handleBackKey();
     const bool muted = services().audio->paused();

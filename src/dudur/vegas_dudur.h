@@ -57,9 +57,11 @@ struct LineInfo {
     LineNumbersInfo LineNumbers;
     glm::vec3 lineBoxPosition{0.0f};
     platform::NodeRef lineParent;
+    platform::NodeRef lineBox;  // the numbered box at the line's side
     platform::Color thisColor;
     float winningValue = 0;
     bool winner = false;
+    int prizeRow = -1;  // the row of kPrizeTable that paid
     std::vector<int> lineNumbers;
     std::array<int, kNumReels> winningIconIDs{kNoHighlight, kNoHighlight, kNoHighlight};
 };
@@ -154,7 +156,8 @@ struct BonusInfo {
     std::vector<platform::NodeRef> fadeObjects;  // their sprites' alpha follows fadeValue
 };
 
-// The paytable's reference table and backdrop.
+// The paytable's reference table and backdrop: the paytable screen (paytable_screen.cpp), whose
+// prizes are those of the payout code at the stored bet per line.
 class Paytable : public platform::Behaviour {
 public:
     void started() override;
@@ -164,6 +167,12 @@ public:
     float totalBet = 0;
     platform::NodeRef paytableBack;
     std::array<int, 11> win{};
+    // One prize text per row of kPrizeTable, and the line that names the bet they are for.
+    std::vector<platform::NodeRef> prizeTexts;
+    platform::NodeRef betLine;
+
+private:
+    void refresh();
 };
 
 class VegasDudur : public platform::Behaviour {
@@ -379,6 +388,35 @@ public:
     // Hides the banner and turns banners and interstitials off for good.
     void BlockAds();
 
+    // [SECTION] every win explained, the level-up and the refused stake (vegas_dudur_ticker.cpp)
+    // The ticker over the marquee names each paying line in turn: its number box, the symbols
+    // that paid, the words for them and the amount.
+    struct WinTicker {
+        platform::NodeRef plate;
+        platform::NodeRef frame, badge;  // take the line's colour
+        platform::NodeRef number, amount, words;
+        std::array<platform::NodeRef, kNumReels> symbols;
+    };
+    static constexpr float kTickerSeconds = 1.6f;
+    static constexpr float kLevelUpSeconds = 2.4f;
+    WinTicker winTicker;
+    platform::NodeRef lineBoxGlow;  // behind the number box of the line the ticker names
+    platform::NodeRef bigWinWords;  // BIG, MEGA or EPIC WIN
+    platform::NodeRef levelUpBanner, levelUpText;
+    platform::NodeRef cueAudio;
+    platform::SoundClip fanfare, refusalSound, levelUpSound;
+    int tickerLine = -1;        // the line the ticker names; -1 while it is off
+    PayContext lastPayContext;  // the bet and multipliers the standing outcome was paid with
+    void startTicker();
+    void stopTicker();
+    platform::Routine TickWins();
+    void showTickerLine(int line);
+    platform::Routine ShowLevelUp(int level);
+    // A stake the balance cannot pay: the total-bet plate flashes and a short sound plays.
+    void refuseStake();
+    platform::Routine FlashTotalBet();
+    platform::Node* totalBetPlate() const;
+
     // [SECTION] win presentation (vegas_dudur_win.cpp)
     void AddCoins(float amount, bool increment);
     void AddExperience(float amount);
@@ -400,6 +438,9 @@ private:
     void startCollectBonusBlink();
     void openLink(const char* setting);
     platform::RoutineHandle collectBonusBlink_;
+    platform::RoutineHandle ticker_, levelUp_, betFlash_;
+    std::vector<std::pair<platform::NodeRef, platform::Color>> betPlateColours_;
+    void showBigWinTier(float counted);
 
     static void showSprite(const platform::NodeRef& node, const platform::Sprite& sprite);
     void laterIssue(const std::string& operation);

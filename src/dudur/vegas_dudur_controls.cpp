@@ -24,8 +24,10 @@ bool VegasDudur::machineIdle() const {
 
 bool VegasDudur::inputOpen() const {
     if (userData != nullptr && userData->inBonusGame) return false;
+    // The paytable screen covers the whole machine: nothing spins unseen under it.
+    const bool paytableShown = paytable != nullptr && shown(paytable->paytableBack);
     return !shown(BonusSpinPanel) && !shown(QuitPanel) && !shown(DoubleWinPanel) && !shown(boostPanel) &&
-           !shown(isOutofMoney);
+           !shown(isOutofMoney) && !paytableShown;
 }
 
 void VegasDudur::handlePointer() {
@@ -122,6 +124,8 @@ void VegasDudur::MaxBet() {
     lineCount = n;
     userData->currentBet = static_cast<float>(maxBet - 1);
     userData->saveBetStep();
+    // The plates show what was set, whether or not the balance pays for the spin.
+    UpdateText();
     startRoutine(Spin(static_cast<float>(n) * betAmounts[static_cast<std::size_t>(maxBet - 1)]));
 }
 
@@ -154,7 +158,8 @@ void VegasDudur::Mute() {
 
 void VegasDudur::handleBackKey() {
     if (!actionPressed(*services().input, KeyAction::Back)) return;
-    if (shown(DoubleWinPanel)) show(DoubleWinPanel, false);
+    if (paytable != nullptr && shown(paytable->paytableBack)) paytable->Hide();  // the topmost screen
+    else if (shown(DoubleWinPanel)) show(DoubleWinPanel, false);
     else if (shown(RateUsPanel)) {
         show(RateUsPanel, false);
         if (userData != nullptr) userData->review = false;

@@ -28,8 +28,13 @@ platform::Routine VegasDudur::Spin(float Deduction) {
         }
     }
     slowSpeed = false;
-    if (!machineIdle() || Deduction > user->coins) co_return;
+    if (!machineIdle()) co_return;
+    if (Deduction > user->coins) {
+        refuseStake();
+        co_return;
+    }
 
+    stopTicker();
     effectsTimer = 0;
     totalPayout = 0;
     displayWinningEffects = false;
@@ -167,6 +172,7 @@ void VegasDudur::StopReel(int key) {
         else LightenButtons();
     }
     if (displayWinningEffects) startRoutine(ShowBigWin(amount));
+    if (amount > 0) startTicker();
     for (int r = 0; r < numOfReels; ++r) {
         const int length = static_cast<int>(reelInfo[static_cast<std::size_t>(r)].slotOrder.size());
         for (int s = 1; s <= 3; ++s)
@@ -221,8 +227,10 @@ void VegasDudur::CalculatePayout() {
         show(line.lineParent, false);
         line.winningValue = results[i].winningValue;
         line.winner = results[i].winner;
+        line.prizeRow = results[i].prizeRow;
         if (line.winner) line.winningIconIDs = results[i].winningIconIDs;
     }
+    lastPayContext = context;
     tempBonusState = summary.tempBonusState;
     longSpin = summary.longSpin;
 }

@@ -2,6 +2,7 @@
 // big-win banner, the coin shower and the winning lines.
 #include "dudur/vegas_dudur.h"
 
+#include "platform/audio/sound_player.h"
 #include "platform/core/format.h"
 #include "profile/user_data.h"
 
@@ -15,7 +16,13 @@ void VegasDudur::AddCoins(float amount, bool increment) {
 }
 
 void VegasDudur::AddExperience(float amount) {
-    if (userData != nullptr) userData->AddExperience(amount);
+    if (userData == nullptr) return;
+    const int level = userData->level;
+    userData->AddExperience(amount);
+    if (userData->level > level) {
+        levelUp_.cancel();
+        levelUp_ = startRoutine(ShowLevelUp(userData->level));
+    }
 }
 
 ButtonInfo* VegasDudur::leaderboardButton() {
@@ -49,8 +56,12 @@ void VegasDudur::setDefaultButtonLeaderBoard() {
 
 platform::Routine VegasDudur::ShowBigWin(float payout) {
     platform::setText(bigWinText, "0");
+    showBigWinTier(0);
     if (userData != nullptr) userData->oldCoins = userData->coins - payout;
     show(bigWin, true);
+    show(levelUpBanner, false);  // the two share the space over the marquee
+    if (cueAudio && fanfare)
+        if (auto* player = cueAudio->get<platform::SoundPlayer>()) player->playOnce(fanfare, 0.9f);
     co_await platform::seconds(payout / 500.0f + 1.9f);
     show(bigWin, false);
 }
@@ -74,7 +85,11 @@ platform::Routine VegasDudur::CheckForAnimatedIcons(int r, int s) {
 
 void VegasDudur::showWinningEffects() {
     if (userData == nullptr) return;
-    if (bigWin && bigWin->isActive()) platform::setText(bigWinText, platform::fixedNoDecimals(userData->fluxCoins - userData->oldCoins));
+    if (bigWin && bigWin->isActive()) {
+        const float counted = userData->fluxCoins - userData->oldCoins;
+        platform::setText(bigWinText, platform::fixedNoDecimals(counted));
+        showBigWinTier(counted);
+    }
     if (!displayWinningEffects) return;
     if (coinShower) {
         if (auto* emitter = coinShower->get<platform::ParticleEmitter>()) {

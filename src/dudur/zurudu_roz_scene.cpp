@@ -1,7 +1,9 @@
 #include "dudur/zurudu_roz_scene.h"
 
 #include "ads/player_profile.h"
+#include "dudur/paytable_screen.h"
 #include "dudur/vegas_dudur.h"
+#include "dudur/win_ticker_scene.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
@@ -146,6 +148,7 @@ void buildPaylines(Kit& kit, VegasDudur& controller, const std::vector<PaylineSp
             line.thisColor;
         kit.text("Line Number " + std::to_string(i + 1), std::to_string(i + 1), line.lineBoxPosition, 0.3f,
                  Color::white(), LineBoxes + 1, &box);
+        line.lineBox = &box;
         controller.linesInfo.lineInfo.push_back(line);
     }
 }
@@ -222,12 +225,11 @@ void buildWinPresentation(Kit& kit, VegasDudur& controller) {
     anticipation.setActive(false);
     controller.animacijaBonusSpin = &anticipation;
 
-    Node& banner = world.create("BigWin");
-    banner.setPosition({kCabinet.cameraCentre.x, kReelY, 0});
-    banner.add<platform::SpriteView>(Sprite{"fx/bigwin.svg", kCabinet.size(420, 220)}, Banner);
-    kit.text("BigWin Words", "BIG WIN", banner.position() + glm::vec3(0, 0.95f, 0), 0.62f, kGold, BannerText,
-             &banner);
-    controller.bigWinText = &kit.text("BigWinText", "0", banner.position() + glm::vec3(0, -0.55f, 0), 0.7f,
+    // Over the marquee, above the reels' top row: it hides none of the symbols that won.
+    Node& banner = kit.sprite("BigWin", "fx/bigwin.svg", {42, 56, 385, 200}, Banner);
+    controller.bigWinWords = &kit.text("BigWin Words", "BIG WIN", banner.position() + glm::vec3(0, 0.63f, 0), 0.56f,
+                                       kGold, BannerText, &banner);
+    controller.bigWinText = &kit.text("BigWinText", "0", banner.position() + glm::vec3(0, -0.7f, 0), 0.62f,
                                       Color::white(), BannerText, &banner);
     banner.setActive(false);
     controller.bigWin = &banner;
@@ -518,13 +520,14 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
                     .body = {"Sound and information"},
                     .buttons = {{"INFO", op("InfoOn")}, {"SOUND", op("Mute")}, {"CLOSE", op("MenuQuit")}}});
     buildSoundSwitch(kit, controller);
-    controller.InfoPanel =
-        &kit.panel({.name = "InfoPanel",
-                    .title = "HOW TO PLAY",
-                    .body = {"Pick your lines and bet, then SPIN.", "Three of a kind on a line pays;",
-                             "WILD stars stand in for any symbol,", "the golden x50 wild multiplies by 50.",
-                             "Coins have no cash value."},
-                    .buttons = {{"CLOSE", op("InfoQuit")}, {"PRIVACY", op("PrivacyPolicy")}}});
+    Node& info = kit.panel({.name = "InfoPanel",
+                            .title = "HOW TO PLAY",
+                            .body = {"Pick your lines and bet, then SPIN.", "Symbols pay in any order; a lone",
+                                     "cherry pays too, and wilds stand in.", "Coins have no cash value."},
+                            .buttons = {{"CLOSE", op("InfoQuit")}, {"PRIVACY", op("PrivacyPolicy")}}});
+    Plate(kit, info).button("PAYTABLE", "PAYTABLE", {115, 170, 170, 40}, op("PaytableOn"), 0.26f);
+    controller.InfoPanel = &info;
+    buildPaytableScreen(kit, controller);
 
     Node& triple =
         kit.panel({.name = "TriplePayoutPanel",
@@ -665,6 +668,7 @@ void buildZuruduRoz(World& world) {
     buildDisplays(kit, controller, data);
     openMenuThroughUi(controller);
     buildWinPresentation(kit, controller);
+    buildWinExplained(kit, controller);
     buildBonusWord(world, controller);
     buildSounds(world, controller, data);
     buildIndicators(kit, controller);

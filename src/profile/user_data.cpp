@@ -426,7 +426,7 @@ void UserData::UpdateUserInfo() {
 void UserData::SetDoubleWinPayout() {
     doubleWinPayout = true;
     platform::log::line("DoubleWinPayout set");
-    doubleWinPayoutTimer = 300;
+    doubleWinPayoutTimer = kDoubleWinSeconds;
     saveBoosts();
 }
 
@@ -439,7 +439,7 @@ void UserData::ResetDoubleWinPayout() {
 void UserData::SetTripleWinPayout() {
     tripleWinPayout = true;
     platform::log::line("TripleWinPayout set");
-    tripleWinPayoutTimer = 60;
+    tripleWinPayoutTimer = kTripleWinSeconds;
     saveBoosts();
 }
 

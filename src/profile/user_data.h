@@ -36,6 +36,8 @@ public:
     static constexpr const char* kObjectName = "UserData(Clone)";
     static constexpr const char* kTag = "Player";
     static constexpr float kExpBarFullScale = 148.5f;
+    // How long each win boost runs once set.
+    static constexpr float kDoubleWinSeconds = 300, kTripleWinSeconds = 60;
 
     UserData();
     ~UserData() override;

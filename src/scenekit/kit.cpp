@@ -70,11 +70,12 @@ Node& Kit::panel(const PanelSpec& spec) {
         dim.add<platform::UiButton>();
     }
     Node& plate = world_.create(spec.name + " Plate", &panel);
-    plate.add<platform::SpriteView>(Sprite{"ui/panel.svg", layout_.size(kPanelWidth, kPanelHeight)},
-                                    Panel + lift);
-    plate.add<platform::HitBox>(glm::vec3(layout_.size(kPanelWidth, kPanelHeight), 0.1f));
+    const glm::vec2 plateSize = layout_.size(spec.width, spec.height);
+    plate.add<platform::SpriteView>(Sprite{spec.art, plateSize}, Panel + lift);
+    plate.add<platform::HitBox>(glm::vec3(plateSize, 0.1f));
     plate.add<platform::UiButton>();  // a press on the panel is not the machine's
-    const float top = centre.y + layout_.size(0, kPanelHeight).y * 0.5f;
+    const float top = centre.y + plateSize.y * 0.5f;
+    const float bottom = centre.y - plateSize.y * 0.5f;
     text(spec.name + " Title", spec.title, {centre.x, top - 0.48f, 0}, 0.42f, kGold, PanelText + lift,
          &panel);
     for (std::size_t i = 0; i < spec.body.size(); ++i)
@@ -82,9 +83,10 @@ Node& Kit::panel(const PanelSpec& spec) {
              {centre.x, top - 1.35f - 0.45f * static_cast<float>(i), 0}, 0.3f, Color::white(),
              PanelText + lift, &panel);
     // The buttons share the width inside the gold rim.
-    constexpr float kInnerWidth = kPanelWidth - 40, kGap = 12;
+    const float innerWidth = spec.width - 40;
+    constexpr float kGap = 12;
     const auto count = static_cast<float>(spec.buttons.size());
-    const float buttonWidth = std::min(150.0f, (kInnerWidth - kGap * (count - 1)) / count);
+    const float buttonWidth = std::min(150.0f, (innerWidth - kGap * (count - 1)) / count);
     const glm::vec2 size = layout_.size(buttonWidth, 52);
     const float spacing = layout_.size(buttonWidth + kGap, 0).x;
     const float first = centre.x - spacing * 0.5f * (count - 1);
@@ -92,7 +94,7 @@ Node& Kit::panel(const PanelSpec& spec) {
         const PanelButton& entry = spec.buttons[i];
         button({.name = spec.name + " " + entry.label,
                 .label = entry.label,
-                .position = {first + spacing * static_cast<float>(i), top - 4.35f, 0},
+                .position = {first + spacing * static_cast<float>(i), bottom + 0.9f, 0},
                 .size = size,
                 .order = PanelItems + lift,
                 .action = entry.action},

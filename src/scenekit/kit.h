@@ -81,6 +81,9 @@ struct PanelSpec {
     // A panel that closes the machine's input dims the whole screen and takes every press;
     // the others take only the presses on their own plate.
     bool closesInput = false;
+    // The plate in reference pixels and its art; the buttons sit at its bottom.
+    float width = kPanelWidth, height = kPanelHeight;
+    std::string art = "ui/panel.svg";
 };
 
 // Builds one scene's objects in its layout.
@@ -89,6 +92,7 @@ public:
     Kit(platform::World& world, const ScreenLayout& layout) : world_(world), layout_(layout) {}
 
     platform::World& world() const { return world_; }
+    const ScreenLayout& layout() const { return layout_; }
 
     platform::Node& sprite(const std::string& name, const std::string& art, const ReferenceRect& rect,
                            int order, platform::Node* parent = nullptr);

@@ -345,7 +345,8 @@ TEST_F(Machine, InformationLiesOverTheMenuAndAnInputClosingPanelOverEveryButton)
 TEST_F(Machine, EveryPanelButtonSitsInsideItsPanelsFrame) {
     for (const platform::NodeRef& panel :
          {slot.MenuPanel, slot.InfoPanel, slot.RateUsPanel, slot.NoInternetPanel, slot.TriplePayoutPanel,
-          slot.BonusSpinPanel, slot.QuitPanel, slot.DoubleWinPanel, slot.boostPanel, slot.isOutofMoney}) {
+          slot.BonusSpinPanel, slot.QuitPanel, slot.DoubleWinPanel, slot.boostPanel, slot.isOutofMoney,
+          slot.paytable->paytableBack}) {
         const platform::Node* plate = panel->findChild(panel->name + " Plate");
         ASSERT_NE(plate, nullptr) << panel->name;
         const platform::Bounds frame = plate->get<platform::SpriteView>()->bounds();

@@ -93,7 +93,7 @@ const Expected kSounds[] = {
     {"scatter_award", 1.0, 1.4, false}, {"bonus_word", 2.8, 3.2, false}, {"bonus_start", 1.3, 1.7, false},
     {"bonus_music", 8.0, 8.0, true},   {"chest_open", 0.7, 0.9, false},  {"bonus_end", 1.3, 1.7, false},
     {"coin_count", 0.45, 0.55, true},  {"count_done", 0.7, 0.9, false},  {"big_win", 2.3, 2.7, false},
-    {"click", 0.04, 0.08, false},
+    {"click", 0.04, 0.08, false},      {"refusal", 0.3, 0.4, false},     {"level_up", 1.2, 1.6, false},
     {"card_flip", 0.15, 0.2, false},   {"card_pair", 0.5, 0.7, false},   {"memory_win", 1.6, 2.0, false},
     {"wheel_tick", 0.06, 0.08, false}, {"wheel_win", 1.5, 1.7, false},
 };

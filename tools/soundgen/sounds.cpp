@@ -345,6 +345,29 @@ Sound click() {
     return oneShot("click", std::move(out), 0.015);
 }
 
+// A stake the balance cannot pay: two low, dull notes falling a minor third, short and soft.
+Sound refusal() {
+    Buffer out = silence(0.36);
+    const Adsr env{0.004, 0.05, 0.6, 0.05};
+    mixAt(out, lead(noteHz(55), 0.11, env), 0.0, 0.5);
+    mixAt(out, lead(noteHz(52), 0.16, env), 0.14, 0.5);
+    Biquad dull = Biquad::lowpass(1400.0, 0.7);
+    dull.run(out);
+    return oneShot("refusal", std::move(out), 0.06);
+}
+
+// A new level: a rising arpeggio of bells over a bright brass chord.
+Sound levelUp() {
+    Buffer out = silence(1.4);
+    Noise noise(0x1e7e1);
+    const double arp[5] = {72, 76, 79, 84, 88};
+    for (int i = 0; i < 5; ++i) mixAt(out, bell(noteHz(arp[i]), 0.9, 0.35, 2.0, 1.0), 0.07 * i, 0.3);
+    brassLine(out, {{0.35, 0.7, 72, 0.35}, {0.35, 0.7, 76, 0.3}, {0.35, 0.7, 79, 0.3}, {0.35, 0.7, 60, 0.3}});
+    mixAt(out, cymbal(noise, 0.9, 0.35), 0.35, 0.2);
+    sparkles(out, noise, 12, 0.4, 1.2, 0.08);
+    return oneShot("level_up", std::move(out), 0.25);
+}
+
 // --- memory cards ---
 
 // A card snapped over: a soft swish of air, then the light slap of the card landing.
@@ -495,6 +518,8 @@ std::vector<Sound> renderAll() {
     all.push_back(countDone());
     all.push_back(bigWin());
     all.push_back(click());
+    all.push_back(refusal());
+    all.push_back(levelUp());
     all.push_back(cardFlip());
     all.push_back(cardPair());
     all.push_back(memoryWin());

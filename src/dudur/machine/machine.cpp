@@ -101,6 +101,9 @@ namespace {
 
 bool is(float value, int symbol) { return value == static_cast<float>(symbol); }
 bool isWild(float value) { return is(value, role::wild) || is(value, role::wild50); }
+bool isOneOf(float value, std::span<const int> symbols) {
+    return std::any_of(symbols.begin(), symbols.end(), [value](int symbol) { return is(value, symbol); });
+}
 
 }  // namespace
 
@@ -126,13 +129,13 @@ int anyCherry(const LineValues& v) {
 
 int anyBar(const LineValues& v) {
     int n = 0;
-    for (float x : v) n += (is(x, 1) || is(x, 2) || is(x, 3) || isWild(x)) ? 1 : 0;
+    for (float x : v) n += (isOneOf(x, role::bars) || isWild(x)) ? 1 : 0;
     return n;
 }
 
 int any7(const LineValues& v) {
     int n = 0;
-    for (float x : v) n += (is(x, 4) || is(x, 5) || isWild(x)) ? 1 : 0;
+    for (float x : v) n += (isOneOf(x, role::sevens) || isWild(x)) ? 1 : 0;
     return n;
 }
 
@@ -147,39 +150,38 @@ LineBonus lineBonus(const LineValues& v, int bonusIconId) {
 // ---------------------------------------------------------------------------------------------
 // Payout
 
+bool rowHolds(const PrizeRow& row, const LineValues& v) {
+    switch (row.test) {
+    case PrizeRow::Test::ThreeOf: return numOfSymbols(v, row.symbol + 1) == 3;
+    case PrizeRow::Test::AnySeven: return any7(v) == 3;
+    case PrizeRow::Test::AnyBar: return anyBar(v) == 3;
+    case PrizeRow::Test::Cherries: return anyCherry(v) == row.count;
+    }
+    return false;
+}
+
+std::vector<int> rowSymbols(const PrizeRow& row) {
+    switch (row.test) {
+    case PrizeRow::Test::ThreeOf: return {row.symbol};
+    case PrizeRow::Test::AnySeven: return {role::sevens.begin(), role::sevens.end()};
+    case PrizeRow::Test::AnyBar: return {role::bars.begin(), role::bars.end()};
+    case PrizeRow::Test::Cherries: return {role::cherry};
+    }
+    return {};
+}
+
 LineResult evaluateLine(const LineValues& v, const std::array<Row, kNumReels>& rows,
                         const std::array<float, kNumReels>& blankReel, const PayContext& context) {
     LineResult result;
-    const int fiftyWilds = strictNumOfSymbols(v, role::wild50 + 1);
+    const auto paying = std::find_if(kPrizeTable.begin(), kPrizeTable.end(),
+                                     [&v](const PrizeRow& row) { return rowHolds(row, v); });
+    if (paying == kPrizeTable.end()) return result;
 
-    float prize = 0;
-    bool cherryHighlight = false;
-    if (numOfSymbols(v, 7) == 3)
-        prize = 80;
-    else if (numOfSymbols(v, 6) == 3)
-        prize = 60;
-    else if (numOfSymbols(v, 5) == 3)
-        prize = 50;
-    else if (any7(v) == 3)
-        prize = 40;
-    else if (numOfSymbols(v, 4) == 3)
-        prize = 30;
-    else if (numOfSymbols(v, 3) == 3)
-        prize = 20;
-    else if (numOfSymbols(v, 2) == 3)
-        prize = 10;
-    else if (anyBar(v) == 3)
-        prize = 5;
-    else if (numOfSymbols(v, 1) == 3)
-        prize = 10;
-    else if (const int cherries = anyCherry(v); cherries == 2 || cherries == 1) {
-        prize = cherries == 2 ? 5 : 2;
-        cherryHighlight = true;
-    }
-    if (prize == 0) return result;
-
+    float prize = paying->prize;
+    const bool cherryHighlight = paying->test == PrizeRow::Test::Cherries;
     result.basePrize = prize;
-    if (fiftyWilds > 0) prize *= 50;
+    result.prizeRow = static_cast<int>(paying - kPrizeTable.begin());
+    if (strictNumOfSymbols(v, role::wild50 + 1) > 0) prize *= kWild50Factor;
     prize *= context.betPerLine;
     result.winner = true;
     for (size_t j = 0; j < kNumReels; ++j) {
@@ -187,7 +189,7 @@ LineResult evaluateLine(const LineValues& v, const std::array<Row, kNumReels>& r
         const bool unmarked = blankReel[j] != 0 || (cherryHighlight && !plainCherry);
         result.winningIconIDs[j] = unmarked ? kNoHighlight : static_cast<int>(rows[j]);
     }
-    if (prize == 12000) prize = 12500;
+    if (prize == kRoundedFromPrize) prize = kRoundedUpPrize;
     if (context.doubleWinPayout) prize *= 2;
     if (context.tripleWinPayout) prize *= 3;
     result.winningValue = prize;

@@ -30,6 +30,8 @@ enum class PayoutOrder { fromLeft = 0, fromRight = 1 };
 // Fixed roles by index in the symbol table.
 namespace role {
 constexpr int cherry = 0;
+constexpr std::array<int, 3> bars{1, 2, 3};
+constexpr std::array<int, 2> sevens{4, 5};
 constexpr int wild = 6;
 constexpr int wild50 = 7;
 constexpr int wild50Stand_in = 8;  // replaces every draw of 7 on reels 0 and 1
@@ -61,6 +63,17 @@ inline constexpr int kMaxBet = static_cast<int>(kBetAmounts.size());
 // A win of more than this many bets per line is a big win.
 inline constexpr float kBigWinBets = 39;
 inline bool isBigWin(float win, float betPerLine) { return betPerLine > 0 && win / betPerLine > kBigWinBets; }
+
+// The big win's banner grows with the win. A ×50 wild pays at least a lone cherry's 2 × 50, so
+// MEGA starts there: a ×50 hit or several top lines at once. EPIC is the ×50 wild completing a
+// three-symbol prize (three cherries, 10 × 50, or better), or boosts on top of a MEGA.
+enum class WinTier { None, Big, Mega, Epic };
+inline constexpr float kMegaWinBets = 100, kEpicWinBets = 500;
+inline WinTier winTier(float win, float betPerLine) {
+    if (!isBigWin(win, betPerLine)) return WinTier::None;
+    const float bets = win / betPerLine;
+    return bets >= kEpicWinBets ? WinTier::Epic : bets >= kMegaWinBets ? WinTier::Mega : WinTier::Big;
+}
 
 // Positions on the strip of a reel: each reel to the right is iconsPerReelDifference longer.
 constexpr int stripLength(int iconsPerReel, int iconsPerReelDifference, int reel) {
@@ -179,11 +192,50 @@ int anyCherry(const LineValues& v);
 int anyBar(const LineValues& v);
 int any7(const LineValues& v);
 
+// One row of the prize table. A line pays the prize of the first row whose test holds; every
+// count includes the wilds 6 and 7.
+struct PrizeRow {
+    enum class Test {
+        ThreeOf,   // numOfSymbols(symbol + 1) = 3
+        AnySeven,  // any7 = 3
+        AnyBar,    // anyBar = 3
+        Cherries,  // anyCherry = count; only cherries and wilds are highlighted
+    };
+    Test test = Test::ThreeOf;
+    int symbol = 0;  // ThreeOf: the symbol's index in the table
+    int count = 3;   // Cherries: how many
+    float prize = 0;
+};
+
+inline constexpr std::array<PrizeRow, 11> kPrizeTable{{
+    {PrizeRow::Test::ThreeOf, role::wild, 3, 80},
+    {PrizeRow::Test::ThreeOf, 5, 3, 60},
+    {PrizeRow::Test::ThreeOf, 4, 3, 50},
+    {PrizeRow::Test::AnySeven, 0, 3, 40},
+    {PrizeRow::Test::ThreeOf, 3, 3, 30},
+    {PrizeRow::Test::ThreeOf, 2, 3, 20},
+    {PrizeRow::Test::ThreeOf, 1, 3, 10},
+    {PrizeRow::Test::AnyBar, 0, 3, 5},
+    {PrizeRow::Test::ThreeOf, role::cherry, 3, 10},
+    {PrizeRow::Test::Cherries, 0, 2, 5},
+    {PrizeRow::Test::Cherries, 0, 1, 2},
+}};
+
+// The ×50 wild multiplies a line's prize by this, once however many it shows.
+inline constexpr float kWild50Factor = 50;
+// A line prize of exactly this is paid as kRoundedUpPrize.
+inline constexpr float kRoundedFromPrize = 12000, kRoundedUpPrize = 12500;
+
+bool rowHolds(const PrizeRow& row, const LineValues& v);
+// The symbols a row's test accepts on a position besides the wilds, in table order.
+std::vector<int> rowSymbols(const PrizeRow& row);
+
 struct LineResult {
     float winningValue = 0;
     bool winner = false;
     std::array<int, kNumReels> winningIconIDs{kNoHighlight, kNoHighlight, kNoHighlight};
     float basePrize = 0;  // the prize table row that paid, before multipliers
+    int prizeRow = -1;    // its index in kPrizeTable; -1 when the line pays nothing
 };
 
 struct PayoutSummary {

@@ -88,6 +88,7 @@ Happenings pumpWindowEvents(SDL_Window* window, glm::ivec2 outputSize, Input& in
             case SDLK_AC_BACK: input.keyDown(Key::SystemBack); break;
             case SDLK_SPACE: input.keyDown(Key::Space); break;
             case SDLK_m: input.keyDown(Key::M); break;
+            case SDLK_p: input.keyDown(Key::P); break;
             case SDLK_F11: input.keyDown(Key::F11); break;
             case SDLK_BACKSPACE: input.keyDown(Key::Backspace); break;
             case SDLK_DELETE: input.keyDown(Key::Delete); break;
