@@ -6,7 +6,7 @@
 
 namespace dudur {
 
-enum class KeyAction { Back, Spin, Mute, FullScreen };
+enum class KeyAction { Back, Spin, Mute, FullScreen, Autospin, Turbo };
 
 struct KeyBinding {
     platform::Key key;
@@ -19,6 +19,8 @@ inline constexpr std::array kKeyBindings{
     KeyBinding{platform::Key::Space, KeyAction::Spin},
     KeyBinding{platform::Key::M, KeyAction::Mute},
     KeyBinding{platform::Key::F11, KeyAction::FullScreen},
+    KeyBinding{platform::Key::A, KeyAction::Autospin},
+    KeyBinding{platform::Key::T, KeyAction::Turbo},
 };
 
 // True when a key bound to the action went down this frame.

@@ -12,6 +12,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/display.h"
+#include "profile/sound_settings.h"
 #include "profile/user_data.h"
 
 namespace dudur {
@@ -25,7 +26,7 @@ bool VegasDudur::machineIdle() const {
 bool VegasDudur::inputOpen() const {
     if (userData != nullptr && userData->inBonusGame) return false;
     return !shown(BonusSpinPanel) && !shown(QuitPanel) && !shown(DoubleWinPanel) && !shown(boostPanel) &&
-           !shown(isOutofMoney);
+           !shown(isOutofMoney) && !shown(AutospinPanel);
 }
 
 void VegasDudur::handlePointer() {
@@ -48,10 +49,12 @@ void VegasDudur::Click(glm::vec2 screen) {
     if (camera == nullptr) return;
     const auto hit = platform::raycast(world(), camera->rayThrough(screen, *services().display), 100.0f);
     if (!hit) return;
+    if (reelWindow && hit->node == reelWindow.get()) TapOnReels();
     for (std::size_t i = 0; i < buttonInfo.size(); ++i) {
         ButtonInfo& button = buttonInfo[i];
         if (!button.sprite || button.sprite.get() != hit->node) continue;
         showSprite(button.sprite, button.buttonDown);
+        ClickSound();
         if (button.functionType != ButtonInfo::FunctionType::Spin) {
             call(functionName(button.functionType));
         } else if (userData != nullptr && userData->scattersLeft == 0) {
@@ -150,10 +153,13 @@ void VegasDudur::UpdateText() {
 void VegasDudur::Mute() {
     platform::AudioDevice* audio = services().audio;
     audio->setPaused(!audio->paused());
+    profile::saveMuted(*services().store, audio->paused());
 }
 
 void VegasDudur::handleBackKey() {
     if (!actionPressed(*services().input, KeyAction::Back)) return;
+    if (shown(AutospinPanel)) return show(AutospinPanel, false);
+    if (autospinsLeft != 0) return StopAutospin();
     if (shown(DoubleWinPanel)) show(DoubleWinPanel, false);
     else if (shown(RateUsPanel)) {
         show(RateUsPanel, false);

@@ -45,7 +45,7 @@ platform::Routine VegasDudur::Spin(float Deduction) {
             if (auto* own = ownAudio()) own->playOnce(audioInfo[0].audioClip, audioInfo[0].audioVolume);
     }
     spinning = true;
-    co_await platform::seconds(0.4f);
+    co_await platform::seconds(spinStartWait());
 
     {
         // The stake, its experience and the win this outcome fixes are one commit: a kill during the
@@ -69,7 +69,7 @@ platform::Routine VegasDudur::Spin(float Deduction) {
 
 void VegasDudur::moveReels() {
     if (spinning) {
-        curSpinSpeed = slowSpeed ? 15.0f : 60.0f;
+        curSpinSpeed = reelSpeed();
         for (int key = 0; key < numOfReels; ++key) {
             ReelInfo& reel = reelInfo[static_cast<std::size_t>(key)];
             Node* reelNode = reel.reel.get();
