@@ -431,6 +431,7 @@ private:
     void showAutospinState();
     bool anyPanelShown() const;
     bool autospinWatching_ = false;
+    bool bonusAhead_ = false;
     float autospinPause_ = 0;
     void startSound();
     void soundPerFrame();

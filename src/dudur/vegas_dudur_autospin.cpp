@@ -100,6 +100,8 @@ void VegasDudur::autospinPerFrame() {
     if (actionPressed(input, KeyAction::Turbo)) ToggleTurbo();
     if (actionPressed(input, KeyAction::Autospin) && (autospinsLeft != 0 || inputOpen())) Auto();
     if (!spinning) reelsSlammed_ = false;
+    // The last stop starts the bonus and clears its count in the same frame, so it is noted while the reels run.
+    if (spinning) bonusAhead_ = tempBonusState > 0;
     if (autospinWatching_ && !spinning) autospinAfterStop();
     if (autospinsLeft == 0) return;
     const float stake = static_cast<float>(lineCount) * betPerLine();
@@ -124,7 +126,7 @@ void VegasDudur::autospinPerFrame() {
 void VegasDudur::autospinAfterStop() {
     autospinWatching_ = false;
     const float limit = kWinLimits[winLimit] * static_cast<float>(lineCount) * betPerLine();
-    const bool bonus = tempBonusState > 0 || (userData != nullptr && (userData->inBonusGame || userData->scattersLeft > 0));
+    const bool bonus = bonusAhead_ || (userData != nullptr && (userData->inBonusGame || userData->scattersLeft > 0));
     if (bonus || (limit > 0 && lineWinTotal() > limit)) StopAutospin();
 }
 
