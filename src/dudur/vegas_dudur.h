@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dudur/machine/economy.h"
 #include "dudur/machine/machine.h"
 #include "handoff/handoff.h"
 #include "platform/audio/audio.h"
@@ -337,7 +338,6 @@ public:
     // [SECTION] boosts and offers (vegas_dudur_boosts.cpp): the boost panel, the double-win and
     // triple-X boosts, the more-bonus boost, the out-of-money gift, the free bonus and the rate prompt
     static constexpr float kMoreBonusSeconds = 120;
-    static constexpr float kGiftCoins = 1000;
     static constexpr const char* kTripleXAttention = "attention";  // the clip of animatorTripleX
     // The machine's triple-X button (TripleX) carries its picture (TripleButtonImage) and its
     // attention animation (animatorTripleX); TripleXButton is the triple-X panel's button.

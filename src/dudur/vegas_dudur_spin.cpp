@@ -17,7 +17,7 @@ using platform::Node;
 platform::Routine VegasDudur::Spin(float Deduction) {
     profile::UserData* user = userData;
     if (user != nullptr) ++user->counterBonus;
-    if (user != nullptr && user->coins < 10) show(isOutofMoney, true);
+    if (user != nullptr && user->coins < kOutOfMoneyBelow) show(isOutofMoney, true);
     if (user != nullptr && user->winDoubleBet) setDefaultButtonLeaderBoard();
     if (user != nullptr && !user->tripleWinPayout && !user->doubleWinPayout && user->doubleWinEnabled) {
         ++user->counterDoubleWin;

@@ -84,7 +84,7 @@ platform::SoundPlayer* UserData::sound() const { return node().get<platform::Sou
 
 void UserData::created() {
     doubleWinEnabled = true;
-    freeBonusPeriod = 10800;
+    freeBonusPeriod = kFreeBonusPeriod;
     notificationPeriod = 172800;
     platform::log::line("UserData Awake");
     node().persistent = true;
