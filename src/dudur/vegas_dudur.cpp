@@ -107,8 +107,9 @@ void VegasDudur::created() {
         // A stored bet step outside this machine's steps is brought into range.
         const float top = static_cast<float>(std::max(1, maxBet) - 1);
         if (userData->currentBet > top) {
-            platform::log::warning("bet step " + platform::generalNumber(userData->currentBet) + " is above this machine's top step; using " +
-                                platform::generalNumber(top));
+            platform::log::warning("bet step " + platform::generalNumber(userData->currentBet) +
+                                   " is above this machine's top step; using " +
+                                   platform::generalNumber(top));
             userData->currentBet = top;
         }
         returnOnCreation();

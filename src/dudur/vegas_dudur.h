@@ -397,7 +397,7 @@ public:
     static constexpr std::array<float, 6> kWinLimits{0, 10, 25, 50, 100, 250};
     static constexpr float kTurboSpeedUp = 3;
     platform::NodeRef AutospinPanel, autoCountText, winLimitText, turboText, turboBadge;
-    int autospinsLeft = 0;  // kUntilStopped, or the spins still to request
+    int autospinsLeft = 0;     // kUntilStopped, or the spins still to request
     std::size_t winLimit = 0;  // into kWinLimits
     bool turbo = false;
     // The AUTO button: opens the choice, or stops the spins under way.

@@ -25,7 +25,8 @@ void VegasDudur::restoreAutospin() {
     const platform::KeyValueStore& store = *services().store;
     turbo = store.getInt(kTurboKey) == 1;
     const int limit = store.getInt(kWinLimitKey);
-    winLimit = limit >= 0 && limit < static_cast<int>(kWinLimits.size()) ? static_cast<std::size_t>(limit) : 0;
+    winLimit =
+        limit >= 0 && limit < static_cast<int>(kWinLimits.size()) ? static_cast<std::size_t>(limit) : 0;
 }
 
 float VegasDudur::spinStartWait() const { return turbo ? 0.4f / kTurboSpeedUp : 0.4f; }
@@ -37,16 +38,18 @@ float VegasDudur::reelSpeed() const {
 }
 
 bool VegasDudur::anyPanelShown() const {
-    for (const platform::NodeRef* panel : {&BonusSpinPanel, &QuitPanel, &DoubleWinPanel, &boostPanel, &isOutofMoney,
-                                           &MenuPanel, &InfoPanel, &TriplePayoutPanel, &RateUsPanel, &NoInternetPanel,
-                                           &AutospinPanel})
+    for (const platform::NodeRef* panel :
+         {&BonusSpinPanel, &QuitPanel, &DoubleWinPanel, &boostPanel, &isOutofMoney, &MenuPanel, &InfoPanel,
+          &TriplePayoutPanel, &RateUsPanel, &NoInternetPanel, &AutospinPanel})
         if (shown(*panel)) return true;
     return false;
 }
 
 void VegasDudur::Auto() {
-    if (autospinsLeft != 0) StopAutospin();
-    else show(AutospinPanel, true);
+    if (autospinsLeft != 0)
+        StopAutospin();
+    else
+        show(AutospinPanel, true);
 }
 
 void VegasDudur::StartAutospin(int count) {
@@ -89,8 +92,10 @@ void VegasDudur::showAutospinState() {
     platform::setText(turboText, turbo ? "TURBO: ON" : "TURBO: OFF");
     show(turboBadge, turbo);
     std::string left = "AUTO";
-    if (autospinsLeft == kUntilStopped) left = "STOP";
-    else if (autospinsLeft > 0) left = std::to_string(autospinsLeft);
+    if (autospinsLeft == kUntilStopped)
+        left = "STOP";
+    else if (autospinsLeft > 0)
+        left = std::to_string(autospinsLeft);
     platform::setText(autoCountText, left);
 }
 
@@ -100,7 +105,8 @@ void VegasDudur::autospinPerFrame() {
     if (actionPressed(input, KeyAction::Turbo)) ToggleTurbo();
     if (actionPressed(input, KeyAction::Autospin) && (autospinsLeft != 0 || inputOpen())) Auto();
     if (!spinning) reelsSlammed_ = false;
-    // The last stop starts the bonus and clears its count in the same frame, so it is noted while the reels run.
+    // The last stop starts the bonus and clears its count in the same frame, so it is noted while the reels
+    // run.
     if (spinning) bonusAhead_ = tempBonusState > 0;
     if (autospinWatching_ && !spinning) autospinAfterStop();
     if (autospinsLeft == 0) return;
@@ -126,7 +132,8 @@ void VegasDudur::autospinPerFrame() {
 void VegasDudur::autospinAfterStop() {
     autospinWatching_ = false;
     const float limit = kWinLimits[winLimit] * static_cast<float>(lineCount) * betPerLine();
-    const bool bonus = bonusAhead_ || (userData != nullptr && (userData->inBonusGame || userData->scattersLeft > 0));
+    const bool bonus =
+        bonusAhead_ || (userData != nullptr && (userData->inBonusGame || userData->scattersLeft > 0));
     if (bonus || (limit > 0 && lineWinTotal() > limit)) StopAutospin();
 }
 

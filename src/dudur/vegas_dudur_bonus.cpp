@@ -78,7 +78,7 @@ void VegasDudur::CallBonus() {
         default:
             // A damaged rotation starts nothing; the next trigger brings it back into range.
             platform::log::warning("VegasDudur: bonus game " + std::to_string(userData->bonusGame) +
-                                " is none of the five; nothing starts");
+                                   " is none of the five; nothing starts");
             break;
     }
 }
@@ -114,8 +114,9 @@ std::string VegasDudur::sceneOf(Visit visit) const {
 platform::Routine VegasDudur::startExternalBonus(Visit visit) {
     if (userData == nullptr) co_return;
     if (spinning || userData->inBonusGame) {
-        platform::log::warning(std::string("VegasDudur: ") + handoff::nameOf(visit) + " does not start while " +
-                            (spinning ? "the reels spin" : "another bonus game runs"));
+        platform::log::warning(std::string("VegasDudur: ") + handoff::nameOf(visit) +
+                               " does not start while " +
+                               (spinning ? "the reels spin" : "another bonus game runs"));
         co_return;
     }
     {
@@ -140,7 +141,7 @@ platform::Routine VegasDudur::startExternalBonus(Visit visit) {
 
 void VegasDudur::stayForMissingScene(Visit visit, const std::string& scene) {
     platform::log::warning(std::string("VegasDudur: ") + handoff::nameOf(visit) +
-                        " cannot open: this build has no scene \"" + scene + "\"; the machine plays on");
+                           " cannot open: this build has no scene \"" + scene + "\"; the machine plays on");
     ShowUserData();
     userData->inBonusGame = false;
     userData->inExternalBonusGame = false;
@@ -200,13 +201,13 @@ void VegasDudur::PayTable() {
             world().loadScene(handoff::scene::kLeaderboard);
         else
             platform::log::warning(std::string("VegasDudur: this build has no leaderboard scene \"") +
-                                handoff::scene::kLeaderboard + "\"; the machine plays on");
+                                   handoff::scene::kLeaderboard + "\"; the machine plays on");
         return;
     }
     // Checked before the stake is taken, so a missing game leaves the win where it is.
     if (!world().hasScene(handoff::scene::kDoubleUp)) {
         platform::log::warning(std::string("VegasDudur: this build has no double-up scene \"") +
-                            handoff::scene::kDoubleUp + "\"; the win stays on the balance");
+                               handoff::scene::kDoubleUp + "\"; the win stays on the balance");
         return;
     }
     const float stake = totalPayout;
@@ -245,7 +246,7 @@ void VegasDudur::creditVisit() {
         handoff::creditFor(userData->pendingVisitCoins, handoff::mayDebit(visit), userData->coins);
     if (!credit.problem.empty())
         platform::log::warning(std::string("VegasDudur: the return from ") + handoff::nameOf(visit) + ": " +
-                            credit.problem + (credit.refused ? "; nothing is credited" : ""));
+                               credit.problem + (credit.refused ? "; nothing is credited" : ""));
     const platform::StoreBatch paid(*services().store);
     AddCoins(credit.amount, true);
     userData->endVisit();

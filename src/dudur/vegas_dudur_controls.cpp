@@ -1,10 +1,9 @@
 // Controls and displays: the pointer and the keys, the buttons and their images, lines and
 // bet, the text displays and the sound switch.
-#include "dudur/vegas_dudur.h"
-
 #include <algorithm>
 
 #include "dudur/key_bindings.h"
+#include "dudur/vegas_dudur.h"
 #include "platform/audio/audio.h"
 #include "platform/core/format.h"
 #include "platform/core/services.h"
@@ -73,7 +72,10 @@ void VegasDudur::DarkenButtons() {
     for (auto& button : buttonInfo) {
         if (!button.sprite) continue;
         using F = ButtonInfo::FunctionType;
-        if (button.functionType == F::PayTable || button.functionType == F::Settings || button.functionType == F::Lobby) continue;
+        // AUTO stays lit: during an autospin it is the button that stops it.
+        if (button.functionType == F::PayTable || button.functionType == F::Settings ||
+            button.functionType == F::Lobby || button.functionType == F::Auto)
+            continue;
         if (auto* renderer = button.sprite->get<platform::SpriteView>(); renderer != nullptr && !(renderer->color == dim))
             renderer->color = dim;
     }

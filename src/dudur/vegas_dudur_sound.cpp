@@ -41,8 +41,10 @@ void VegasDudur::soundPerFrame() {
     // The machine's music plays while the machine is played; a bonus game brings its own.
     if (platform::SoundPlayer* music = machineMusic ? machineMusic->get<platform::SoundPlayer>() : nullptr) {
         const bool wanted = userData == nullptr || !userData->inBonusGame;
-        if (wanted && !music->isPlaying()) music->play();
-        else if (!wanted && music->isPlaying()) music->stop();
+        if (wanted && !music->isPlaying())
+            music->play();
+        else if (!wanted && music->isPlaying())
+            music->stop();
     }
     if (dragging_ == nullptr) return;
     const platform::Input& input = *services().input;

@@ -39,8 +39,9 @@ bool readRect(DataReader& reader, DataValue object, const std::string& path, std
 
 bool readMachineName(DataReader& reader, DataValue root, std::string& out) {
     if (!root.isObject()) return reader.fail("(top level)", "expected an object");
-    reader.warnUnknown(
-        root, "", {"machine", "sounds", "spinSounds", "bonusSymbolSound", "machineMusic", "clickSound", "buttons", "captions", "displays"});
+    reader.warnUnknown(root, "",
+                       {"machine", "sounds", "spinSounds", "bonusSymbolSound", "machineMusic", "clickSound",
+                        "buttons", "captions", "displays"});
     if (!reader.requireString(root, "", "machine", out)) return false;
     const std::filesystem::path name(out);
     const bool inside = !name.empty() && name.is_relative() &&

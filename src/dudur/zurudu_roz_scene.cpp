@@ -537,22 +537,25 @@ void buildVolumeSliders(Kit& kit, VegasDudur& controller) {
     const platform::SoundGroup groups[] = {platform::SoundGroup::Music, platform::SoundGroup::Effects};
     for (std::size_t i = 0; i < 2; ++i) {
         const float y = 82 + 44 * static_cast<float>(i);
-        plate.line(std::string(names[i]) + " Caption", names[i], 30, y, 0.24f, kGold, platform::TextAlign::Left);
+        plate.line(std::string(names[i]) + " Caption", names[i], 30, y, 0.24f, kGold,
+                   platform::TextAlign::Left);
         VegasDudur::VolumeSlider& slider = controller.volumeSliders[i];
         slider.group = groups[i];
-        slider.track = &plate.picture(std::string(names[i]) + " Slider", "ui/slider_track.svg", {130, y - 9, 190, 18});
+        slider.track =
+            &plate.picture(std::string(names[i]) + " Slider", "ui/slider_track.svg", {130, y - 9, 190, 18});
         slider.width = kCabinet.size(174, 0).x;
         slider.track->add<platform::HitBox>(glm::vec3(kCabinet.size(210, 40), 0.1f));
         slider.track->add<platform::UiButton>().onClick = [&controller, group = groups[i]] {
             controller.GrabSlider(group);
         };
-        Node& fill = plate.picture(std::string(names[i]) + " Fill", "ui/slider_fill.svg", {138, y - 4, 174, 8},
-                                   scenekit::PanelItems);
+        Node& fill = plate.picture(std::string(names[i]) + " Fill", "ui/slider_fill.svg",
+                                   {138, y - 4, 174, 8}, scenekit::PanelItems);
         fill.get<platform::SpriteView>()->pivot = {0.0f, 0.5f};
         fill.setPosition(plate.at(138, y));
         fill.get<platform::SpriteView>()->drawOrder += 1;
         slider.fill = &fill;
-        Node& knob = plate.picture(std::string(names[i]) + " Knob", "ui/slider_knob.svg", {300, y - 13, 26, 26});
+        Node& knob =
+            plate.picture(std::string(names[i]) + " Knob", "ui/slider_knob.svg", {300, y - 13, 26, 26});
         knob.get<platform::SpriteView>()->drawOrder += 2;
         slider.knob = &knob;
         slider.value = &plate.line(std::string(names[i]) + " Value", "80%", 370, y, 0.22f, Color::white());
@@ -561,13 +564,13 @@ void buildVolumeSliders(Kit& kit, VegasDudur& controller) {
 
 // Autospin: how many spins, when a win stops them, and turbo.
 void buildAutospinPanel(Kit& kit, VegasDudur& controller) {
-    Node& panel =
-        kit.panel({.name = "AutospinPanel",
-                   .title = "AUTOSPIN",
-                   .body = {},
-                   .buttons = {{"TURBO", [&controller] { controller.ToggleTurbo(); }},
-                               {"CLOSE", [&panel = controller.AutospinPanel] { VegasDudur::show(panel, false); }}},
-                   .closesInput = true});
+    Node& panel = kit.panel(
+        {.name = "AutospinPanel",
+         .title = "AUTOSPIN",
+         .body = {},
+         .buttons = {{"TURBO", [&controller] { controller.ToggleTurbo(); }},
+                     {"CLOSE", [&panel = controller.AutospinPanel] { VegasDudur::show(panel, false); }}},
+         .closesInput = true});
     Plate plate(kit, panel);
     plate.line("Count Caption", "SPINS", 200, 64, 0.22f, kGold);
     float x = 22;
@@ -575,16 +578,19 @@ void buildAutospinPanel(Kit& kit, VegasDudur& controller) {
         const bool untilStopped = count == VegasDudur::kUntilStopped;
         const std::string label = untilStopped ? "UNTIL STOP" : std::to_string(count);
         const float width = untilStopped ? 110 : 58;
-        plate.button("Spins " + label, label, {x, 78, width, 44}, [&controller, count] { controller.StartAutospin(count); },
-                     untilStopped ? 0.2f : 0.3f);
+        plate.button(
+            "Spins " + label, label, {x, 78, width, 44},
+            [&controller, count] { controller.StartAutospin(count); }, untilStopped ? 0.2f : 0.3f);
         x += width + 8;
     }
     plate.line("Limit Caption", "STOP ON A WIN ABOVE", 200, 146, 0.22f, kGold);
-    plate.button("Limit Down", "-", {62, 160, 44, 40}, [&controller] { controller.ChangeWinLimit(-1); }, 0.4f);
+    plate.button(
+        "Limit Down", "-", {62, 160, 44, 40}, [&controller] { controller.ChangeWinLimit(-1); }, 0.4f);
     plate.picture("Limit Plate", "ui/display_plate.svg", {114, 158, 172, 44});
     controller.winLimitText = &plate.line("Limit", "NO LIMIT", 200, 180, 0.26f, Color::white());
     controller.winLimitText->get<platform::TextView>()->drawOrder += 1;
-    plate.button("Limit Up", "+", {294, 160, 44, 40}, [&controller] { controller.ChangeWinLimit(1); }, 0.4f);
+    plate.button(
+        "Limit Up", "+", {294, 160, 44, 40}, [&controller] { controller.ChangeWinLimit(1); }, 0.4f);
     controller.turboText = kit.world().find("AutospinPanel TURBO Label");
     controller.AutospinPanel = &panel;
 }

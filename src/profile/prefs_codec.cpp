@@ -96,7 +96,7 @@ Clock::time_point getTimePrefs(platform::KeyValueStore& store, const std::string
             return *time;
         }
         platform::log::warning("profile: " + key + " holds \"" + shortened(text) +
-                            "\", which is not a date-time; starting it again from now");
+                               "\", which is not a date-time; starting it again from now");
     }
     setTimePrefs(store, key, now, lastText);
     return now;

@@ -20,7 +20,8 @@ void restoreSound(const platform::KeyValueStore& store, platform::AudioDevice& a
     for (const platform::SoundGroup group : {platform::SoundGroup::Music, platform::SoundGroup::Effects}) {
         float volume = store.getFloat(keyOf(group), kDefaultVolume);
         if (!std::isfinite(volume) || volume < 0 || volume > 1) {
-            platform::log::warning(std::string("saved ") + keyOf(group) + " is not a volume from 0 to 1; using " +
+            platform::log::warning(std::string("saved ") + keyOf(group) +
+                                   " is not a volume from 0 to 1; using " +
                                    platform::generalNumber(kDefaultVolume));
             volume = kDefaultVolume;
         }

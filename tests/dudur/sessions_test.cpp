@@ -1,11 +1,12 @@
 // Whole player sessions: the gift, the bonus turns and the line return as the spins give them.
+#include "sessions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "dudur/machine/bonus_rotation.h"
 #include "dudur/machine/economy.h"
-#include "sessions.h"
 
 using namespace dudur;
 using namespace dudur::sim;
@@ -15,7 +16,8 @@ namespace {
 MachineDefinition authored() {
     const char* assets = std::getenv("ZORVELLA_ASSETS");
     std::string error;
-    auto m = loadMachineFile(std::string(assets != nullptr ? assets : "assets") + "/machines/ZuruduRoz.json", error);
+    auto m = loadMachineFile(std::string(assets != nullptr ? assets : "assets") + "/machines/ZuruduRoz.json",
+                             error);
     if (!m) ADD_FAILURE() << error;
     return m.value_or(MachineDefinition{});
 }
@@ -46,12 +48,14 @@ TEST(Sessions, CountEveryWayOfGettingCoinsAndRepeatForASeed) {
     // Coins in equal coins out, for every session together.
     double balances = 0;
     for (const float b : r.finalBalances) balances += b;
-    EXPECT_NEAR(balances, 500.0 * options.sessions + r.lineWon + r.bonusWon + r.giftWon - r.staked, 1e-3 * balances);
+    EXPECT_NEAR(balances, 500.0 * options.sessions + r.lineWon + r.bonusWon + r.giftWon - r.staked,
+                1e-3 * balances);
     EXPECT_DOUBLE_EQ(r.giftWon, kGiftCoins * static_cast<double>(r.gifts));
     // Every turn but the free bonuses comes from the 30-spin offer or three chests.
     const double turns = static_cast<double>(r.bonusTurns - r.freeBonuses) / static_cast<double>(r.spins);
     EXPECT_NEAR(turns, 1.0 / kSpinsPerBonusOffer, 0.002);
-    EXPECT_NEAR(static_cast<double>(r.pickBonuses) / static_cast<double>(r.bonusTurns), 1.0 / kBonusGames, 0.02);
+    EXPECT_NEAR(static_cast<double>(r.pickBonuses) / static_cast<double>(r.bonusTurns), 1.0 / kBonusGames,
+                0.02);
     EXPECT_NEAR(r.lineWon / r.staked, 0.966, 0.05);
     EXPECT_LT(r.share(r.screensWithoutPayingSymbol), 0.06);
     EXPECT_LE(r.percentile(0.1), r.percentile(0.5));

@@ -42,7 +42,8 @@ AutospinRun autospin(Play& play, const std::string& choice) {
         play.engine->step();
         const bool spinning = play.slot().spinning;
         if (spinning) bonusAhead = play.slot().tempBonusState > 0;
-        if (spinning && !wasSpinning) (play.slot().autospinsLeft == 0 && run.endedOnBonus ? run.spinsAfterStop : run.spins)++;
+        if (spinning && !wasSpinning)
+            (play.slot().autospinsLeft == 0 && run.endedOnBonus ? run.spinsAfterStop : run.spins)++;
         if (!spinning && wasSpinning)
             run.endedOnBonus = bonusAhead || play.user().inBonusGame || play.user().scattersLeft > 0;
         wasSpinning = spinning;
@@ -124,7 +125,8 @@ TEST(Autospin, AWinAboveTheLimitStopsIt) {
     for (int i = 0; i < 60 * 900 && slot.autospinsLeft != 0; ++i) play.engine->step();
     ASSERT_EQ(slot.autospinsLeft, 0);
     const bool bonus = play.user().inBonusGame || play.user().scattersLeft > 0;
-    const bool panel = slot.BonusSpinPanel->isActive() || slot.DoubleWinPanel->isActive() || slot.isOutofMoney->isActive();
+    const bool panel =
+        slot.BonusSpinPanel->isActive() || slot.DoubleWinPanel->isActive() || slot.isOutofMoney->isActive();
     const bool shortOfCoins = play.user().coins < stake;
     if (!bonus && !panel && !shortOfCoins) {
         EXPECT_GT(slot.lineWinTotal(), 10 * stake);
@@ -214,7 +216,8 @@ TEST(SoundSettings, VolumesAndMuteSurviveARestart) {
     {
         auto engine = startGame(dir.path());
         auto& slot = machine(*engine);
-        EXPECT_FLOAT_EQ(engine->services().audio->groupVolume(platform::SoundGroup::Music), profile::kDefaultVolume);
+        EXPECT_FLOAT_EQ(engine->services().audio->groupVolume(platform::SoundGroup::Music),
+                        profile::kDefaultVolume);
         engine->click(kMenuButton);
         engine->step();
         ASSERT_TRUE(slot.MenuPanel->isActive());
@@ -242,7 +245,8 @@ TEST(SoundSettings, VolumesAndMuteSurviveARestart) {
 
     engine->store().setFloat(profile::kEffectsVolumeKey, 7.0f);
     auto damaged = startGame(dir.path());
-    EXPECT_FLOAT_EQ(damaged->services().audio->groupVolume(platform::SoundGroup::Effects), profile::kDefaultVolume);
+    EXPECT_FLOAT_EQ(damaged->services().audio->groupVolume(platform::SoundGroup::Effects),
+                    profile::kDefaultVolume);
 }
 
 // Sounds asked for while muted are not held back to start together when the sound comes back.

@@ -108,7 +108,9 @@ public:
     void setLooping(int voice, bool loop) override { device_.setLooping(voice, loop); }
     void setPaused(bool paused) override { device_.setPaused(paused); }
     bool paused() const override { return device_.paused(); }
-    void setGroupVolume(platform::SoundGroup group, float volume) override { device_.setGroupVolume(group, volume); }
+    void setGroupVolume(platform::SoundGroup group, float volume) override {
+        device_.setGroupVolume(group, volume);
+    }
     float groupVolume(platform::SoundGroup group) const override { return device_.groupVolume(group); }
     void update(float deltaSeconds) override { device_.update(deltaSeconds); }
 

@@ -88,12 +88,15 @@ struct Expected {
 };
 
 const Expected kSounds[] = {
-    {"spin_1", 1.6, 2.2, false},       {"spin_2", 1.6, 2.2, false},      {"spin_3", 1.6, 2.2, false},
-    {"spin_4", 1.6, 2.2, false},       {"reel_stop", 0.2, 0.3, false},   {"bonus_symbol", 0.4, 0.6, false},
-    {"scatter_award", 1.0, 1.4, false}, {"bonus_word", 2.8, 3.2, false}, {"bonus_start", 1.3, 1.7, false},
-    {"bonus_music", 8.0, 8.0, true},   {"chest_open", 0.7, 0.9, false},  {"bonus_end", 1.3, 1.7, false},
-    {"coin_count", 0.45, 0.55, true},  {"count_done", 0.7, 0.9, false},  {"big_win", 2.3, 2.7, false},
-    {"click", 0.04, 0.08, false},      {"machine_music", 10.0, 10.0, true},
+    {"spin_1", 1.6, 2.2, false},         {"spin_2", 1.6, 2.2, false},
+    {"spin_3", 1.6, 2.2, false},         {"spin_4", 1.6, 2.2, false},
+    {"reel_stop", 0.2, 0.3, false},      {"bonus_symbol", 0.4, 0.6, false},
+    {"scatter_award", 1.0, 1.4, false},  {"bonus_word", 2.8, 3.2, false},
+    {"bonus_start", 1.3, 1.7, false},    {"bonus_music", 8.0, 8.0, true},
+    {"chest_open", 0.7, 0.9, false},     {"bonus_end", 1.3, 1.7, false},
+    {"coin_count", 0.45, 0.55, true},    {"count_done", 0.7, 0.9, false},
+    {"big_win", 2.3, 2.7, false},        {"click", 0.04, 0.08, false},
+    {"machine_music", 10.0, 10.0, true},
 };
 
 fs::path scratch(const char* tag) {

@@ -353,28 +353,36 @@ void printSessions(const std::string& path, const sim::SessionReport& r, bool js
         return;
     }
     std::printf("Sessions  %s\n", path.c_str());
-    std::printf("  %llu sessions of %llu spin requests from %s coins, seed %llu; %d line(s) x bet %s per line%s\n",
-                static_cast<unsigned long long>(o.sessions), static_cast<unsigned long long>(o.spinsPerSession),
-                platform::generalNumber(r.startBalance).c_str(), static_cast<unsigned long long>(o.seed), o.lines,
-                platform::generalNumber(r.betPerLine).c_str(), o.moreBonus ? ", more bonus" : "");
-    std::printf("  a spin every %s s (a free bonus every %s spins); a visit of another bonus game counted at %s x the bet\n\n",
-                platform::generalNumber(static_cast<float>(o.secondsPerSpin)).c_str(),
-                platform::generalNumber(static_cast<float>(std::llround(profile::UserData::kFreeBonusPeriod / o.secondsPerSpin))).c_str(),
-                platform::generalNumber(static_cast<float>(o.otherGamePay)).c_str());
+    std::printf(
+        "  %llu sessions of %llu spin requests from %s coins, seed %llu; %d line(s) x bet %s per line%s\n",
+        static_cast<unsigned long long>(o.sessions), static_cast<unsigned long long>(o.spinsPerSession),
+        platform::generalNumber(r.startBalance).c_str(), static_cast<unsigned long long>(o.seed), o.lines,
+        platform::generalNumber(r.betPerLine).c_str(), o.moreBonus ? ", more bonus" : "");
+    std::printf(
+        "  a spin every %s s (a free bonus every %s spins); a visit of another bonus game counted at %s x "
+        "the bet\n\n",
+        platform::generalNumber(static_cast<float>(o.secondsPerSpin)).c_str(),
+        platform::generalNumber(
+            static_cast<float>(std::llround(profile::UserData::kFreeBonusPeriod / o.secondsPerSpin)))
+            .c_str(),
+        platform::generalNumber(static_cast<float>(o.otherGamePay)).c_str());
     std::printf("  %-40s %7.2f%% / %.2f%% / %.2f%%\n", "ran out (needed the gift) within 50/100/500",
                 100 * r.sessionShare(r.ranOutWithin50), 100 * r.sessionShare(r.ranOutWithin100),
                 100 * r.sessionShare(r.ranOutWithin500));
-    std::printf("  %-40s %.0f / %.0f / %.0f\n", "balance after the session: p10/median/p90", r.percentile(0.1),
-                r.percentile(0.5), r.percentile(0.9));
+    std::printf("  %-40s %.0f / %.0f / %.0f\n", "balance after the session: p10/median/p90",
+                r.percentile(0.1), r.percentile(0.5), r.percentile(0.9));
     std::printf("  %-40s %7.2f%% of spins\n", "a win", 100 * r.share(r.wins));
     std::printf("  %-40s %s spins\n", "a big win", oneIn(r.share(r.bigWins)).c_str());
-    std::printf("  %-40s %s spins (pick bonus %s, other games %s)\n", "a bonus game", oneIn(r.share(r.bonusTurns)).c_str(),
-                oneIn(r.share(r.pickBonuses)).c_str(), oneIn(r.share(r.otherGames)).c_str());
-    std::printf("  %-40s %7.2f%% of stops\n", "no paying symbol on the screen", 100 * r.share(r.screensWithoutPayingSymbol));
-    std::printf("  %-40s %.3f gifts, %.3f free bonuses\n", "a session takes", static_cast<double>(r.gifts) / sessions,
-                static_cast<double>(r.freeBonuses) / sessions);
+    std::printf("  %-40s %s spins (pick bonus %s, other games %s)\n", "a bonus game",
+                oneIn(r.share(r.bonusTurns)).c_str(), oneIn(r.share(r.pickBonuses)).c_str(),
+                oneIn(r.share(r.otherGames)).c_str());
+    std::printf("  %-40s %7.2f%% of stops\n", "no paying symbol on the screen",
+                100 * r.share(r.screensWithoutPayingSymbol));
+    std::printf("  %-40s %.3f gifts, %.3f free bonuses\n", "a session takes",
+                static_cast<double>(r.gifts) / sessions, static_cast<double>(r.freeBonuses) / sessions);
     std::printf("  %-40s lines %.2f%% + bonus games %.2f%% of the stake\n", "return",
-                r.staked > 0 ? 100 * r.lineWon / r.staked : 0, r.staked > 0 ? 100 * r.bonusWon / r.staked : 0);
+                r.staked > 0 ? 100 * r.lineWon / r.staked : 0,
+                r.staked > 0 ? 100 * r.bonusWon / r.staked : 0);
 }
 
 int main(int argc, char** argv) {

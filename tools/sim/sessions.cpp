@@ -28,7 +28,8 @@ struct Shared {
 };
 
 void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
-    const std::uint64_t seed = threadSeed(s.options.seed ^ kSessionStream, static_cast<int>(session % 0x7fffffff)) + session;
+    const std::uint64_t seed =
+        threadSeed(s.options.seed ^ kSessionStream, static_cast<int>(session % 0x7fffffff)) + session;
     OutcomeSpinner spinner(s.drawer, seed);
     platform::Random pickRandom(seed ^ kPickStream);
     std::vector<float> arrangement = s.machine.pickBonusFactors;
@@ -166,16 +167,24 @@ std::optional<SessionReport> runSessions(const MachineDefinition& machine, const
     report.startBalance = startBalance;
     report.betPerLine = context.betPerLine;
     const SessionOptions& resolved = report.options;
-    Shared job{effective, resolved, drawer, table, {}, startBalance, context.betPerLine,
+    Shared job{effective,
+               resolved,
+               drawer,
+               table,
+               {},
+               startBalance,
+               context.betPerLine,
                static_cast<std::uint64_t>(std::llround(kFreeBonusSeconds / options.secondsPerSpin))};
-    for (int i = 0; i < lines; ++i) job.lineFaces.push_back(effective.paylines[static_cast<std::size_t>(i)].faceIndices());
+    for (int i = 0; i < lines; ++i)
+        job.lineFaces.push_back(effective.paylines[static_cast<std::size_t>(i)].faceIndices());
 
     const int threads = std::max(1, options.threads);
     std::vector<SessionReport> parts(static_cast<std::size_t>(threads));
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
-            for (std::uint64_t n = static_cast<std::uint64_t>(t); n < resolved.sessions; n += static_cast<std::uint64_t>(threads))
+            for (std::uint64_t n = static_cast<std::uint64_t>(t); n < resolved.sessions;
+                 n += static_cast<std::uint64_t>(threads))
                 playSession(job, n, parts[static_cast<std::size_t>(t)]);
         });
     for (auto& w : workers) w.join();

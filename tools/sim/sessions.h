@@ -41,7 +41,9 @@ struct SessionReport {
     std::uint64_t ranOutWithin50 = 0, ranOutWithin100 = 0, ranOutWithin500 = 0;
     std::vector<float> finalBalances;  // sorted
     double percentile(double p) const;
-    double share(std::uint64_t count) const { return spins > 0 ? static_cast<double>(count) / static_cast<double>(spins) : 0; }
+    double share(std::uint64_t count) const {
+        return spins > 0 ? static_cast<double>(count) / static_cast<double>(spins) : 0;
+    }
     double sessionShare(std::uint64_t count) const {
         return options.sessions > 0 ? static_cast<double>(count) / static_cast<double>(options.sessions) : 0;
     }

@@ -163,8 +163,8 @@ size_t LineTable::prizeIndex(float value) const {
                                                     : prizeValues_.size();
 }
 
-bool someLineLost(const MachineDefinition& machine, const LineTable& table, const Faces& faces, const Blanks& blanks,
-                  std::span<const LineFaces> lineFaces) {
+bool someLineLost(const MachineDefinition& machine, const LineTable& table, const Faces& faces,
+                  const Blanks& blanks, std::span<const LineFaces> lineFaces) {
     if (lineFaces.size() < machine.paylines.size()) return true;
     return std::any_of(lineFaces.begin(), lineFaces.end(),
                        [&](const LineFaces& line) { return table.line(faces, blanks, line).value == 0; });

@@ -154,8 +154,8 @@ private:
 
 // The bonus-spin offer comes at the stop unless every line of the table won; lines not played
 // never win.
-bool someLineLost(const MachineDefinition& machine, const LineTable& table, const Faces& faces, const Blanks& blanks,
-                  std::span<const LineFaces> lineFaces);
+bool someLineLost(const MachineDefinition& machine, const LineTable& table, const Faces& faces,
+                  const Blanks& blanks, std::span<const LineFaces> lineFaces);
 
 // [SECTION] the pick bonus
 

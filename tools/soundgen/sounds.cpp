@@ -415,15 +415,16 @@ Sound machineMusic() {
     struct Step {
         double beat, midi;
     };
-    const Step tune[] = {{0, 81}, {1.5, 77}, {2.5, 76}, {4, 79}, {5.5, 77}, {6.5, 74},
-                         {8, 76}, {9, 79}, {10, 83}, {11.5, 84}, {12, 81}, {14, 79}, {15, 76}};
+    const Step tune[] = {{0, 81}, {1.5, 77}, {2.5, 76},  {4, 79},  {5.5, 77}, {6.5, 74}, {8, 76},
+                         {9, 79}, {10, 83},  {11.5, 84}, {12, 81}, {14, 79},  {15, 76}};
     for (const Step& s : tune) mixAt(out, bell(noteHz(s.midi), 1.4, 0.5, 2.0, 0.9), s.beat * beat, 0.1, true);
 
     for (int bar = 0; bar < 4; ++bar) {
         mixAt(out, kick(0.3, 0.4), at(bar, 0), 0.3, true);
         mixAt(out, kick(0.3, 0.4), at(bar, 2.5), 0.2, true);
         for (int e = 0; e < 8; ++e)
-            mixAt(out, hat(noise, e % 2 == 1 ? 0.04 : 0.02), at(bar, e * 0.5), e % 2 == 1 ? 0.08 : 0.05, true);
+            mixAt(out, hat(noise, e % 2 == 1 ? 0.04 : 0.02), at(bar, e * 0.5), e % 2 == 1 ? 0.08 : 0.05,
+                  true);
         mixAt(out, snare(noise, 0.12, 0.3), at(bar, 3), 0.08, true);
     }
     return loop("machine_music", std::move(out));

@@ -69,7 +69,7 @@ float drawReel(platform::Random& random, const SymbolDrawer& drawer, int reel, i
                std::span<const int, kFacePositions> previousFaces, std::vector<int>& ids) {
     if (reel < 0 || reel >= kNumReels) {
         platform::log::warning("drawReel: reel " + std::to_string(reel) +
-                            " out of range 0..2, strip left empty");
+                               " out of range 0..2, strip left empty");
         ids.clear();
         return 0;
     }
@@ -203,7 +203,7 @@ PayoutSummary calculatePayout(std::span<const int, kFacePositions> faceIcons,
     const int available = static_cast<int>(lines.size());
     if (lineCount < 0 || lineCount > available) {
         platform::log::warning("calculatePayout: lineCount " + std::to_string(lineCount) + " outside 0.." +
-                            std::to_string(available) + ", clamped");
+                               std::to_string(available) + ", clamped");
         lineCount = std::clamp(lineCount, 0, available);
     }
     for (int i = 0; i < lineCount; ++i) {

@@ -25,7 +25,8 @@ public:
     virtual SoundClip load(const std::string& path) = 0;
     // Returns a voice id (or −1 when the clip is invalid, or when a sound that does not loop
     // starts during the global pause: it would come late, all at once with the others).
-    virtual int play(const SoundClip& clip, float volume, bool loop, SoundGroup group = SoundGroup::Effects) = 0;
+    virtual int play(const SoundClip& clip, float volume, bool loop,
+                     SoundGroup group = SoundGroup::Effects) = 0;
     virtual void stop(int voice) = 0;
     virtual bool isPlaying(int voice) const = 0;
     virtual void setVolume(int voice, float volume) = 0;

@@ -124,8 +124,12 @@ public:
     void setPaused(bool paused) override { paused_ = paused; }
     bool paused() const override { return paused_; }
 
-    void setGroupVolume(SoundGroup group, float volume) override { groupVolumes_[static_cast<std::size_t>(group)] = volume; }
-    float groupVolume(SoundGroup group) const override { return groupVolumes_[static_cast<std::size_t>(group)]; }
+    void setGroupVolume(SoundGroup group, float volume) override {
+        groupVolumes_[static_cast<std::size_t>(group)] = volume;
+    }
+    float groupVolume(SoundGroup group) const override {
+        return groupVolumes_[static_cast<std::size_t>(group)];
+    }
 
     void update(float deltaSeconds) override {
         if (paused_ || !(deltaSeconds > 0.0f) || !std::isfinite(deltaSeconds)) return;

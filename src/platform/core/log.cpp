@@ -14,7 +14,8 @@ std::string* captured = nullptr;
 void write(std::string_view text, bool isWarning) {
     std::lock_guard lock(guard);
     const char* prefix = isWarning ? "warning: " : "";
-    if (echo && (isWarning || verbose)) std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
+    if (echo && (isWarning || verbose))
+        std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
     if (file != nullptr) {
         std::fprintf(file, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
         std::fflush(file);

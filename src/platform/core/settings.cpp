@@ -26,7 +26,8 @@ Settings Settings::load(const std::string& path) {
     }
     for (const auto& [key, value] : json.items()) {
         if (value.is_string()) settings.values_[key] = value.get<std::string>();
-        else log::warning("settings: " + path + ": " + key + ": expected a string; ignored");
+        else
+            log::warning("settings: " + path + ": " + key + ": expected a string; ignored");
     }
     return settings;
 }

@@ -18,8 +18,10 @@ int daysInMonth(int year, int month) {
 }  // namespace
 
 std::string usage() {
-    return "usage: zorvella [--headless] [--verbose] [--data-dir DIR] [--settings FILE] [--seed N] [--now \"YYYY-MM-DD HH:MM:SS\"]\n"
-           "                [--fps N] [--frames N | --seconds S] [--screenshot PATH] [--script FILE] [--scene NAME]\n"
+    return "usage: zorvella [--headless] [--verbose] [--data-dir DIR] [--settings FILE] [--seed N] [--now "
+           "\"YYYY-MM-DD HH:MM:SS\"]\n"
+           "                [--fps N] [--frames N | --seconds S] [--screenshot PATH] [--script FILE] "
+           "[--scene NAME]\n"
            "                [--size WxH]";
 }
 

@@ -119,7 +119,8 @@ SDL_Surface* ArtDiskCache::find(std::uint64_t content, glm::ivec2 size) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
     auto damaged = [&](const char* why) -> SDL_Surface* {
-        log::warning("art cache: " + path.string() + " is damaged (" + why + "); the art is rasterised again");
+        log::warning("art cache: " + path.string() + " is damaged (" + why +
+                     "); the art is rasterised again");
         in.close();
         std::error_code ec;
         fs::remove(path, ec);

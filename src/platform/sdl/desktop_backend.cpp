@@ -89,8 +89,12 @@ Happenings pumpWindowEvents(SDL_Window* window, glm::ivec2 outputSize, Input& in
             case SDLK_SPACE: input.keyDown(Key::Space); break;
             case SDLK_m: input.keyDown(Key::M); break;
             case SDLK_F11: input.keyDown(Key::F11); break;
-            case SDLK_a: input.keyDown(Key::A); break;
-            case SDLK_t: input.keyDown(Key::T); break;
+            case SDLK_a:
+                input.keyDown(Key::A);
+                break;
+            case SDLK_t:
+                input.keyDown(Key::T);
+                break;
             case SDLK_BACKSPACE: input.keyDown(Key::Backspace); break;
             case SDLK_DELETE: input.keyDown(Key::Delete); break;
             case SDLK_RETURN: input.keyDown(Key::Enter); break;

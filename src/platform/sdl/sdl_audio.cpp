@@ -10,12 +10,11 @@
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 
-#include <cstdarg>
-#include <cstdio>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -126,7 +125,9 @@ public:
             if (c.clip >= 0 && c.group == group) Mix_Volume(ch, mixerVolume(c.volume * volume));
         }
     }
-    float groupVolume(SoundGroup group) const override { return groupVolumes_[static_cast<std::size_t>(group)]; }
+    float groupVolume(SoundGroup group) const override {
+        return groupVolumes_[static_cast<std::size_t>(group)];
+    }
 
     void setLooping(int voice, bool loop) override {
         Channel* c = find(voice);
@@ -279,7 +280,9 @@ public:
         groupVolumes_[static_cast<std::size_t>(group)] = volume;
         if (device_) device_->setGroupVolume(group, volume);
     }
-    float groupVolume(SoundGroup group) const override { return groupVolumes_[static_cast<std::size_t>(group)]; }
+    float groupVolume(SoundGroup group) const override {
+        return groupVolumes_[static_cast<std::size_t>(group)];
+    }
     void update(float deltaSeconds) override {
         if (!device_ && opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) opened();
         if (device_) device_->update(deltaSeconds);
@@ -311,7 +314,8 @@ void alsaMessage(const char* file, int line, const char* function, int, const ch
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    log::line(std::string("audio driver: ") + file + ":" + std::to_string(line) + " " + function + ": " + text);
+    log::line(std::string("audio driver: ") + file + ":" + std::to_string(line) + " " + function + ": " +
+              text);
 }
 
 void quietAlsa() {

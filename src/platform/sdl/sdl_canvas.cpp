@@ -370,9 +370,10 @@ void SdlCanvas::State::findFaces() {
     }
     if (faces.regular.empty() && faces.bold.empty()) {
         log::warning("text: no font found in " + fontsList + " (" + std::to_string(tried) +
-                  " files tried); text is not drawn");
+                     " files tried); text is not drawn");
     } else if (faces.bold.empty()) {
-        log::warning("text: no bold font in " + fontsList + "; bold text uses " + faces.regular + " emboldened");
+        log::warning("text: no bold font in " + fontsList + "; bold text uses " + faces.regular +
+                     " emboldened");
     } else if (faces.regular.empty()) {
         log::warning("text: no regular font in " + fontsList + "; all text uses " + faces.bold);
     }

@@ -20,7 +20,7 @@ struct SoftwareTarget {
     SoftwareTarget(int width, int height) {
         if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
             log::warning("canvas: size " + std::to_string(width) + "x" + std::to_string(height) +
-                      " is not usable; using 480x800");
+                         " is not usable; using 480x800");
             width = 480;
             height = 800;
         }

@@ -57,7 +57,7 @@ std::string withArticle(std::string_view word) {
 
 void logWrongKind(const std::string& key, std::string_view stored, Kind wanted) {
     log::warning("store: key " + inQuotes(key) + " holds " + withArticle(stored) + ", read as " +
-              kindName(wanted) + "; using the fallback");
+                 kindName(wanted) + "; using the fallback");
 }
 
 // [SECTION] values held in memory
@@ -89,7 +89,7 @@ float floatOrFallback(const std::string& key, const FloatRead& read, float fallb
     if (read.found == FloatRead::Found::Number) return read.value;
     if (read.found == FloatRead::Found::Unreadable)
         log::warning("store: key " + inQuotes(key) + " holds " + read.what +
-                  ", read as float; using the fallback");
+                     ", read as float; using the fallback");
     return fallback;
 }
 
@@ -336,7 +336,7 @@ public:
         if (rc == SQLITE_OK) rc = sqlite3_step(raw) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
         if (rc == SQLITE_OK) return name;
         log::warning("store: cannot keep a copy of " + file_.string() + " as " + name + ": " +
-                  errorText(db_.get(), rc));
+                     errorText(db_.get(), rc));
         return {};
     }
 
@@ -383,7 +383,7 @@ private:
                 ? "prefs.db is locked by another program"
                 : "saving " + (failedKey.empty() ? "to prefs.db" : inQuotes(failedKey)) + " failed: " + error;
         log::warning("store: " + what + "; " + std::to_string(pending_.size()) +
-                  " changes wait in memory and are retried at the next save");
+                     " changes wait in memory and are retried at the next save");
     }
 
     int upsert(const std::string& key, const Value& value) {
@@ -427,12 +427,12 @@ private:
 
     static void badValue(const std::string& key, const Stored& stored) {
         log::warning("store: key " + inQuotes(key) + " holds " + withArticle(typeName(stored.type)) +
-                  " value in " + withArticle(stored.kind) + " row; using the fallback");
+                     " value in " + withArticle(stored.kind) + " row; using the fallback");
     }
 
     void readFailed(const std::string& key) const {
         log::warning("store: reading " + inQuotes(key) + " failed: " + errorText(db_.get(), SQLITE_ERROR) +
-                  "; using the fallback");
+                     "; using the fallback");
     }
 
     // Declared first so that it is closed after the statements are finalized.
@@ -545,7 +545,7 @@ Opened openReadOnly(const fs::path& file, const std::string& reason) {
         if (rc == SQLITE_OK) has = prepare(raw, "SELECT 1 FROM prefs WHERE key = ?1", rc);
         if (rc != SQLITE_OK) break;  // no prefs table yet: nothing to load
         log::warning("store: " + file.string() + " cannot be written (" + reason +
-                  "); loaded what it holds, progress cannot be saved this run (changes stay in memory)");
+                     "); loaded what it holds, progress cannot be saved this run (changes stay in memory)");
         result.store =
             std::make_unique<SqliteStore>(std::move(db), file, std::move(select), std::move(has), Stmt());
         return result;
@@ -673,7 +673,7 @@ std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& dataDir) {
     if (!ec && !fs::is_directory(dir, ec)) ec = std::make_error_code(std::errc::not_a_directory);
     if (ec) {
         log::warning("store: cannot create the data folder " + dir.string() + ": " + ec.message() +
-                  kInMemoryOnly);
+                     kInMemoryOnly);
         return makeMemoryStore();
     }
     const fs::path file = dir / "prefs.db";
@@ -682,11 +682,11 @@ std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& dataDir) {
         std::string movedTo;
         if (!moveAside(file, movedTo)) {
             log::warning("store: " + file.string() + " is not a sound database (" + opened.reason +
-                      ") and stays where it is" + kInMemoryOnly);
+                         ") and stays where it is" + kInMemoryOnly);
             return makeMemoryStore();
         }
         log::warning("store: " + file.string() + " is not a sound database (" + opened.reason +
-                  "); moved it aside as " + movedTo + " and started a fresh store");
+                     "); moved it aside as " + movedTo + " and started a fresh store");
         opened = tryOpen(file);
     }
     if (opened.state != Opened::State::Ok) {
