@@ -24,7 +24,8 @@ struct Play {
     }
 };
 
-// What an autospin run did: the spins it started, and whether the last of them ended on a bonus.
+// What an autospin run did: the spins it started, whether the last ended on a bonus, and the spins
+// started in the five seconds after it stopped.
 struct AutospinRun {
     int spins = 0;
     bool endedOnBonus = false;
@@ -38,17 +39,18 @@ AutospinRun autospin(Play& play, const std::string& choice) {
     play.tap("AutospinPanel Spins " + choice);
     AutospinRun run;
     bool wasSpinning = false, bonusAhead = false;
-    for (int frame = 0; frame < 60 * 120; ++frame) {
+    auto watch = [&](int& starts) {
         play.engine->step();
         const bool spinning = play.slot().spinning;
+        // The last stop starts the bonus and clears its count in one frame: noted while the reels run.
         if (spinning) bonusAhead = play.slot().tempBonusState > 0;
-        if (spinning && !wasSpinning)
-            (play.slot().autospinsLeft == 0 && run.endedOnBonus ? run.spinsAfterStop : run.spins)++;
+        if (spinning && !wasSpinning) ++starts;
         if (!spinning && wasSpinning)
             run.endedOnBonus = bonusAhead || play.user().inBonusGame || play.user().scattersLeft > 0;
         wasSpinning = spinning;
-        if (play.slot().autospinsLeft == 0 && !spinning && frame > 60 * 5) break;
-    }
+    };
+    for (int frame = 0; frame < 60 * 120 && (play.slot().autospinsLeft != 0 || wasSpinning); ++frame) watch(run.spins);
+    for (int frame = 0; frame < 60 * 5; ++frame) watch(run.spinsAfterStop);
     return run;
 }
 
