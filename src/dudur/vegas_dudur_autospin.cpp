@@ -125,7 +125,6 @@ void VegasDudur::autospinPerFrame() {
     autospinWatching_ = true;
     if (autospinsLeft > 0) --autospinsLeft;
     showAutospinState();
-    // The last spin of a count still gets its stop checked before the autospin ends.
 }
 
 // The stop of a spin the autospin asked for: a bonus or a win above the limit ends it.
