@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the game. Extra arguments go to the game. When the settings
+# Sets up, builds and starts the game. Extra arguments go to the game. It installs and builds
+# only what the game and its services need (no tests), in build-play/. When the settings
 # point the services at this machine and nothing answers there, zorvella-services is started
 # in the background for the game's run and stopped when the game ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh release
+bash scripts/setup.sh play
+bash scripts/build.sh play
+bin=build-play/bin
 
 settings=${ZORVELLA_SETTINGS:-config/settings.json}
 args=("$@")
@@ -30,7 +32,7 @@ case "$host" in
     if ! answers "$host" "$port"; then
       log_dir=${XDG_DATA_HOME:-$HOME/.local/share}/zorvella-services
       mkdir -p "$log_dir"
-      build/bin/zorvella-services --settings "$settings" --host "$host" --log "$log_dir/services.log" >/dev/null 2>&1 &
+      "$bin/zorvella-services" --settings "$settings" --host "$host" --log "$log_dir/services.log" >/dev/null 2>&1 &
       services_pid=$!
       for _ in $(seq 50); do answers "$host" "$port" && break; sleep 0.1; done
       answers "$host" "$port" || echo "zorvella-services did not start (see $log_dir/services.log); playing without it"
@@ -38,5 +40,5 @@ case "$host" in
 esac
 
 status=0
-build/bin/zorvella "$@" || status=$?
+"$bin/zorvella" "$@" || status=$?
 exit "$status"

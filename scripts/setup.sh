@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the game and the tests need. Safe to run again.
+# Installs the Debian packages the project needs. Safe to run again.
+#   setup.sh        everything: building, running, the tests, the fuzzers and the window tools
+#   setup.sh play   only what building and running the game and its services needs
 set -euo pipefail
-packages=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+play=(
+  build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsqlite3-dev nlohmann-json3-dev libglm-dev fonts-dejavu-core
   libimgui-dev libcurl4-openssl-dev libcpp-httplib-dev libbox2d-dev
+)
+develop=(
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool imagemagick
 )
+packages=("${play[@]}")
+[ "${1:-}" = "play" ] || packages+=("${develop[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -140,8 +140,8 @@ void Ads::readSources() {
             continue;
         }
         if (stored != 0)
-            platform::log::line(std::string("ads: saved ") + key.name + " " + std::to_string(stored) +
-                                " is no source; using " + std::to_string(key.fallback));
+            platform::log::warning(std::string("ads: saved ") + key.name + " " + std::to_string(stored) +
+                                   " is no source; using " + std::to_string(key.fallback));
         this->*key.field = key.fallback;
         store.setInt(key.name, key.fallback);
     }
@@ -186,14 +186,14 @@ platform::Routine Ads::FetchConfiguration() {
 void Ads::answered(const platform::HttpResponse& response) {
     if (!response.ok) {
         state = State::ERROR;
-        platform::log::line("ads: the ad-source service failed (" + response.error +
-                            "); the stored sources stay, and no video network this run");
+        platform::log::warning("ads: the ad-source service failed (" + response.error +
+                               "); the stored sources stay, and no video network this run");
         return;
     }
     std::optional<std::vector<std::string>> split = splitAnswer(response.body);
     if (!split || split->front() != "ad") {
-        platform::log::line("ads: the ad-source answer (" + std::to_string(response.body.size()) +
-                            " bytes) is not one; the stored sources stay");
+        platform::log::warning("ads: the ad-source answer (" + std::to_string(response.body.size()) +
+                               " bytes) is not one; the stored sources stay");
         return;
     }
     values = std::move(*split);
@@ -223,8 +223,8 @@ void Ads::SetAdsSource() {
     }
     const std::size_t read = off.names.size() + off.notNames;
     if (off.notNames > 0 || (numOfNet > 0 && read < static_cast<std::size_t>(numOfNet)))
-        platform::log::line("ads: of the " + std::to_string(numOfNet) + " networks to switch off, " +
-                            std::to_string(off.names.size()) + " were names that could be used");
+        platform::log::warning("ads: of the " + std::to_string(numOfNet) + " networks to switch off, " +
+                               std::to_string(off.names.size()) + " were names that could be used");
 }
 
 void Ads::KeyFromServer() {

@@ -144,7 +144,7 @@ platform::Routine Consent::LoadWebSetings() {
 void Consent::answered(const platform::HttpResponse& response) {
     if (!response.ok) {
         state = State::ERROR;
-        platform::log::line("consent: the country-code service failed (" + response.error + ")");
+        platform::log::warning("consent: the country-code service failed (" + response.error + ")");
         return;
     }
     platform::log::line("consent: country answer \"" + forLog(response.body) + "\"");

@@ -6,7 +6,7 @@
 
 namespace dudur {
 
-enum class KeyAction { Back, Spin, Mute, FullScreen, Paytable };
+enum class KeyAction { Back, Spin, Mute, FullScreen, Paytable, Autospin, Turbo };
 
 struct KeyBinding {
     platform::Key key;
@@ -20,6 +20,8 @@ inline constexpr std::array kKeyBindings{
     KeyBinding{platform::Key::M, KeyAction::Mute},
     KeyBinding{platform::Key::F11, KeyAction::FullScreen},
     KeyBinding{platform::Key::P, KeyAction::Paytable},
+    KeyBinding{platform::Key::A, KeyAction::Autospin},
+    KeyBinding{platform::Key::T, KeyAction::Turbo},
 };
 
 // True when a key bound to the action went down this frame.

@@ -51,7 +51,7 @@ VegasDudur::VegasDudur() {
 }
 
 void VegasDudur::laterIssue(const std::string& operation) {
-    platform::log::line("VegasDudur: " + operation + " is not available yet");
+    platform::log::warning("VegasDudur: " + operation + " is not available yet");
 }
 
 void VegasDudur::show(const NodeRef& node, bool isShown) {
@@ -88,8 +88,9 @@ void VegasDudur::created() {
         // A stored bet step outside this machine's steps is brought into range.
         const float top = static_cast<float>(std::max(1, maxBet) - 1);
         if (userData->currentBet > top) {
-            platform::log::line("bet step " + platform::generalNumber(userData->currentBet) + " is above this machine's top step; using " +
-                                platform::generalNumber(top));
+            platform::log::warning("bet step " + platform::generalNumber(userData->currentBet) +
+                                   " is above this machine's top step; using " +
+                                   platform::generalNumber(top));
             userData->currentBet = top;
         }
         returnOnCreation();
@@ -111,6 +112,7 @@ void VegasDudur::created() {
         if (auto* renderer = button.sprite->get<platform::SpriteView>()) button.buttonUp = renderer->sprite;
     }
     doubleWin = false;
+    restoreAutospin();
     betAmounts.assign(kBetAmounts.begin(), kBetAmounts.end());
     UpdateText();
 }
@@ -138,6 +140,8 @@ void VegasDudur::started() {
     }
     show(ButtonsMenu, true);
     startBoosts();
+    startSound();
+    showAutospinState();
     slotCamera = world().find("SlotCamera");
     services().display->keepScreenOn = true;
     if (userData != nullptr) returnOnStart();
@@ -158,6 +162,8 @@ void VegasDudur::perFrame() {
     if (actionPressed(input, KeyAction::Paytable) && paytable != nullptr && inputOpen()) paytable->Show();
     if (actionPressed(input, KeyAction::FullScreen)) services().application->toggleFullScreen();
     handleBackKey();
+    autospinPerFrame();
+    soundPerFrame();
     const bool muted = services().audio->paused();
     if (platform::textOf(OnOffText) != (muted ? "OFF" : "ON")) platform::setText(OnOffText, muted ? "OFF" : "ON");
     showSprite(ONOFF, OnOff[muted ? 1 : 0]);

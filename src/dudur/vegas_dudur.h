@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dudur/machine/economy.h"
 #include "dudur/machine/machine.h"
 #include "handoff/handoff.h"
 #include "platform/audio/audio.h"
@@ -87,7 +88,8 @@ class VegasDudur;
     FUNCTION(Settings, nullptr)                         \
     FUNCTION(Lobby, nullptr)                            \
     FUNCTION(Boost, &VegasDudur::Boost)                 \
-    FUNCTION(CollectBonus, &VegasDudur::CollectBonus)
+    FUNCTION(CollectBonus, &VegasDudur::CollectBonus)   \
+    FUNCTION(Auto, &VegasDudur::Auto)
 
 struct ButtonInfo {
 #define DUDUR_FUNCTION_TYPE(function, operation) function,
@@ -345,7 +347,6 @@ public:
     // [SECTION] boosts and offers (vegas_dudur_boosts.cpp): the boost panel, the double-win and
     // triple-X boosts, the more-bonus boost, the out-of-money gift, the free bonus and the rate prompt
     static constexpr float kMoreBonusSeconds = 120;
-    static constexpr float kGiftCoins = 1000;
     static constexpr const char* kTripleXAttention = "attention";  // the clip of animatorTripleX
     // The machine's triple-X button (TripleX) carries its picture (TripleButtonImage) and its
     // attention animation (animatorTripleX); TripleXButton is the triple-X panel's button.
@@ -425,7 +426,57 @@ public:
     void setDefaultButtonLeaderBoard();
     platform::Routine CheckForAnimatedIcons(int r, int s);
 
+    // [SECTION] autospin and turbo (vegas_dudur_autospin.cpp): spins requested one after another
+    // until a count, a bonus, a panel, a big enough win or a short balance stops them; and reels
+    // that run faster without changing any outcome
+    static constexpr int kUntilStopped = -1;
+    static constexpr std::array<int, 5> kAutospinCounts{10, 25, 50, 100, kUntilStopped};
+    // The win limits the player can set, as multiples of the total bet; 0 sets none.
+    static constexpr std::array<float, 6> kWinLimits{0, 10, 25, 50, 100, 250};
+    static constexpr float kTurboSpeedUp = 3;
+    platform::NodeRef AutospinPanel, autoCountText, winLimitText, turboText, turboBadge;
+    int autospinsLeft = 0;     // kUntilStopped, or the spins still to request
+    std::size_t winLimit = 0;  // into kWinLimits
+    bool turbo = false;
+    // The AUTO button: opens the choice, or stops the spins under way.
+    void Auto();
+    void StartAutospin(int count);
+    void StopAutospin();
+    void ChangeWinLimit(int step);
+    void ToggleTurbo();
+    // A tap on the reels: stops the autospin and, with turbo, brings the reels to their stops.
+    void TapOnReels();
+    float spinStartWait() const;
+    float reelSpeed() const;
+    platform::NodeRef reelWindow;  // the reels' hit box
+
+    // [SECTION] sound (vegas_dudur_sound.cpp): the music, the click of every button, the volumes
+    // and the sound switch, all remembered
+    struct VolumeSlider {
+        platform::SoundGroup group = platform::SoundGroup::Effects;
+        platform::NodeRef track, fill, knob, value;
+        float width = 1;  // world units
+    };
+    std::array<VolumeSlider, 2> volumeSliders;  // music, effects
+    platform::NodeRef machineMusic, clickAudio;
+    void ClickSound();
+    void GrabSlider(platform::SoundGroup group);
+
 private:
+    void restoreAutospin();
+    void autospinPerFrame();
+    void autospinAfterStop();
+    void showAutospinState();
+    bool anyPanelShown() const;
+    bool autospinWatching_ = false;
+    bool bonusAhead_ = false;
+    float autospinPause_ = 0;
+    void startSound();
+    void soundPerFrame();
+    void showVolume(const VolumeSlider& slider);
+    VolumeSlider* dragging_ = nullptr;
+    bool reelsSlammed_ = false;
+
     // Boosts (vegas_dudur_boosts.cpp): their named operations, the restore at the scene's start and
     // the frame's timers and indicators.
     void defineBoostOperations();

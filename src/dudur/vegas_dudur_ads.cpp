@@ -10,7 +10,8 @@ namespace {
 
 ads::Ads* adsOf(profile::UserData* userData) {
     ads::Ads* controller = userData != nullptr ? userData->ads : nullptr;
-    if (controller == nullptr) platform::log::line("VegasDudur: the profile has no advertising controller");
+    if (controller == nullptr)
+        platform::log::warning("VegasDudur: the profile has no advertising controller");
     return controller;
 }
 

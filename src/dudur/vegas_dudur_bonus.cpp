@@ -77,8 +77,8 @@ void VegasDudur::CallBonus() {
             break;
         default:
             // A damaged rotation starts nothing; the next trigger brings it back into range.
-            platform::log::line("VegasDudur: bonus game " + std::to_string(userData->bonusGame) +
-                                " is none of the five; nothing starts");
+            platform::log::warning("VegasDudur: bonus game " + std::to_string(userData->bonusGame) +
+                                   " is none of the five; nothing starts");
             break;
     }
 }
@@ -114,8 +114,9 @@ std::string VegasDudur::sceneOf(Visit visit) const {
 platform::Routine VegasDudur::startExternalBonus(Visit visit) {
     if (userData == nullptr) co_return;
     if (spinning || userData->inBonusGame) {
-        platform::log::line(std::string("VegasDudur: ") + handoff::nameOf(visit) + " does not start while " +
-                            (spinning ? "the reels spin" : "another bonus game runs"));
+        platform::log::warning(std::string("VegasDudur: ") + handoff::nameOf(visit) +
+                               " does not start while " +
+                               (spinning ? "the reels spin" : "another bonus game runs"));
         co_return;
     }
     {
@@ -139,8 +140,8 @@ platform::Routine VegasDudur::startExternalBonus(Visit visit) {
 }
 
 void VegasDudur::stayForMissingScene(Visit visit, const std::string& scene) {
-    platform::log::line(std::string("VegasDudur: ") + handoff::nameOf(visit) +
-                        " cannot open: this build has no scene \"" + scene + "\"; the machine plays on");
+    platform::log::warning(std::string("VegasDudur: ") + handoff::nameOf(visit) +
+                           " cannot open: this build has no scene \"" + scene + "\"; the machine plays on");
     ShowUserData();
     userData->inBonusGame = false;
     userData->inExternalBonusGame = false;
@@ -199,14 +200,14 @@ void VegasDudur::PayTable() {
         if (world().hasScene(handoff::scene::kLeaderboard))
             world().loadScene(handoff::scene::kLeaderboard);
         else
-            platform::log::line(std::string("VegasDudur: this build has no leaderboard scene \"") +
-                                handoff::scene::kLeaderboard + "\"; the machine plays on");
+            platform::log::warning(std::string("VegasDudur: this build has no leaderboard scene \"") +
+                                   handoff::scene::kLeaderboard + "\"; the machine plays on");
         return;
     }
     // Checked before the stake is taken, so a missing game leaves the win where it is.
     if (!world().hasScene(handoff::scene::kDoubleUp)) {
-        platform::log::line(std::string("VegasDudur: this build has no double-up scene \"") +
-                            handoff::scene::kDoubleUp + "\"; the win stays on the balance");
+        platform::log::warning(std::string("VegasDudur: this build has no double-up scene \"") +
+                               handoff::scene::kDoubleUp + "\"; the win stays on the balance");
         return;
     }
     const float stake = totalPayout;
@@ -244,8 +245,8 @@ void VegasDudur::creditVisit() {
     const handoff::Credit credit =
         handoff::creditFor(userData->pendingVisitCoins, handoff::mayDebit(visit), userData->coins);
     if (!credit.problem.empty())
-        platform::log::line(std::string("VegasDudur: the return from ") + handoff::nameOf(visit) + ": " +
-                            credit.problem + (credit.refused ? "; nothing is credited" : ""));
+        platform::log::warning(std::string("VegasDudur: the return from ") + handoff::nameOf(visit) + ": " +
+                               credit.problem + (credit.refused ? "; nothing is credited" : ""));
     const platform::StoreBatch paid(*services().store);
     AddCoins(credit.amount, true);
     userData->endVisit();

@@ -62,8 +62,9 @@ void VegasDudur::startBoosts() {
     if (user.isMoreBonus) {
         // The symbol table was loaded afresh with its authored classes; the boost's must be one of them.
         if (const IconInfo* chest = bonusIcon(); chest != nullptr && !isFrequency(user.tempBonusFrequency)) {
-            platform::log::line("saved TempBonusFrequency " + std::to_string(user.tempBonusFrequency) +
-                                " is not a frequency class; the more-bonus boost ends on the authored one");
+            platform::log::warning(
+                "saved TempBonusFrequency " + std::to_string(user.tempBonusFrequency) +
+                " is not a frequency class; the more-bonus boost ends on the authored one");
             user.tempBonusFrequency = static_cast<int>(chest->frequency);
         }
         SetBonusFrequency();
@@ -306,8 +307,8 @@ void VegasDudur::PrivacyPolicy() { openLink("privacyPolicyLink"); }
 void VegasDudur::openLink(const char* setting) {
     const std::string url = services().settings->get(setting);
     if (!services().links->open(url))
-        platform::log::line(std::string("VegasDudur: the link of the setting ") + setting + " (\"" + url +
-                            "\") was not opened");
+        platform::log::warning(std::string("VegasDudur: the link of the setting ") + setting + " (\"" + url +
+                               "\") was not opened");
 }
 
 }  // namespace dudur

@@ -1,10 +1,9 @@
 // Controls and displays: the pointer and the keys, the buttons and their images, lines and
 // bet, the text displays and the sound switch.
-#include "dudur/vegas_dudur.h"
-
 #include <algorithm>
 
 #include "dudur/key_bindings.h"
+#include "dudur/vegas_dudur.h"
 #include "platform/audio/audio.h"
 #include "platform/core/format.h"
 #include "platform/core/services.h"
@@ -12,6 +11,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/display.h"
+#include "profile/sound_settings.h"
 #include "profile/user_data.h"
 
 namespace dudur {
@@ -27,7 +27,7 @@ bool VegasDudur::inputOpen() const {
     // The paytable screen covers the whole machine: nothing spins unseen under it.
     const bool paytableShown = paytable != nullptr && shown(paytable->paytableBack);
     return !shown(BonusSpinPanel) && !shown(QuitPanel) && !shown(DoubleWinPanel) && !shown(boostPanel) &&
-           !shown(isOutofMoney) && !paytableShown;
+           !shown(isOutofMoney) && !shown(AutospinPanel) && !paytableShown;
 }
 
 void VegasDudur::handlePointer() {
@@ -50,10 +50,12 @@ void VegasDudur::Click(glm::vec2 screen) {
     if (camera == nullptr) return;
     const auto hit = platform::raycast(world(), camera->rayThrough(screen, *services().display), 100.0f);
     if (!hit) return;
+    if (reelWindow && hit->node == reelWindow.get()) TapOnReels();
     for (std::size_t i = 0; i < buttonInfo.size(); ++i) {
         ButtonInfo& button = buttonInfo[i];
         if (!button.sprite || button.sprite.get() != hit->node) continue;
         showSprite(button.sprite, button.buttonDown);
+        ClickSound();
         if (button.functionType != ButtonInfo::FunctionType::Spin) {
             call(functionName(button.functionType));
         } else if (userData != nullptr && userData->scattersLeft == 0) {
@@ -72,7 +74,10 @@ void VegasDudur::DarkenButtons() {
     for (auto& button : buttonInfo) {
         if (!button.sprite) continue;
         using F = ButtonInfo::FunctionType;
-        if (button.functionType == F::PayTable || button.functionType == F::Settings || button.functionType == F::Lobby) continue;
+        // AUTO stays lit: during an autospin it is the button that stops it.
+        if (button.functionType == F::PayTable || button.functionType == F::Settings ||
+            button.functionType == F::Lobby || button.functionType == F::Auto)
+            continue;
         if (auto* renderer = button.sprite->get<platform::SpriteView>(); renderer != nullptr && !(renderer->color == dim))
             renderer->color = dim;
     }
@@ -154,12 +159,15 @@ void VegasDudur::UpdateText() {
 void VegasDudur::Mute() {
     platform::AudioDevice* audio = services().audio;
     audio->setPaused(!audio->paused());
+    profile::saveMuted(*services().store, audio->paused());
 }
 
 void VegasDudur::handleBackKey() {
     if (!actionPressed(*services().input, KeyAction::Back)) return;
-    if (paytable != nullptr && shown(paytable->paytableBack)) paytable->Hide();  // the topmost screen
-    else if (shown(DoubleWinPanel)) show(DoubleWinPanel, false);
+    if (paytable != nullptr && shown(paytable->paytableBack)) return paytable->Hide();  // the topmost screen
+    if (shown(AutospinPanel)) return show(AutospinPanel, false);
+    if (autospinsLeft != 0) return StopAutospin();
+    if (shown(DoubleWinPanel)) show(DoubleWinPanel, false);
     else if (shown(RateUsPanel)) {
         show(RateUsPanel, false);
         if (userData != nullptr) userData->review = false;

@@ -70,7 +70,7 @@ void VegasDudur::showBoardCamera(bool board) {
 platform::Routine VegasDudur::BonusFade() {
     if (userData == nullptr) co_return;
     if (bonusInfo.bonusItemInfo.empty()) {
-        platform::log::line(
+        platform::log::warning(
             "VegasDudur: the machine authors no chests, so the pick bonus has nothing to open");
         picks = 0;
         co_return;

@@ -17,7 +17,7 @@ using platform::Node;
 platform::Routine VegasDudur::Spin(float Deduction) {
     profile::UserData* user = userData;
     if (user != nullptr) ++user->counterBonus;
-    if (user != nullptr && user->coins < 10) show(isOutofMoney, true);
+    if (user != nullptr && user->coins < kOutOfMoneyBelow) show(isOutofMoney, true);
     if (user != nullptr && user->winDoubleBet) setDefaultButtonLeaderBoard();
     if (user != nullptr && !user->tripleWinPayout && !user->doubleWinPayout && user->doubleWinEnabled) {
         ++user->counterDoubleWin;
@@ -50,7 +50,7 @@ platform::Routine VegasDudur::Spin(float Deduction) {
             if (auto* own = ownAudio()) own->playOnce(audioInfo[0].audioClip, audioInfo[0].audioVolume);
     }
     spinning = true;
-    co_await platform::seconds(0.4f);
+    co_await platform::seconds(spinStartWait());
 
     {
         // The stake, its experience and the win this outcome fixes are one commit: a kill during the
@@ -74,7 +74,7 @@ platform::Routine VegasDudur::Spin(float Deduction) {
 
 void VegasDudur::moveReels() {
     if (spinning) {
-        curSpinSpeed = slowSpeed ? 15.0f : 60.0f;
+        curSpinSpeed = reelSpeed();
         for (int key = 0; key < numOfReels; ++key) {
             ReelInfo& reel = reelInfo[static_cast<std::size_t>(key)];
             Node* reelNode = reel.reel.get();

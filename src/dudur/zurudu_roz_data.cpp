@@ -39,8 +39,9 @@ bool readRect(DataReader& reader, DataValue object, const std::string& path, std
 
 bool readMachineName(DataReader& reader, DataValue root, std::string& out) {
     if (!root.isObject()) return reader.fail("(top level)", "expected an object");
-    reader.warnUnknown(
-        root, "", {"machine", "sounds", "spinSounds", "bonusSymbolSound", "buttons", "captions", "displays"});
+    reader.warnUnknown(root, "",
+                       {"machine", "sounds", "spinSounds", "bonusSymbolSound", "machineMusic", "clickSound",
+                        "buttons", "captions", "displays"});
     if (!reader.requireString(root, "", "machine", out)) return false;
     const std::filesystem::path name(out);
     const bool inside = !name.empty() && name.is_relative() &&
@@ -87,6 +88,8 @@ bool readScene(DataReader& reader, DataValue root, SceneData& data) {
         if (!reader.stringValue((*spins)[i], DataReader::index("spinSounds", i), data.spinSounds[i]))
             return false;
     if (!reader.readString(root, "", "bonusSymbolSound", data.bonusSymbolSound) ||
+        !reader.readString(root, "", "machineMusic", data.machineMusic) ||
+        !reader.readString(root, "", "clickSound", data.clickSound) ||
         !reader.readObjects(root, "buttons", 9, kMaxButtons, true,
                             {"function", "up", "down", "rect", "label", "hidden"}, data.buttons,
                             readButton) ||

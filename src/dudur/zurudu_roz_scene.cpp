@@ -45,7 +45,7 @@ platform::Camera& buildCamera(World& world, Color background) {
 }
 
 void buildErrorScene(Kit& kit, const std::string& error) {
-    platform::log::line("ZuruduRoz: scene data refused: " + error);
+    platform::log::warning("ZuruduRoz: scene data refused: " + error);
     buildCamera(kit.world(), Color::rgb(0x140a24));
     kit.text("Error Title", "The machine cannot start", {kCabinet.cameraCentre.x, 1.0f, 0}, 0.4f, kGold,
              Labels);
@@ -283,6 +283,37 @@ void buildSounds(World& world, VegasDudur& controller, const SceneData& data) {
     Node& bonusSymbol = world.create("BonusSymbolAudio");
     bonusSymbol.add<platform::SoundPlayer>().clip = clip(data.bonusSymbolSound);
     controller.bonusSymbolAudio = &bonusSymbol;
+    Node& music = world.create("MachineMusic");
+    auto& musicPlayer = music.add<platform::SoundPlayer>();
+    musicPlayer.clip = clip(data.machineMusic);
+    musicPlayer.loop = true;
+    musicPlayer.volume = 0.5f;
+    musicPlayer.group = platform::SoundGroup::Music;
+    controller.machineMusic = &music;
+    Node& click = world.create("ClickAudio");
+    auto& clickPlayer = click.add<platform::SoundPlayer>();
+    clickPlayer.clip = clip(data.clickSound);
+    clickPlayer.volume = 0.7f;
+    controller.clickAudio = &click;
+}
+
+// The reels take a tap (to stop an autospin, or with turbo to stop the reels), behind the buttons.
+void buildReelWindow(World& world, VegasDudur& controller) {
+    Node& window = world.create("ReelWindow");
+    window.setPosition({kReelX[1], kReelY, 1.0f});
+    window.add<platform::HitBox>(glm::vec3(kReelX[2] - kReelX[0] + 2.0f, 6.0f, 0.2f));
+    controller.reelWindow = &window;
+}
+
+// The AUTO button's word or count, and the lamp that says turbo is on.
+void buildAutoButton(Kit& kit, VegasDudur& controller) {
+    Node* button = kit.world().find("Button Auto");
+    if (button == nullptr) return;
+    controller.autoCountText =
+        &kit.text("AutoCount", "AUTO", kCabinet.centre({8, 147, 50, 11}), 0.19f, kCream, Labels, button);
+    Node& badge = kit.sprite("TurboBadge", "ui/turbo_badge.svg", {9, 101, 48, 15}, Labels, button);
+    kit.text("TurboBadge Word", "TURBO", badge.position(), 0.15f, Color::white(), Labels + 1, &badge);
+    controller.turboBadge = &badge;
 }
 
 // [SECTION] the pick bonus: its board of chests
@@ -336,7 +367,7 @@ void buildPickBonusBoard(World& world, VegasDudur& controller, const MachineDefi
          Sprite{"bonus/lights_all.svg", screenSize}},
         0.1f,
         false};
-    lights.add<platform::SoundPlayer>();
+    lights.add<platform::SoundPlayer>().group = platform::SoundGroup::Music;
     info.bonusBackground = &lights;
 
     Node& title = board.sprite("Bonus Title", "bonus/title_plate.svg", {30, 34, 420, 120}, Deck, root);
@@ -500,6 +531,72 @@ private:
     Node& panel_;
 };
 
+// The music and effects volumes in the menu, each a track with a knob that follows the finger.
+void buildVolumeSliders(Kit& kit, VegasDudur& controller) {
+    Node& menu = *controller.MenuPanel;
+    Plate plate(kit, menu);
+    const char* names[] = {"MUSIC", "EFFECTS"};
+    const platform::SoundGroup groups[] = {platform::SoundGroup::Music, platform::SoundGroup::Effects};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const float y = 82 + 44 * static_cast<float>(i);
+        plate.line(std::string(names[i]) + " Caption", names[i], 30, y, 0.24f, kGold,
+                   platform::TextAlign::Left);
+        VegasDudur::VolumeSlider& slider = controller.volumeSliders[i];
+        slider.group = groups[i];
+        slider.track =
+            &plate.picture(std::string(names[i]) + " Slider", "ui/slider_track.svg", {130, y - 9, 190, 18});
+        slider.width = kCabinet.size(174, 0).x;
+        slider.track->add<platform::HitBox>(glm::vec3(kCabinet.size(210, 40), 0.1f));
+        slider.track->add<platform::UiButton>().onClick = [&controller, group = groups[i]] {
+            controller.GrabSlider(group);
+        };
+        Node& fill = plate.picture(std::string(names[i]) + " Fill", "ui/slider_fill.svg",
+                                   {138, y - 4, 174, 8}, scenekit::PanelItems);
+        fill.get<platform::SpriteView>()->pivot = {0.0f, 0.5f};
+        fill.setPosition(plate.at(138, y));
+        fill.get<platform::SpriteView>()->drawOrder += 1;
+        slider.fill = &fill;
+        Node& knob =
+            plate.picture(std::string(names[i]) + " Knob", "ui/slider_knob.svg", {300, y - 13, 26, 26});
+        knob.get<platform::SpriteView>()->drawOrder += 2;
+        slider.knob = &knob;
+        slider.value = &plate.line(std::string(names[i]) + " Value", "80%", 370, y, 0.22f, Color::white());
+    }
+}
+
+// Autospin: how many spins, when a win stops them, and turbo.
+void buildAutospinPanel(Kit& kit, VegasDudur& controller) {
+    Node& panel = kit.panel(
+        {.name = "AutospinPanel",
+         .title = "AUTOSPIN",
+         .body = {},
+         .buttons = {{"TURBO", [&controller] { controller.ToggleTurbo(); }},
+                     {"CLOSE", [&panel = controller.AutospinPanel] { VegasDudur::show(panel, false); }}},
+         .closesInput = true});
+    Plate plate(kit, panel);
+    plate.line("Count Caption", "SPINS", 200, 64, 0.22f, kGold);
+    float x = 22;
+    for (const int count : VegasDudur::kAutospinCounts) {
+        const bool untilStopped = count == VegasDudur::kUntilStopped;
+        const std::string label = untilStopped ? "UNTIL STOP" : std::to_string(count);
+        const float width = untilStopped ? 110 : 58;
+        plate.button(
+            "Spins " + label, label, {x, 78, width, 44},
+            [&controller, count] { controller.StartAutospin(count); }, untilStopped ? 0.2f : 0.3f);
+        x += width + 8;
+    }
+    plate.line("Limit Caption", "STOP ON A WIN ABOVE", 200, 146, 0.22f, kGold);
+    plate.button(
+        "Limit Down", "-", {62, 160, 44, 40}, [&controller] { controller.ChangeWinLimit(-1); }, 0.4f);
+    plate.picture("Limit Plate", "ui/display_plate.svg", {114, 158, 172, 44});
+    controller.winLimitText = &plate.line("Limit", "NO LIMIT", 200, 180, 0.26f, Color::white());
+    controller.winLimitText->get<platform::TextView>()->drawOrder += 1;
+    plate.button(
+        "Limit Up", "+", {294, 160, 44, 40}, [&controller] { controller.ChangeWinLimit(1); }, 0.4f);
+    controller.turboText = kit.world().find("AutospinPanel TURBO Label");
+    controller.AutospinPanel = &panel;
+}
+
 // Menu, information, rate, no-connection and triple-win panels leave the machine's input open; the
 // offers and the quit question close it. The order of creation is the order of the layers:
 // information opens over the menu, and an input-closing panel over any other. The offers' panels
@@ -517,9 +614,10 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
     controller.MenuPanel =
         &kit.panel({.name = "MenuPanel",
                     .title = "MENU",
-                    .body = {"Sound and information"},
+                    .body = {},
                     .buttons = {{"INFO", op("InfoOn")}, {"SOUND", op("Mute")}, {"CLOSE", op("MenuQuit")}}});
     buildSoundSwitch(kit, controller);
+    buildVolumeSliders(kit, controller);
     Node& info = kit.panel({.name = "InfoPanel",
                             .title = "HOW TO PLAY",
                             .body = {"Pick your lines and bet, then SPIN.", "Symbols pay in any order; a lone",
@@ -635,11 +733,25 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
     }
     controller.boostPanel = &boost;
 
+    buildAutospinPanel(kit, controller);
+
     controller.QuitPanel = &kit.panel({.name = "QuitPanel",
                                        .title = "LEAVE?",
                                        .body = {"Your coins are saved."},
                                        .buttons = {{"YES", op("YesQuit")}, {"NO", op("NoQuit")}},
                                        .closesInput = true});
+}
+
+// Every retained button of the scene clicks as it acts; the machine's own buttons click in Click.
+void addClickSounds(World& world, VegasDudur& controller) {
+    world.forEachNode([&controller](Node& node) {
+        auto* button = node.get<platform::UiButton>();
+        if (button == nullptr || !button->onClick) return;
+        button->onClick = [&controller, action = std::move(button->onClick)] {
+            controller.ClickSound();
+            action();
+        };
+    });
 }
 
 }  // namespace
@@ -671,9 +783,12 @@ void buildZuruduRoz(World& world) {
     buildWinExplained(kit, controller);
     buildBonusWord(world, controller);
     buildSounds(world, controller, data);
+    buildReelWindow(world, controller);
+    buildAutoButton(kit, controller);
     buildIndicators(kit, controller);
     buildPickBonusBoard(world, controller, data.machine);
     buildPanels(kit, controller);
+    addClickSounds(world, controller);
 }
 
 }  // namespace dudur

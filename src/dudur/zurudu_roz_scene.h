@@ -46,6 +46,8 @@ struct SceneData {
     std::vector<SoundSpec> sounds;
     std::vector<std::string> spinSounds;
     std::string bonusSymbolSound;
+    std::string machineMusic;  // loops while the machine is played
+    std::string clickSound;    // every button's press
     std::vector<ButtonSpec> buttons;
     std::vector<DisplaySpec> displays;
     std::vector<CaptionSpec> captions;

@@ -67,7 +67,7 @@ std::optional<LobbyData> loadLobbyData(const platform::Assets& assets) {
     std::string text, error;
     std::optional<LobbyData> data;
     if (platform::readTextFile(path, text, error)) data = parseLobbyData(text, path, error);
-    if (!data) platform::log::line("Lobby: scene data refused, no machines are offered: " + error);
+    if (!data) platform::log::warning("Lobby: scene data refused, no machines are offered: " + error);
     return data;
 }
 

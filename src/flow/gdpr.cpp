@@ -13,7 +13,7 @@ namespace flow {
 void GDPR::started() {
     std::string text = services().settings->get("consentText");
     if (text.empty()) {
-        platform::log::line("GDPR: the settings have no consentText; showing the short wording");
+        platform::log::warning("GDPR: the settings have no consentText; showing the short wording");
         text =
             "We use an ad service to personalise the ads you see. By agreeing, you confirm that you are "
             "over the age of 16 and would like a personalised ad experience.";
@@ -42,7 +42,7 @@ void GDPR::onNoClick() {
 void GDPR::onPLClick() {
     const std::string link = services().settings->get("privacyPolicyLink");
     if (!services().links->open(link))
-        platform::log::line("GDPR: the privacy policy " + link + " could not be opened");
+        platform::log::warning("GDPR: the privacy policy " + link + " could not be opened");
 }
 
 void GDPR::onCloseClick() { world().loadScene(lobbySceneName(*services().settings)); }

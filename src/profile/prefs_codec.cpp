@@ -95,8 +95,8 @@ Clock::time_point getTimePrefs(platform::KeyValueStore& store, const std::string
             lastText = text;
             return *time;
         }
-        platform::log::line("profile: " + key + " holds \"" + shortened(text) +
-                            "\", which is not a date-time; starting it again from now");
+        platform::log::warning("profile: " + key + " holds \"" + shortened(text) +
+                               "\", which is not a date-time; starting it again from now");
     }
     setTimePrefs(store, key, now, lastText);
     return now;

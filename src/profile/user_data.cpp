@@ -19,6 +19,7 @@
 #include "platform/store/store.h"
 #include "profile/prefs_codec.h"
 #include "profile/saved_keys.h"
+#include "profile/sound_settings.h"
 
 namespace profile {
 namespace {
@@ -83,10 +84,11 @@ platform::SoundPlayer* UserData::sound() const { return node().get<platform::Sou
 
 void UserData::created() {
     doubleWinEnabled = true;
-    freeBonusPeriod = 10800;
+    freeBonusPeriod = kFreeBonusPeriod;
     notificationPeriod = 172800;
     platform::log::line("UserData Awake");
     node().persistent = true;
+    restoreSound(store(), *world().services().audio);
 
     // What the start writes (a first start's defaults, the counters) is one commit.
     const platform::StoreBatch start(store());
@@ -152,9 +154,10 @@ void UserData::repairDamagedBalance() {
     const std::string found =
         saved.found == Found::Number ? "the number " + platform::generalNumber(saved.value) : saved.what;
     const std::string copy = store().keepCopyAside();
-    platform::log::line("saved Coins holds " + found + ", which is not a balance; " +
-                        (copy.empty() ? "no copy of the store could be kept" : "kept the store as " + copy) +
-                        "; using " + platform::fixedNoDecimals(kFirstRunCoins));
+    platform::log::warning(
+        "saved Coins holds " + found + ", which is not a balance; " +
+        (copy.empty() ? "no copy of the store could be kept" : "kept the store as " + copy) + "; using " +
+        platform::fixedNoDecimals(kFirstRunCoins));
     store().setFloat(key::coins.name, kFirstRunCoins);
 }
 
@@ -176,8 +179,8 @@ void UserData::creditOwed(const SavedKey& key, const std::string& why) {
     if (owed == 0) return;
     const platform::StoreBatch credit(store());
     if (!isSane(owed)) {
-        platform::log::line(std::string("saved ") + key.name + " " + platform::generalNumber(owed) +
-                            " is not valid; dropped");
+        platform::log::warning(std::string("saved ") + key.name + " " + platform::generalNumber(owed) +
+                               " is not valid; dropped");
     } else {
         platform::log::line("paying " + why + ": " + platform::fixedNoDecimals(owed));
         AddCoins(owed, true, static_cast<int>(currentBet));
@@ -229,13 +232,13 @@ void UserData::restoreVisit() {
         return;
     }
     if (visit != handoff::Visit::doubleUp && !pendingVisitResult) {
-        platform::log::line(std::string("the last run ended during ") + handoff::nameOf(visit) +
-                            ", before its result; it starts again");
+        platform::log::warning(std::string("the last run ended during ") + handoff::nameOf(visit) +
+                               ", before its result; it starts again");
         restartBonus = pendingVisit;
         return;
     }
-    platform::log::line(std::string("the last run ended during ") + handoff::nameOf(visit) +
-                        "; what it owes is credited at the machine's start");
+    platform::log::warning(std::string("the last run ended during ") + handoff::nameOf(visit) +
+                           "; what it owes is credited at the machine's start");
     sceneFlag(visit) = true;
 }
 
@@ -245,16 +248,16 @@ void UserData::heardCoins(handoff::RecordId record, float amount) {
     const auto visit = static_cast<handoff::Visit>(pendingVisit);
     if (visit == handoff::Visit::none || handoff::recordOf(visit) != record) {
         if (amount != 0 && record != handoff::RecordId::score)
-            platform::log::line(std::string(handoff::nameOf(record)) + " brought " +
-                                platform::generalNumber(amount) +
-                                " coins, but no visit of its scene is under way; nothing is credited");
+            platform::log::warning(std::string(handoff::nameOf(record)) + " brought " +
+                                   platform::generalNumber(amount) +
+                                   " coins, but no visit of its scene is under way; nothing is credited");
         return;
     }
     const handoff::Credit credit = handoff::creditFor(amount, handoff::mayDebit(visit), coins);
     if (!credit.problem.empty()) {
         const std::string standing = "; the " + platform::generalNumber(pendingVisitCoins) + " coins owed stand";
-        platform::log::line(std::string(handoff::nameOf(record)) + " from " + handoff::nameOf(visit) + ": " +
-                            credit.problem + (credit.refused ? standing : ""));
+        platform::log::warning(std::string(handoff::nameOf(record)) + " from " + handoff::nameOf(visit) +
+                               ": " + credit.problem + (credit.refused ? standing : ""));
     }
     if (!credit.refused) pendingVisitCoins = credit.amount;
     pendingVisitResult = true;
@@ -324,8 +327,9 @@ void UserData::perFrame() {
             if (elapsed < 0) {
                 // A collection in the future: the clock was set back. The period starts again now
                 // rather than waiting for the clock to come back to it.
-                platform::log::line("the last free bonus lies " + std::to_string(-elapsed) +
-                                    " s in the future (the clock was set back); its period starts again now");
+                platform::log::warning(
+                    "the last free bonus lies " + std::to_string(-elapsed) +
+                    " s in the future (the clock was set back); its period starts again now");
                 setLastFreeBonus();
             } else if (elapsed > freeBonusPeriod) {
                 freeBonusActive = true;
@@ -499,8 +503,8 @@ void UserData::load(const SavedKey& key) {
 void UserData::repairLoaded(const SavedKey& key) {
     const auto repairValue = [&](auto& value) {
         if (const std::optional<double> safe = safeValue(key.check, value)) {
-            platform::log::line(std::string("saved ") + key.name + " " + std::to_string(value) +
-                                " is not valid; using " + std::to_string(static_cast<int>(*safe)));
+            platform::log::warning(std::string("saved ") + key.name + " " + std::to_string(value) +
+                                   " is not valid; using " + std::to_string(static_cast<int>(*safe)));
             value = static_cast<std::remove_reference_t<decltype(value)>>(*safe);
         }
     };
@@ -508,15 +512,15 @@ void UserData::repairLoaded(const SavedKey& key) {
         case Check::experienceOfLevel:
             if (!isSane(experience)) {
                 experience = experienceAtStartOf(level);
-                platform::log::line(std::string("saved ") + key.name + " is not valid; using " +
-                                    platform::fixedNoDecimals(experience));
+                platform::log::warning(std::string("saved ") + key.name + " is not valid; using " +
+                                       platform::fixedNoDecimals(experience));
             }
             break;
         case Check::levelThresholds:
             if (!isSane(experienceToLevel) || !isSane(lastLevelExperience) ||
                 experienceToLevel <= lastLevelExperience) {
-                platform::log::line("saved level thresholds are not valid; using those of level " +
-                                    std::to_string(level));
+                platform::log::warning("saved level thresholds are not valid; using those of level " +
+                                       std::to_string(level));
                 experienceToLevel = experienceToReach(level);
                 lastLevelExperience = experienceAtStartOf(level);
             }

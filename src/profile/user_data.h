@@ -94,7 +94,8 @@ public:
     int interstitialBonusCounter = 0;
     platform::TimePoint lastFreeBonusDate{};
     std::string lastFreeBonus;
-    int freeBonusPeriod = 10800;
+    static constexpr int kFreeBonusPeriod = 10800;  // 3 hours
+    int freeBonusPeriod = kFreeBonusPeriod;
     int notificationPeriod = 172800;
     float pendingWin = 0;  // mirrors the saved PendingWin
     // The visit of another scene whose return the machine owes, kept in the store from its start

@@ -141,9 +141,9 @@ TEST(Sim, SeededRunsLandOnTheExactLineFigures) {
         options.boost = Boost::doubled;
         const Report all = mustRun(options);
         const double rtp = exactLine(authored(), all.options).rtp;
+        // Within 4.5 standard errors, as the counts above: a 95 % interval misses one seeded run in twenty.
         const auto [low, high] = all.rtpCi95();
-        EXPECT_GT(rtp, low);
-        EXPECT_LT(rtp, high);
+        EXPECT_NEAR(rtp, (low + high) / 2, (high - low) / 2 * 4.5 / 1.96);
     }
 }
 

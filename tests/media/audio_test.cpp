@@ -103,7 +103,9 @@ TEST_F(AudioTest, SilentVoicesRunOutOnGameTimeUnlessLoopingOrPaused) {
     audio->setPaused(true);
     EXPECT_TRUE(audio->paused());
     audio->update(10.0f);
-    const int startedPaused = audio->play(clip, 1.0f, false);
+    // Heard after the pause it would come late, and all at once with the others.
+    EXPECT_EQ(audio->play(clip, 1.0f, false), -1);
+    const int startedPaused = audio->play(clip, 1.0f, true);
     audio->update(10.0f);
     EXPECT_TRUE(audio->isPlaying(held));
     EXPECT_TRUE(audio->isPlaying(startedPaused));
@@ -112,7 +114,7 @@ TEST_F(AudioTest, SilentVoicesRunOutOnGameTimeUnlessLoopingOrPaused) {
     EXPECT_TRUE(audio->isPlaying(held));
     audio->update(0.2f);
     EXPECT_FALSE(audio->isPlaying(held));
-    EXPECT_FALSE(audio->isPlaying(startedPaused));
+    EXPECT_TRUE(audio->isPlaying(startedPaused));
 }
 
 // What both devices must answer alike without any time passing.
@@ -166,22 +168,36 @@ TEST_P(EveryDeviceTest, StaleVoiceIdsNeverTouchNewerSounds) {
     EXPECT_EQ(audio->play(SoundClip{}, 1.0f, false), -1);
 }
 
-TEST_P(EveryDeviceTest, PausedVoicesKeepCountingAsPlaying) {
+// The pause holds what plays; of what starts during it only a loop is heard after it, so that
+// unmuting does not start every sound asked for meanwhile at once.
+TEST_P(EveryDeviceTest, PausedVoicesKeepCountingAsPlayingAndOnlyLoopsStartDuringThePause) {
     const int before = audio->play(clip, 0.1f, true);
+    const int oneShotBefore = audio->play(clip, 0.1f, false);
     audio->setPaused(true);
     EXPECT_TRUE(audio->paused());
-    const int during = audio->play(clip, 0.1f, false);
+    EXPECT_EQ(audio->play(clip, 0.1f, false), -1);
+    const int during = audio->play(clip, 0.1f, true, platform::SoundGroup::Music);
     ASSERT_GE(during, 0);
     EXPECT_TRUE(audio->isPlaying(before));
+    EXPECT_TRUE(audio->isPlaying(oneShotBefore));
     EXPECT_TRUE(audio->isPlaying(during));
-    const int stoppedWhilePaused = audio->play(clip, 0.1f, false);
+    const int stoppedWhilePaused = audio->play(clip, 0.1f, true);
     audio->stop(stoppedWhilePaused);
-    audio->setLooping(during, true);
     audio->setPaused(false);
     EXPECT_FALSE(audio->paused());
     EXPECT_TRUE(audio->isPlaying(before));
+    EXPECT_TRUE(audio->isPlaying(oneShotBefore));
     EXPECT_TRUE(audio->isPlaying(during));
     EXPECT_FALSE(audio->isPlaying(stoppedWhilePaused));
+}
+
+TEST_P(EveryDeviceTest, GroupVolumesAreKeptApart) {
+    EXPECT_FLOAT_EQ(audio->groupVolume(platform::SoundGroup::Music), 1.0f);
+    const int music = audio->play(clip, 0.5f, true, platform::SoundGroup::Music);
+    audio->setGroupVolume(platform::SoundGroup::Music, 0.25f);
+    EXPECT_FLOAT_EQ(audio->groupVolume(platform::SoundGroup::Music), 0.25f);
+    EXPECT_FLOAT_EQ(audio->groupVolume(platform::SoundGroup::Effects), 1.0f);
+    EXPECT_TRUE(audio->isPlaying(music));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, EveryDeviceTest,
@@ -199,7 +215,7 @@ TEST_F(AudioTest, MixerOpenedInBackgroundKeepsAPauseAskedWhileOpening) {
     EXPECT_TRUE(audio->paused());
     const SoundClip clip = clipOf(*audio, "long.wav", {1, 8000, 16, 8000 * 60, false});
     ASSERT_TRUE(clip);
-    const int voice = audio->play(clip, 0.1f, false);
+    const int voice = audio->play(clip, 0.1f, true);
     EXPECT_TRUE(audio->paused());
     EXPECT_TRUE(audio->isPlaying(voice));
     audio->setPaused(false);

@@ -78,6 +78,8 @@ public:
     struct Played {
         std::string clip;  // the file's stem
         float volume;
+        int voice = -1;
+        bool loop = false;
     };
     explicit RecordingAudio(platform::Engine& engine)
         : services_(engine.services()), device_(*services_.audio) {
@@ -95,9 +97,10 @@ public:
     }
 
     platform::SoundClip load(const std::string& path) override { return device_.load(path); }
-    int play(const platform::SoundClip& clip, float volume, bool loop) override {
-        played.push_back({clip.name, volume});
-        return device_.play(clip, volume, loop);
+    int play(const platform::SoundClip& clip, float volume, bool loop, platform::SoundGroup group) override {
+        const int voice = device_.play(clip, volume, loop, group);
+        played.push_back({clip.name, volume, voice, loop});
+        return voice;
     }
     void stop(int voice) override { device_.stop(voice); }
     bool isPlaying(int voice) const override { return device_.isPlaying(voice); }
@@ -105,6 +108,10 @@ public:
     void setLooping(int voice, bool loop) override { device_.setLooping(voice, loop); }
     void setPaused(bool paused) override { device_.setPaused(paused); }
     bool paused() const override { return device_.paused(); }
+    void setGroupVolume(platform::SoundGroup group, float volume) override {
+        device_.setGroupVolume(group, volume);
+    }
+    float groupVolume(platform::SoundGroup group) const override { return device_.groupVolume(group); }
     void update(float deltaSeconds) override { device_.update(deltaSeconds); }
 
 private:

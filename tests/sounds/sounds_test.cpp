@@ -96,6 +96,7 @@ const Expected kSounds[] = {
     {"click", 0.04, 0.08, false},      {"refusal", 0.3, 0.4, false},     {"level_up", 1.2, 1.6, false},
     {"card_flip", 0.15, 0.2, false},   {"card_pair", 0.5, 0.7, false},   {"memory_win", 1.6, 2.0, false},
     {"wheel_tick", 0.06, 0.08, false}, {"wheel_win", 1.5, 1.7, false},
+    {"machine_music", 10.0, 10.0, true},
 };
 
 fs::path scratch(const char* tag) {

@@ -31,7 +31,7 @@ std::string column(sqlite3_stmt* statement, int index) {
 
 bool runsToTheEnd(sqlite3* db, Statement& statement, const char* what) {
     if (statement.get() != nullptr && sqlite3_step(statement.get()) == SQLITE_DONE) return true;
-    platform::log::line(std::string("leaderboard: cannot ") + what + ": " + sqlite3_errmsg(db));
+    platform::log::warning(std::string("leaderboard: cannot ") + what + ": " + sqlite3_errmsg(db));
     return false;
 }
 
@@ -65,7 +65,7 @@ std::optional<std::vector<BoardEntry>> Leaderboard::board() const {
     Statement query(
         db_, "SELECT name, score, seconds, short_text, date FROM entries ORDER BY score DESC, added, name");
     if (query.get() == nullptr) {
-        platform::log::line(std::string("leaderboard: cannot read the board: ") + sqlite3_errmsg(db_));
+        platform::log::warning(std::string("leaderboard: cannot read the board: ") + sqlite3_errmsg(db_));
         return std::nullopt;
     }
     std::vector<BoardEntry> entries;
@@ -78,7 +78,7 @@ std::optional<std::vector<BoardEntry>> Leaderboard::board() const {
                            .date = column(query.get(), 4)});
     }
     if (step != SQLITE_DONE) {
-        platform::log::line(std::string("leaderboard: cannot read the board: ") + sqlite3_errmsg(db_));
+        platform::log::warning(std::string("leaderboard: cannot read the board: ") + sqlite3_errmsg(db_));
         return std::nullopt;
     }
     return entries;

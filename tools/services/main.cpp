@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
 
     auto server = services::ServicesServer::start(*config, error);
     if (!server) {
-        platform::log::line("services: " + error);
+        platform::log::warning("services: " + error);
         return 1;
     }
     std::printf("zorvella-services: listening on http://%s:%d\n", config->host.c_str(), server->port());

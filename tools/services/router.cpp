@@ -113,7 +113,7 @@ Reply Router::canned(const CannedAnswer& answer) const {
     if (!answer.file.empty()) {
         std::string error;
         if (!platform::readTextFile(answer.file, reply.body, error)) {
-            platform::log::line("services: " + error);
+            platform::log::warning("services: " + error);
             return plain(500, "the answer file cannot be read\n");
         }
     }

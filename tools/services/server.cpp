@@ -74,7 +74,7 @@ std::unique_ptr<ServicesServer> ServicesServer::start(const ServicesConfig& conf
     if (!parts->board) return nullptr;
     parts->router = std::make_unique<Router>(parts->config, *parts->board);
     if (config.privateCode.empty())
-        platform::log::line("services: no private code is set; every leaderboard write is refused");
+        platform::log::warning("services: no private code is set; every leaderboard write is refused");
 
     Parts& p = *parts;
     httplib::Server& http = p.http;

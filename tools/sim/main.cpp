@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -13,6 +14,8 @@
 #include "platform/core/data_file.h"
 #include "asset_path.h"
 #include "memory_sim.h"
+#include "profile/saved_keys.h"
+#include "sessions.h"
 #include "sim_core.h"
 #include "wheel_sim.h"
 
@@ -26,13 +29,17 @@ constexpr const char* kUsage =
     "                    [--threads T] [--lines L] [--bet-step B] [--boost none|double|triple]\n"
     "                    [--more-bonus] [--pick-visits N] [--json]\n"
     "       zorvella-sim --game memory [--board FILE] [--visits N] [--seed S] [--strategy random|in-order] [--json]\n"
-    "       zorvella-sim --game wheel [--setup FILE] [--visits N] [--seed S] [--turn free|paid] [--json]\n";
+    "       zorvella-sim --game wheel [--setup FILE] [--visits N] [--seed S] [--turn free|paid] [--json]\n"
+    "       zorvella-sim --sessions N [--spins-per-session K] [--seconds-per-spin S]\n"
+    "                    [--other-game-pay F] [--seed S] [--threads T] [--lines L] [--bet-step B]\n"
+    "                    [--more-bonus] [--json]\n";
 
 struct CommandLine {
     sim::Options options;
     std::string machinePath;
     std::uint64_t pickVisits = 1'000'000;  // at each bet
     bool json = false;
+    std::optional<sim::SessionOptions> sessions;  // whole player sessions instead of the par sheet
 };
 
 // The pick bonus at every bet step, simulated through the game's rules and computed exactly.
@@ -114,6 +121,18 @@ CommandLine parse(int argc, char** argv) {
             cl.options.lines = static_cast<int>(parseCount(arg, next(), 1, 1000));
         } else if (arg == "--bet-step") {
             cl.options.betStep = static_cast<int>(parseCount(arg, next(), 0, kMaxBet - 1));
+        } else if (arg == "--sessions") {
+            if (!cl.sessions) cl.sessions.emplace();
+            cl.sessions->sessions = parseCount(arg, next(), 1, 100'000'000ULL);
+        } else if (arg == "--spins-per-session") {
+            if (!cl.sessions) cl.sessions.emplace();
+            cl.sessions->spinsPerSession = parseCount(arg, next(), 1, 10'000'000ULL);
+        } else if (arg == "--seconds-per-spin") {
+            if (!cl.sessions) cl.sessions.emplace();
+            cl.sessions->secondsPerSpin = static_cast<double>(parseCount(arg, next(), 1, 3600));
+        } else if (arg == "--other-game-pay") {
+            if (!cl.sessions) cl.sessions.emplace();
+            cl.sessions->otherGamePay = static_cast<double>(parseCount(arg, next(), 1, 100000));
         } else if (arg == "--boost") {
             const std::string boost = next();
             if (boost == "none")
@@ -297,6 +316,70 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
 
 }  // namespace
 
+void printSessions(const std::string& path, const sim::SessionReport& r, bool json) {
+    const auto& o = r.options;
+    const double sessions = static_cast<double>(o.sessions);
+    if (json) {
+        using platform::DataBuilder;
+        DataBuilder out = DataBuilder::object();
+        out.set("sessions", o.sessions);
+        out.set("spins_per_session", o.spinsPerSession);
+        out.set("seed", o.seed);
+        out.set("lines", o.lines);
+        out.set("bet_per_line", r.betPerLine);
+        out.set("start_balance", r.startBalance);
+        out.set("seconds_per_spin", o.secondsPerSpin);
+        out.set("other_game_pay", o.otherGamePay);
+        out.set("ran_out_within_50", r.sessionShare(r.ranOutWithin50));
+        out.set("ran_out_within_100", r.sessionShare(r.ranOutWithin100));
+        out.set("ran_out_within_500", r.sessionShare(r.ranOutWithin500));
+        out.set("balance_p10", r.percentile(0.1));
+        out.set("balance_median", r.percentile(0.5));
+        out.set("balance_p90", r.percentile(0.9));
+        out.set("win_share", r.share(r.wins));
+        out.set("big_win_share", r.share(r.bigWins));
+        out.set("bonus_share", r.share(r.bonusTurns));
+        out.set("screens_without_paying_symbol", r.share(r.screensWithoutPayingSymbol));
+        out.set("gifts_per_session", static_cast<double>(r.gifts) / sessions);
+        out.set("free_bonuses_per_session", static_cast<double>(r.freeBonuses) / sessions);
+        out.set("return_lines", r.staked > 0 ? r.lineWon / r.staked : 0);
+        out.set("return_bonuses", r.staked > 0 ? r.bonusWon / r.staked : 0);
+        std::puts(out.text(2).c_str());
+        return;
+    }
+    std::printf("Sessions  %s\n", path.c_str());
+    std::printf(
+        "  %llu sessions of %llu spin requests from %s coins, seed %llu; %d line(s) x bet %s per line%s\n",
+        static_cast<unsigned long long>(o.sessions), static_cast<unsigned long long>(o.spinsPerSession),
+        platform::generalNumber(r.startBalance).c_str(), static_cast<unsigned long long>(o.seed), o.lines,
+        platform::generalNumber(r.betPerLine).c_str(), o.moreBonus ? ", more bonus" : "");
+    std::printf(
+        "  a spin every %s s (a free bonus every %s spins); a visit of another bonus game counted at %s x "
+        "the bet\n\n",
+        platform::generalNumber(static_cast<float>(o.secondsPerSpin)).c_str(),
+        platform::generalNumber(
+            static_cast<float>(std::llround(profile::UserData::kFreeBonusPeriod / o.secondsPerSpin)))
+            .c_str(),
+        platform::generalNumber(static_cast<float>(o.otherGamePay)).c_str());
+    std::printf("  %-40s %7.2f%% / %.2f%% / %.2f%%\n", "ran out (needed the gift) within 50/100/500",
+                100 * r.sessionShare(r.ranOutWithin50), 100 * r.sessionShare(r.ranOutWithin100),
+                100 * r.sessionShare(r.ranOutWithin500));
+    std::printf("  %-40s %.0f / %.0f / %.0f\n", "balance after the session: p10/median/p90",
+                r.percentile(0.1), r.percentile(0.5), r.percentile(0.9));
+    std::printf("  %-40s %7.2f%% of spins\n", "a win", 100 * r.share(r.wins));
+    std::printf("  %-40s %s spins\n", "a big win", oneIn(r.share(r.bigWins)).c_str());
+    std::printf("  %-40s %s spins (pick bonus %s, other games %s)\n", "a bonus game",
+                oneIn(r.share(r.bonusTurns)).c_str(), oneIn(r.share(r.pickBonuses)).c_str(),
+                oneIn(r.share(r.otherGames)).c_str());
+    std::printf("  %-40s %7.2f%% of stops\n", "no paying symbol on the screen",
+                100 * r.share(r.screensWithoutPayingSymbol));
+    std::printf("  %-40s %.3f gifts, %.3f free bonuses\n", "a session takes",
+                static_cast<double>(r.gifts) / sessions, static_cast<double>(r.freeBonuses) / sessions);
+    std::printf("  %-40s lines %.2f%% + bonus games %.2f%% of the stake\n", "return",
+                r.staked > 0 ? 100 * r.lineWon / r.staked : 0,
+                r.staked > 0 ? 100 * r.bonusWon / r.staked : 0);
+}
+
 int main(int argc, char** argv) {
     const std::string game = sim_files::gameOption(argc, argv);
     if (game == "memory") return memory::sim::run(argc, argv);
@@ -309,6 +392,20 @@ int main(int argc, char** argv) {
     std::string error;
     const auto machine = loadMachineFile(path, error);
     if (!machine) return 1;  // loadMachineFile has logged why
+
+    if (cl.sessions) {
+        sim::SessionOptions options = *cl.sessions;
+        options.seed = cl.options.seed;
+        options.threads = cl.options.threads;
+        options.lines = cl.options.lines;
+        options.betStep = cl.options.betStep;
+        options.moreBonus = cl.options.moreBonus;
+        const float start = static_cast<float>(*profile::key::coins.firstRun);
+        const auto report = sim::runSessions(*machine, options, start, error);
+        if (!report) badOption(error);
+        printSessions(path, *report, cl.json);
+        return 0;
+    }
 
     const auto report = sim::run(*machine, cl.options, error);
     if (!report) badOption(error);

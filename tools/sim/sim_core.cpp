@@ -163,6 +163,13 @@ size_t LineTable::prizeIndex(float value) const {
                                                     : prizeValues_.size();
 }
 
+bool someLineLost(const MachineDefinition& machine, const LineTable& table, const Faces& faces,
+                  const Blanks& blanks, std::span<const LineFaces> lineFaces) {
+    if (lineFaces.size() < machine.paylines.size()) return true;
+    return std::any_of(lineFaces.begin(), lineFaces.end(),
+                       [&](const LineFaces& line) { return table.line(faces, blanks, line).value == 0; });
+}
+
 namespace {
 
 constexpr size_t kMaxTableSymbols = LineTable::kMaxSymbols;
@@ -196,12 +203,9 @@ private:
     int game_ = kFreshInstallBonusGame;
 };
 
-// The offer comes at the stop unless every line of the table won; lines not played never win.
 bool someLineLost(const Job& job, const LineTable& table, const Faces& faces, const Blanks& blanks,
                   std::span<const LineFaces> lineFaces) {
-    if (static_cast<size_t>(job.lines) < job.machine.paylines.size()) return true;
-    return std::any_of(lineFaces.begin(), lineFaces.end(),
-                       [&](const LineFaces& line) { return table.line(faces, blanks, line).value == 0; });
+    return someLineLost(job.machine, table, faces, blanks, lineFaces);
 }
 
 template <typename Spinner>

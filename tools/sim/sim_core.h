@@ -152,6 +152,11 @@ private:
     std::vector<float> prizeValues_;
 };
 
+// The bonus-spin offer comes at the stop unless every line of the table won; lines not played
+// never win.
+bool someLineLost(const MachineDefinition& machine, const LineTable& table, const Faces& faces,
+                  const Blanks& blanks, std::span<const LineFaces> lineFaces);
+
 // [SECTION] the pick bonus
 
 // One visit as the game plays it: the board's prizes (chest i holds arrangement[i] times the

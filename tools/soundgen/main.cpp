@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 2 || std::string(argv[1]).empty()) {
-        platform::log::line("usage: zorvella-soundgen OUTPUT_DIR");
+        platform::log::warning("usage: zorvella-soundgen OUTPUT_DIR");
         return 2;
     }
     return soundgen::writeAll(std::filesystem::path(argv[1])) ? 0 : 1;

@@ -480,6 +480,42 @@ Sound bonusMusic() {
     return loop("bonus_music", std::move(out));
 }
 
+// The machine's own loop, calmer than the bonus music so it can play for hours: four bars of a
+// lounge turnaround at 96 beats a minute (ten seconds), soft keys, a walking bass and a bell tune.
+Sound machineMusic() {
+    constexpr double beat = 0.625;
+    Buffer out = silence(16 * beat);
+    Noise noise(0x7a11);
+    auto at = [](int bar, double b) { return (bar * 4 + b) * beat; };
+
+    // D minor 7, G 7, C major 7, A minor 7.
+    const double bassNotes[4][4] = {{38, 41, 45, 48}, {43, 47, 50, 53}, {36, 40, 43, 47}, {45, 43, 41, 40}};
+    const double chords[4][4] = {{62, 65, 69, 72}, {59, 62, 65, 67}, {60, 64, 67, 71}, {57, 60, 64, 67}};
+    const Adsr bassEnv{0.01, 0.15, 0.5, 0.1};
+    for (int bar = 0; bar < 4; ++bar) {
+        for (int b = 0; b < 4; ++b)
+            mixAt(out, bass(noteHz(bassNotes[bar][b]), beat * 0.8, bassEnv), at(bar, b), 0.45, true);
+        for (double b : {0.0, 1.5, 2.5})
+            for (double m : chords[bar]) mixAt(out, keys(noteHz(m), beat * 0.6, 0.5), at(bar, b), 0.07, true);
+    }
+    struct Step {
+        double beat, midi;
+    };
+    const Step tune[] = {{0, 81}, {1.5, 77}, {2.5, 76},  {4, 79},  {5.5, 77}, {6.5, 74}, {8, 76},
+                         {9, 79}, {10, 83},  {11.5, 84}, {12, 81}, {14, 79},  {15, 76}};
+    for (const Step& s : tune) mixAt(out, bell(noteHz(s.midi), 1.4, 0.5, 2.0, 0.9), s.beat * beat, 0.1, true);
+
+    for (int bar = 0; bar < 4; ++bar) {
+        mixAt(out, kick(0.3, 0.4), at(bar, 0), 0.3, true);
+        mixAt(out, kick(0.3, 0.4), at(bar, 2.5), 0.2, true);
+        for (int e = 0; e < 8; ++e)
+            mixAt(out, hat(noise, e % 2 == 1 ? 0.04 : 0.02), at(bar, e * 0.5), e % 2 == 1 ? 0.08 : 0.05,
+                  true);
+        mixAt(out, snare(noise, 0.12, 0.3), at(bar, 3), 0.08, true);
+    }
+    return loop("machine_music", std::move(out));
+}
+
 void putLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xffU));
 }
@@ -525,6 +561,7 @@ std::vector<Sound> renderAll() {
     all.push_back(memoryWin());
     all.push_back(wheelTick());
     all.push_back(wheelWin());
+    all.push_back(machineMusic());
     return all;
 }
 
@@ -556,7 +593,7 @@ bool writeAll(const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-        platform::log::line("soundgen: cannot create " + dir.string() + ": " + ec.message());
+        platform::log::warning("soundgen: cannot create " + dir.string() + ": " + ec.message());
         return false;
     }
     bool ok = true;
@@ -567,7 +604,7 @@ bool writeAll(const std::filesystem::path& dir) {
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         file.close();
         if (!file) {
-            platform::log::line("soundgen: cannot write " + path.string());
+            platform::log::warning("soundgen: cannot write " + path.string());
             ok = false;
         }
     }

@@ -68,8 +68,8 @@ std::vector<int> SymbolDrawer::lawWeights(int reel) const {
 float drawReel(platform::Random& random, const SymbolDrawer& drawer, int reel, int length, bool iconsSet,
                std::span<const int, kFacePositions> previousFaces, std::vector<int>& ids) {
     if (reel < 0 || reel >= kNumReels) {
-        platform::log::line("drawReel: reel " + std::to_string(reel) +
-                            " out of range 0..2, strip left empty");
+        platform::log::warning("drawReel: reel " + std::to_string(reel) +
+                               " out of range 0..2, strip left empty");
         ids.clear();
         return 0;
     }
@@ -204,8 +204,8 @@ PayoutSummary calculatePayout(std::span<const int, kFacePositions> faceIcons,
     PayoutSummary summary;
     const int available = static_cast<int>(lines.size());
     if (lineCount < 0 || lineCount > available) {
-        platform::log::line("calculatePayout: lineCount " + std::to_string(lineCount) + " outside 0.." +
-                            std::to_string(available) + ", clamped");
+        platform::log::warning("calculatePayout: lineCount " + std::to_string(lineCount) + " outside 0.." +
+                               std::to_string(available) + ", clamped");
         lineCount = std::clamp(lineCount, 0, available);
     }
     for (int i = 0; i < lineCount; ++i) {

@@ -148,11 +148,11 @@ std::optional<MachineDefinition> parseMachine(const std::string& jsonText, const
 std::optional<MachineDefinition> loadMachineFile(const std::string& path, std::string& error) {
     std::string text;
     if (!platform::readTextFile(path, text, error)) {
-        platform::log::line(error);
+        platform::log::warning(error);
         return std::nullopt;
     }
     auto machine = parseMachine(text, std::filesystem::path(path).filename().string(), error);
-    if (!machine) platform::log::line(error);
+    if (!machine) platform::log::warning(error);
     return machine;
 }
 

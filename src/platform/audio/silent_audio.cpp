@@ -1,6 +1,7 @@
 // The device without sound: clips are only their lengths, read from the WAV header, and
 // voices count game time down so "is it playing" answers as the mixer would.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -87,7 +88,7 @@ public:
         std::string error;
         if (!readWavLength(path, seconds, error)) {
             failed_.insert(path);
-            log::line("audio: cannot load " + path + ": " + error);
+            log::warning("audio: cannot load " + path + ": " + error);
             return {};
         }
         SoundClip clip{static_cast<int>(lengths_.size()), seconds,
@@ -97,12 +98,13 @@ public:
         return clip;
     }
 
-    int play(const SoundClip& clip, float volume, bool loop) override {
+    int play(const SoundClip& clip, float volume, bool loop, SoundGroup group) override {
         if (!clip || clip.id >= static_cast<int>(lengths_.size())) return -1;
+        if (paused_ && !loop) return -1;
         // Ids are never reused, so a stale one finds nothing.
         const int id = nextVoice_;
         nextVoice_ = nextVoice_ == INT32_MAX ? 0 : nextVoice_ + 1;
-        voices_[id] = Voice{lengths_[static_cast<std::size_t>(clip.id)], 0.0f, loop, volume};
+        voices_[id] = Voice{lengths_[static_cast<std::size_t>(clip.id)], 0.0f, loop, volume, group};
         return id;
     }
 
@@ -121,6 +123,13 @@ public:
 
     void setPaused(bool paused) override { paused_ = paused; }
     bool paused() const override { return paused_; }
+
+    void setGroupVolume(SoundGroup group, float volume) override {
+        groupVolumes_[static_cast<std::size_t>(group)] = volume;
+    }
+    float groupVolume(SoundGroup group) const override {
+        return groupVolumes_[static_cast<std::size_t>(group)];
+    }
 
     void update(float deltaSeconds) override {
         if (paused_ || !(deltaSeconds > 0.0f) || !std::isfinite(deltaSeconds)) return;
@@ -144,7 +153,9 @@ private:
         double position;  // seconds into the current pass
         bool loop;
         float volume;
+        SoundGroup group;
     };
+    std::array<float, 2> groupVolumes_{1.0f, 1.0f};
     std::vector<float> lengths_;
     std::unordered_map<std::string, SoundClip> byPath_;
     std::unordered_set<std::string> failed_;

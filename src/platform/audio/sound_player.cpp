@@ -12,13 +12,13 @@ AudioDevice& SoundPlayer::device() const { return *node().world().services().aud
 void SoundPlayer::play() {
     AudioDevice& audio = device();
     if (voice_ >= 0) audio.stop(voice_);
-    voice_ = audio.play(clip, volume, loop);
+    voice_ = audio.play(clip, volume, loop, group);
 }
 
 void SoundPlayer::playOnce(const SoundClip& oneShot, float oneShotVolume) {
     AudioDevice& audio = device();
     std::erase_if(oneShots_, [&audio](int v) { return !audio.isPlaying(v); });
-    const int v = audio.play(oneShot, oneShotVolume * volume, false);
+    const int v = audio.play(oneShot, oneShotVolume * volume, false, group);
     if (v >= 0) oneShots_.push_back(v);
 }
 

@@ -13,6 +13,7 @@ public:
     SoundClip clip;
     float volume = 1.0f;
     bool loop = false;
+    SoundGroup group = SoundGroup::Effects;
 
     void play();  // restarts the source's own voice with clip, volume and loop
     void playOnce(const SoundClip& oneShot, float oneShotVolume = 1.0f);

@@ -120,7 +120,7 @@ void DataReader::warnUnknown(DataValue object, const std::string& path,
     for (auto it = value.begin(); it != value.end(); ++it) {
         bool found = false;
         for (auto name : known) found |= it.key() == name;
-        if (!found) log::line(file_ + ": " + join(path, it.key()) + ": unknown field, ignored");
+        if (!found) log::warning(file_ + ": " + join(path, it.key()) + ": unknown field, ignored");
     }
 }
 

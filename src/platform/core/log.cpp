@@ -8,7 +8,23 @@ namespace {
 std::mutex guard;
 std::FILE* file = nullptr;
 bool echo = true;
+bool verbose = false;
 std::string* captured = nullptr;
+
+void write(std::string_view text, bool isWarning) {
+    std::lock_guard lock(guard);
+    const char* prefix = isWarning ? "warning: " : "";
+    if (echo && (isWarning || verbose))
+        std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
+    if (file != nullptr) {
+        std::fprintf(file, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
+        std::fflush(file);
+    }
+    if (captured != nullptr) {
+        captured->append(text);
+        captured->push_back('\n');
+    }
+}
 }  // namespace
 
 void openFile(const std::string& path) {
@@ -29,18 +45,14 @@ void setEcho(bool toStderr) {
     echo = toStderr;
 }
 
-void line(std::string_view text) {
+void setVerbose(bool on) {
     std::lock_guard lock(guard);
-    if (echo) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-    if (file != nullptr) {
-        std::fprintf(file, "%.*s\n", static_cast<int>(text.size()), text.data());
-        std::fflush(file);
-    }
-    if (captured != nullptr) {
-        captured->append(text);
-        captured->push_back('\n');
-    }
+    verbose = on;
 }
+
+void line(std::string_view text) { write(text, false); }
+
+void warning(std::string_view text) { write(text, true); }
 
 Capture::Capture() {
     std::lock_guard lock(guard);

@@ -1,16 +1,22 @@
 #pragma once
-// Plain log lines to stderr and to a log file in the data folder.
+// Plain log lines to a log file in the data folder and, for warnings (or every line when
+// verbose), to stderr.
 #include <string>
 #include <string_view>
 
 namespace platform::log {
 
-// Lines go to stderr and, once set, also to this file (appended).
+// Every line also goes to this file (appended), once set.
 void openFile(const std::string& path);
 void closeFile();
 // Tests silence stderr; the capture keeps the lines for assertions.
 void setEcho(bool toStderr);
+// With verbose, the ordinary lines reach stderr too (the player's --verbose).
+void setVerbose(bool verbose);
+// An ordinary line: what happened, for the log file.
 void line(std::string_view text);
+// Something the player or the developer should know about: a fault, a fallback, lost data.
+void warning(std::string_view text);
 
 // Keeps every line written while it lives, for tests.
 class Capture {

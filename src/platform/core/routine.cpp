@@ -8,7 +8,7 @@
 namespace platform {
 
 void Routine::promise_type::unhandled_exception() noexcept {
-    log::line("routine: unhandled exception, stopping the game");
+    log::warning("routine: unhandled exception, stopping the game");
     std::terminate();
 }
 

@@ -16,17 +16,18 @@ Settings Settings::load(const std::string& path) {
     settings.values_ = {{"productName", "Zorvella"}};
     std::string text, error;
     if (!readTextFile(path, text, error)) {
-        log::line("settings: " + error + "; using built-in defaults");
+        log::warning("settings: " + error + "; using built-in defaults");
         return settings;
     }
     const auto json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
-        log::line("settings: " + path + ": not a JSON object; using built-in defaults");
+        log::warning("settings: " + path + ": not a JSON object; using built-in defaults");
         return settings;
     }
     for (const auto& [key, value] : json.items()) {
         if (value.is_string()) settings.values_[key] = value.get<std::string>();
-        else log::line("settings: " + path + ": " + key + ": expected a string; ignored");
+        else
+            log::warning("settings: " + path + ": " + key + ": expected a string; ignored");
     }
     return settings;
 }

@@ -137,7 +137,7 @@ bool World::hasScene(const std::string& name) const { return scenes_.count(name)
 
 void World::loadScene(const std::string& name) {
     if (!hasScene(name)) {
-        log::line("scene: no scene named \"" + name + "\"; staying in \"" + sceneName_ + "\"");
+        log::warning("scene: no scene named \"" + name + "\"; staying in \"" + sceneName_ + "\"");
         return;
     }
     pendingScene_ = name;

@@ -126,7 +126,7 @@ struct ImmediateGui::State {
     State(SdlCanvas& c, std::string root) : canvas(c), artRoot(std::move(root)) {}
 
     void warnOnce(const std::string& message) {
-        if (warned.insert(message).second) log::line("gui: " + message);
+        if (warned.insert(message).second) log::warning("gui: " + message);
     }
 
     // The control's area in output pixels, or nothing (with a log line) when it cannot be drawn.
@@ -306,7 +306,7 @@ ImmediateGui::ImmediateGui(SdlCanvas& canvas, std::string artRoot)
     if (canvas.renderer() != nullptr)
         s.rendererReady = ImGui_ImplSDLRenderer_Init(canvas.renderer());
     else
-        log::line("gui: no renderer; the GUI is not drawn");
+        log::warning("gui: no renderer; the GUI is not drawn");
 }
 
 ImmediateGui::~ImmediateGui() {

@@ -5,10 +5,20 @@
 namespace platform {
 
 std::optional<Key> keyNamed(std::string_view name) {
-    static constexpr std::pair<std::string_view, Key> kNames[] = {
-        {"escape", Key::Escape},       {"space", Key::Space},   {"m", Key::M},         {"p", Key::P},         {"f11", Key::F11},
-        {"backspace", Key::Backspace}, {"delete", Key::Delete}, {"enter", Key::Enter}, {"left", Key::Left},
-        {"right", Key::Right},         {"home", Key::Home},     {"end", Key::End}};
+    static constexpr std::pair<std::string_view, Key> kNames[] = {{"escape", Key::Escape},
+                                                                  {"space", Key::Space},
+                                                                  {"m", Key::M},
+                                                                  {"a", Key::A},
+                                                                  {"t", Key::T},
+                                                                  {"p", Key::P},
+                                                                  {"f11", Key::F11},
+                                                                  {"backspace", Key::Backspace},
+                                                                  {"delete", Key::Delete},
+                                                                  {"enter", Key::Enter},
+                                                                  {"left", Key::Left},
+                                                                  {"right", Key::Right},
+                                                                  {"home", Key::Home},
+                                                                  {"end", Key::End}};
     for (const auto& [spelling, key] : kNames)
         if (spelling == name) return key;
     return std::nullopt;

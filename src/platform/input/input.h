@@ -12,7 +12,7 @@ namespace platform {
 
 // Keys by what is printed on them; the game gives them meaning. SystemBack is the back
 // button of phones (and of some keyboards). The editing keys move and delete in GUI text fields.
-enum class Key { Escape, SystemBack, Space, M, P, F11, Backspace, Delete, Enter, Left, Right, Home, End };
+enum class Key { Escape, SystemBack, Space, M, P, A, T, F11, Backspace, Delete, Enter, Left, Right, Home, End };
 
 // The key of a lower-case name ("escape", "space", "m", "p", "f11", "backspace", "enter", …), as
 // scripts write it.

@@ -17,7 +17,7 @@ void initialiseCurlOnce() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
         if ((info->features & CURL_VERSION_ASYNCHDNS) == 0)
-            log::line("http: this libcurl looks names up synchronously; a slow lookup can hold a frame");
+            log::warning("http: this libcurl looks names up synchronously; a slow lookup can hold a frame");
     });
 }
 

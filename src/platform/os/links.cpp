@@ -14,14 +14,14 @@ public:
 
     bool open(const std::string& url) override {
         if (!isWebAddress(url)) {
-            log::line("link: not a web address, not opened: " + url);
+            log::warning("link: not a web address, not opened: " + url);
             return false;
         }
         log::line("link: " + url + " (recorded; no browser in this run)");
         if (dataDir_.empty()) return true;
         std::ofstream out(dataDir_ + "/opened-links.txt", std::ios::app);
         out << url << '\n';
-        if (!out) log::line("link: cannot write " + dataDir_ + "/opened-links.txt");
+        if (!out) log::warning("link: cannot write " + dataDir_ + "/opened-links.txt");
         return true;
     }
 

@@ -46,7 +46,7 @@ private:
         for (const auto& [id, entry] : scheduled_) all.push_back(entry);
         std::ofstream out(dataDir_ + "/notifications.json", std::ios::trunc);
         if (!out) {
-            log::line("notification: cannot write " + dataDir_ + "/notifications.json");
+            log::warning("notification: cannot write " + dataDir_ + "/notifications.json");
             return;
         }
         out << all.dump(2) << '\n';

@@ -48,7 +48,7 @@ std::unique_ptr<Backend> openBackend(const EngineOptions& options, const Setting
         if (auto desktop = openDesktopBackend(options, settings.get("productName", "Zorvella"), assets.fontsList(),
                                               assets.artRoot(), dataDir + "/art-cache", error))
             return desktop;
-        log::line("display: " + error + "; running without a window (headless)");
+        log::warning("display: " + error + "; running without a window (headless)");
     }
     return makeHeadlessBackend(options, assets.fontsList(), dataDir);
 }
@@ -63,7 +63,8 @@ Engine::Engine(const EngineOptions& options)
       machineRandom_(random_.next64()) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
-    if (ec) log::line("data folder " + dataDir_ + " cannot be created: " + ec.message());
+    if (ec) log::warning("data folder " + dataDir_ + " cannot be created: " + ec.message());
+    log::setVerbose(options.verbose);
     log::openFile(dataDir_ + "/zorvella.log");
     settings_ = Settings::load(chooseSettingsFile(options, assets_));
     log::line("settings: " + settings_.describe());
@@ -167,7 +168,7 @@ void Engine::setPaused(bool paused) {
 void Engine::advanceWallClock(double hours) {
     FrameTimer& timer = backend_->timer();
     if (!timer.wallClockIsManual()) {
-        log::line("clock: the wall clock is the system's and cannot be moved");
+        log::warning("clock: the wall clock is the system's and cannot be moved");
         return;
     }
     // Well before the last time point the clock can hold (in the year 2262).
@@ -183,7 +184,7 @@ void Engine::advanceWallClock(double hours) {
 }
 
 void Engine::failRun(const std::string& why, int exitCode) {
-    log::line(why);
+    log::warning(why);
     exitCode_ = std::max(exitCode_, exitCode);
 }
 
@@ -285,7 +286,7 @@ int Engine::run(const std::string& firstScene) {
     std::signal(SIGTERM, onStopSignal);
     const std::string scene = options_.scene.empty() ? firstScene : options_.scene;
     if (!world_->hasScene(scene)) {
-        log::line("no scene named \"" + scene + "\"");
+        log::warning("no scene named \"" + scene + "\"");
         return 2;
     }
     world_->loadScene(scene);
@@ -303,7 +304,7 @@ int Engine::run(const std::string& firstScene) {
                 continue;
             }
             if (!more) {
-                log::line("run: paused with nothing left in the script to resume it; the run ends");
+                log::warning("run: paused with nothing left in the script to resume it; the run ends");
                 break;
             }
             passPausedWait();

@@ -18,8 +18,10 @@ int daysInMonth(int year, int month) {
 }  // namespace
 
 std::string usage() {
-    return "usage: zorvella [--headless] [--data-dir DIR] [--settings FILE] [--seed N] [--now \"YYYY-MM-DD HH:MM:SS\"]\n"
-           "                [--fps N] [--frames N | --seconds S] [--screenshot PATH] [--script FILE] [--scene NAME]\n"
+    return "usage: zorvella [--headless] [--verbose] [--data-dir DIR] [--settings FILE] [--seed N] [--now "
+           "\"YYYY-MM-DD HH:MM:SS\"]\n"
+           "                [--fps N] [--frames N | --seconds S] [--screenshot PATH] [--script FILE] "
+           "[--scene NAME]\n"
            "                [--size WxH]";
 }
 
@@ -63,6 +65,8 @@ std::optional<EngineOptions> parseOptions(const std::vector<std::string>& args, 
         std::string v;
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
         } else if (arg == "--help" || arg == "-h") {
             error = usage();
             return std::nullopt;

@@ -12,6 +12,7 @@ namespace platform {
 
 struct EngineOptions {
     bool headless = false;
+    bool verbose = false;      // every log line on the terminal, not only the warnings
     std::string dataDir;       // empty: the platform's per-user folder
     std::string settingsFile;  // empty: ZORVELLA_SETTINGS or config/settings.json
     std::optional<std::uint64_t> seed;

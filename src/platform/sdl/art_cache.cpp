@@ -119,7 +119,8 @@ SDL_Surface* ArtDiskCache::find(std::uint64_t content, glm::ivec2 size) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
     auto damaged = [&](const char* why) -> SDL_Surface* {
-        log::line("art cache: " + path.string() + " is damaged (" + why + "); the art is rasterised again");
+        log::warning("art cache: " + path.string() + " is damaged (" + why +
+                     "); the art is rasterised again");
         in.close();
         std::error_code ec;
         fs::remove(path, ec);
@@ -176,7 +177,7 @@ void ArtDiskCache::store(std::uint64_t content, glm::ivec2 size, SDL_Surface* su
     if (ec) {
         fs::remove(temporary, ec);
         writeFailed_ = true;
-        log::line("art cache: cannot write in " + folder_.string() + "; art is rasterised at every start");
+        log::warning("art cache: cannot write in " + folder_.string() + "; art is rasterised at every start");
         return;
     }
     if (!counted_) {

@@ -90,6 +90,12 @@ Happenings pumpWindowEvents(SDL_Window* window, glm::ivec2 outputSize, Input& in
             case SDLK_m: input.keyDown(Key::M); break;
             case SDLK_p: input.keyDown(Key::P); break;
             case SDLK_F11: input.keyDown(Key::F11); break;
+            case SDLK_a:
+                input.keyDown(Key::A);
+                break;
+            case SDLK_t:
+                input.keyDown(Key::T);
+                break;
             case SDLK_BACKSPACE: input.keyDown(Key::Backspace); break;
             case SDLK_DELETE: input.keyDown(Key::Delete); break;
             case SDLK_RETURN: input.keyDown(Key::Enter); break;
@@ -114,11 +120,11 @@ class SystemBrowser final : public LinkOpener {
 public:
     bool open(const std::string& url) override {
         if (!isWebAddress(url)) {
-            log::line("link: not a web address, not opened: " + url);
+            log::warning("link: not a web address, not opened: " + url);
             return false;
         }
         if (SDL_OpenURL(url.c_str()) != 0) {
-            log::line("link: the system could not open " + url + ": " + SDL_GetError());
+            log::warning("link: the system could not open " + url + ": " + SDL_GetError());
             return false;
         }
         log::line("link: opened " + url);

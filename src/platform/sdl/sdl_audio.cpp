@@ -8,10 +8,13 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -59,7 +62,7 @@ public:
         Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
         if (chunk == nullptr) {
             failed_.insert(path);
-            log::line("audio: cannot load " + path + ": " + Mix_GetError());
+            log::warning("audio: cannot load " + path + ": " + Mix_GetError());
             return {};
         }
         const float seconds = bytesPerSecond_ > 0 ? static_cast<float>(chunk->alen / bytesPerSecond_) : 0.0f;
@@ -71,8 +74,9 @@ public:
         return clip;
     }
 
-    int play(const SoundClip& clip, float volume, bool loop) override {
+    int play(const SoundClip& clip, float volume, bool loop, SoundGroup group) override {
         if (!clip || clip.id >= static_cast<int>(chunks_.size())) return -1;
+        if (paused_ && !loop) return -1;
         const int ch = freeChannel();
         if (ch < 0) {
             warnOnce("audio: all " + std::to_string(kChannels) + " voices are busy; a sound is dropped");
@@ -82,8 +86,10 @@ public:
         c.generation = (c.generation + 1) & kGenerationMask;
         c.clip = clip.id;
         c.loop = loop;
-        Mix_Volume(ch, mixerVolume(volume));
-        // Started while paused, it waits for the resume rather than sounding for a moment.
+        c.volume = volume;
+        c.group = group;
+        Mix_Volume(ch, mixerVolume(volume * groupVolume(group)));
+        // A loop started while paused waits for the resume rather than sounding for a moment.
         if (paused_)
             c.pending = true;
         else if (!start(ch))
@@ -106,7 +112,21 @@ public:
     }
 
     void setVolume(int voice, float volume) override {
-        if (find(voice) != nullptr) Mix_Volume(channelOf(voice), mixerVolume(volume));
+        Channel* c = find(voice);
+        if (c == nullptr) return;
+        c->volume = volume;
+        Mix_Volume(channelOf(voice), mixerVolume(volume * groupVolume(c->group)));
+    }
+
+    void setGroupVolume(SoundGroup group, float volume) override {
+        groupVolumes_[static_cast<std::size_t>(group)] = volume;
+        for (int ch = 0; ch < kChannels; ++ch) {
+            const Channel& c = channels_[static_cast<std::size_t>(ch)];
+            if (c.clip >= 0 && c.group == group) Mix_Volume(ch, mixerVolume(c.volume * volume));
+        }
+    }
+    float groupVolume(SoundGroup group) const override {
+        return groupVolumes_[static_cast<std::size_t>(group)];
     }
 
     void setLooping(int voice, bool loop) override {
@@ -160,7 +180,9 @@ private:
         int clip = -1;
         bool loop = false;
         bool mixerLoops = false;  // what the mixer was told when the sound started
-        bool pending = false;     // started while paused
+        bool pending = false;     // a loop started while paused
+        float volume = 1;
+        SoundGroup group = SoundGroup::Effects;
         Uint64 startedMs = 0;
         Uint64 pausedMs = 0;  // paused time since it started
     };
@@ -212,7 +234,7 @@ private:
     }
 
     void warnOnce(const std::string& message) {
-        if (warned_.insert(message).second) log::line(message);
+        if (warned_.insert(message).second) log::warning(message);
     }
 
     std::vector<Mix_Chunk*> chunks_;
@@ -221,6 +243,7 @@ private:
     std::unordered_set<std::string> failed_;
     std::unordered_set<std::string> warned_;
     std::array<Channel, kChannels> channels_{};
+    std::array<float, 2> groupVolumes_{1.0f, 1.0f};
     double bytesPerSecond_ = 0;
     int cursor_ = 0;
     bool paused_ = false;
@@ -235,8 +258,8 @@ public:
     OpeningAudio() : opening_(std::async(std::launch::async, openMixerAudio)) {}
 
     SoundClip load(const std::string& path) override { return opened().load(path); }
-    int play(const SoundClip& clip, float volume, bool loop) override {
-        return opened().play(clip, volume, loop);
+    int play(const SoundClip& clip, float volume, bool loop, SoundGroup group) override {
+        return opened().play(clip, volume, loop, group);
     }
     void stop(int voice) override {
         if (device_) device_->stop(voice);
@@ -253,6 +276,13 @@ public:
         if (device_) device_->setPaused(paused);
     }
     bool paused() const override { return paused_; }
+    void setGroupVolume(SoundGroup group, float volume) override {
+        groupVolumes_[static_cast<std::size_t>(group)] = volume;
+        if (device_) device_->setGroupVolume(group, volume);
+    }
+    float groupVolume(SoundGroup group) const override {
+        return groupVolumes_[static_cast<std::size_t>(group)];
+    }
     void update(float deltaSeconds) override {
         if (!device_ && opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) opened();
         if (device_) device_->update(deltaSeconds);
@@ -263,6 +293,8 @@ private:
         if (!device_) {
             device_ = opening_.get();
             device_->setPaused(paused_);
+            for (SoundGroup group : {SoundGroup::Effects, SoundGroup::Music})
+                device_->setGroupVolume(group, groupVolumes_[static_cast<std::size_t>(group)]);
         }
         return *device_;
     }
@@ -270,19 +302,42 @@ private:
     std::future<std::unique_ptr<AudioDevice>> opening_;
     std::unique_ptr<AudioDevice> device_;
     bool paused_ = false;
+    std::array<float, 2> groupVolumes_{1.0f, 1.0f};
 };
+
+// The ALSA library writes its own complaints (no card, no default device) to stderr while
+// SDL probes it. Its messages go to the log file instead; it is looked up at run time, since
+// the game does not link it and a system without it has nothing to say.
+void alsaMessage(const char* file, int line, const char* function, int, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    log::line(std::string("audio driver: ") + file + ":" + std::to_string(line) + " " + function + ": " +
+              text);
+}
+
+void quietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    if (alsa == nullptr) return;
+    auto* setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler != nullptr) setHandler(alsaMessage);
+}
 
 }  // namespace
 
 std::unique_ptr<AudioDevice> openMixerAudioInBackground() { return std::make_unique<OpeningAudio>(); }
 
 std::unique_ptr<AudioDevice> openMixerAudio() {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log::line(std::string("audio: no audio device (") + SDL_GetError() + "); sounds are silent");
+        log::warning(std::string("audio: no audio device (") + SDL_GetError() + "); sounds are silent");
         return makeSilentAudio();
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log::line(std::string("audio: cannot open the mixer (") + Mix_GetError() + "); sounds are silent");
+        log::warning(std::string("audio: cannot open the mixer (") + Mix_GetError() + "); sounds are silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return makeSilentAudio();
     }

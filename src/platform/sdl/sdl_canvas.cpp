@@ -48,10 +48,10 @@ bool ttfReady = false;
 void acquireLibraries() {
     if (libraryUsers++ > 0) return;
     ttfReady = TTF_Init() == 0;
-    if (!ttfReady) log::line(std::string("text: cannot start the font library: ") + TTF_GetError());
+    if (!ttfReady) log::warning(std::string("text: cannot start the font library: ") + TTF_GetError());
     // PNG support loads on first use anyway; asking early only surfaces a missing codec.
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-        log::line(std::string("art: PNG support unavailable: ") + IMG_GetError());
+        log::warning(std::string("art: PNG support unavailable: ") + IMG_GetError());
 }
 
 void releaseLibraries() {
@@ -303,7 +303,7 @@ struct SdlCanvas::State {
     std::unordered_set<std::string> warned;  // messages already logged once
 
     void warnOnce(const std::string& message) {
-        if (warned.insert(message).second) log::line(message);
+        if (warned.insert(message).second) log::warning(message);
     }
 
     Texture keep(SDL_Texture* texture, glm::ivec2 size) {
@@ -346,7 +346,7 @@ void SdlCanvas::State::findFaces() {
     facesLooked = true;
     std::ifstream in(fontsList);
     if (!in) {
-        log::line("text: cannot read the fonts list " + fontsList + "; text is not drawn");
+        log::warning("text: cannot read the fonts list " + fontsList + "; text is not drawn");
         return;
     }
     const std::filesystem::path folder = std::filesystem::path(fontsList).parent_path();
@@ -369,12 +369,13 @@ void SdlCanvas::State::findFaces() {
         }
     }
     if (faces.regular.empty() && faces.bold.empty()) {
-        log::line("text: no font found in " + fontsList + " (" + std::to_string(tried) +
-                  " files tried); text is not drawn");
+        log::warning("text: no font found in " + fontsList + " (" + std::to_string(tried) +
+                     " files tried); text is not drawn");
     } else if (faces.bold.empty()) {
-        log::line("text: no bold font in " + fontsList + "; bold text uses " + faces.regular + " emboldened");
+        log::warning("text: no bold font in " + fontsList + "; bold text uses " + faces.regular +
+                     " emboldened");
     } else if (faces.regular.empty()) {
-        log::line("text: no regular font in " + fontsList + "; all text uses " + faces.bold);
+        log::warning("text: no regular font in " + fontsList + "; all text uses " + faces.bold);
     }
 }
 
@@ -414,7 +415,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, const std::string& fontsList, const
     state_->fontsList = fontsList;
     state_->artOnDisk = ArtDiskCache(artCacheFolder);
     if (renderer == nullptr)
-        log::line("canvas: no renderer; nothing will be drawn");
+        log::warning("canvas: no renderer; nothing will be drawn");
     else
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
@@ -469,7 +470,7 @@ Texture SdlCanvas::art(const std::string& path, glm::ivec2 pixelSize) {
 
     auto fail = [&](const std::string& reason) {
         s.artFailed.insert(path);
-        log::line("art: cannot load " + path + ": " + reason);
+        log::warning("art: cannot load " + path + ": " + reason);
         return Texture{};
     };
     std::optional<LoadedArt> loaded = s.ahead ? s.ahead->take(path, pixelSize) : std::nullopt;
@@ -577,17 +578,17 @@ void SdlCanvas::present() {
 bool SdlCanvas::saveScreenshot(const std::string& path) {
     SDL_Renderer* renderer = state_->renderer;
     if (renderer == nullptr) {
-        log::line("screenshot: cannot save " + path + ": nothing is drawn (no renderer)");
+        log::warning("screenshot: cannot save " + path + ": nothing is drawn (no renderer)");
         return false;
     }
     const glm::ivec2 out = size();
     if (out.x <= 0 || out.y <= 0) {
-        log::line("screenshot: cannot save " + path + ": the output is empty");
+        log::warning("screenshot: cannot save " + path + ": the output is empty");
         return false;
     }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, out.x, out.y, 32, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) {
-        log::line("screenshot: cannot save " + path + ": " + SDL_GetError());
+        log::warning("screenshot: cannot save " + path + ": " + SDL_GetError());
         return false;
     }
     // Reads the whole output whatever clip is set.
@@ -599,7 +600,7 @@ bool SdlCanvas::saveScreenshot(const std::string& path) {
         SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
     if (clipped) SDL_RenderSetClipRect(renderer, &clip);
     if (!read) {
-        log::line("screenshot: cannot save " + path + ": " + SDL_GetError());
+        log::warning("screenshot: cannot save " + path + ": " + SDL_GetError());
         SDL_FreeSurface(surface);
         return false;
     }
@@ -620,7 +621,7 @@ bool SdlCanvas::saveScreenshot(const std::string& path) {
     if (memory != nullptr) SDL_RWclose(memory);
     SDL_FreeSurface(surface);
     if (!encoded || length <= 0) {
-        log::line("screenshot: cannot save " + path + ": " + IMG_GetError());
+        log::warning("screenshot: cannot save " + path + ": " + IMG_GetError());
         return false;
     }
     std::error_code ec;
@@ -630,7 +631,7 @@ bool SdlCanvas::saveScreenshot(const std::string& path) {
     file.write(png.data(), static_cast<std::streamsize>(length));
     file.close();
     if (!file) {
-        log::line("screenshot: cannot save " + path + ": " + std::strerror(errno));
+        log::warning("screenshot: cannot save " + path + ": " + std::strerror(errno));
         return false;
     }
     return true;

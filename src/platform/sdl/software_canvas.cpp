@@ -19,19 +19,19 @@ struct SoftwareTarget {
 
     SoftwareTarget(int width, int height) {
         if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-            log::line("canvas: size " + std::to_string(width) + "x" + std::to_string(height) +
-                      " is not usable; using 480x800");
+            log::warning("canvas: size " + std::to_string(width) + "x" + std::to_string(height) +
+                         " is not usable; using 480x800");
             width = 480;
             height = 800;
         }
         surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (surface == nullptr) {
-            log::line(std::string("canvas: cannot make a drawing surface: ") + SDL_GetError());
+            log::warning(std::string("canvas: cannot make a drawing surface: ") + SDL_GetError());
             return;
         }
         renderer = SDL_CreateSoftwareRenderer(surface);
         if (renderer == nullptr)
-            log::line(std::string("canvas: cannot make a software renderer: ") + SDL_GetError());
+            log::warning(std::string("canvas: cannot make a software renderer: ") + SDL_GetError());
     }
     ~SoftwareTarget() {
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);

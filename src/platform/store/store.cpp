@@ -56,8 +56,8 @@ std::string withArticle(std::string_view word) {
 }
 
 void logWrongKind(const std::string& key, std::string_view stored, Kind wanted) {
-    log::line("store: key " + inQuotes(key) + " holds " + withArticle(stored) + ", read as " +
-              kindName(wanted) + "; using the fallback");
+    log::warning("store: key " + inQuotes(key) + " holds " + withArticle(stored) + ", read as " +
+                 kindName(wanted) + "; using the fallback");
 }
 
 // [SECTION] values held in memory
@@ -88,8 +88,8 @@ FloatRead readHeldFloat(const Value& value) {
 float floatOrFallback(const std::string& key, const FloatRead& read, float fallback) {
     if (read.found == FloatRead::Found::Number) return read.value;
     if (read.found == FloatRead::Found::Unreadable)
-        log::line("store: key " + inQuotes(key) + " holds " + read.what +
-                  ", read as float; using the fallback");
+        log::warning("store: key " + inQuotes(key) + " holds " + read.what +
+                     ", read as float; using the fallback");
     return fallback;
 }
 
@@ -316,7 +316,7 @@ public:
             sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         // Busy means another program is using the file; what we committed is safe in the log meanwhile.
         if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-            log::line("store: flushing prefs.db failed: " + errorText(db_.get(), rc));
+            log::warning("store: flushing prefs.db failed: " + errorText(db_.get(), rc));
     }
 
     void beginBatch() override { ++batchDepth_; }
@@ -335,8 +335,8 @@ public:
         if (rc == SQLITE_OK) rc = sqlite3_bind_text(raw, 1, target.c_str(), -1, SQLITE_TRANSIENT);
         if (rc == SQLITE_OK) rc = sqlite3_step(raw) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
         if (rc == SQLITE_OK) return name;
-        log::line("store: cannot keep a copy of " + file_.string() + " as " + name + ": " +
-                  errorText(db_.get(), rc));
+        log::warning("store: cannot keep a copy of " + file_.string() + " as " + name + ": " +
+                     errorText(db_.get(), rc));
         return {};
     }
 
@@ -369,7 +369,7 @@ private:
         sqlite3_busy_timeout(db, kFrameWaitMillis);
         if (rc == SQLITE_OK) {
             pending_.clear();
-            if (saveFailing_) log::line("store: saving to prefs.db works again");
+            if (saveFailing_) log::warning("store: saving to prefs.db works again");
             saveFailing_ = false;
             return;
         }
@@ -382,8 +382,8 @@ private:
             (rc & 0xff) == SQLITE_BUSY
                 ? "prefs.db is locked by another program"
                 : "saving " + (failedKey.empty() ? "to prefs.db" : inQuotes(failedKey)) + " failed: " + error;
-        log::line("store: " + what + "; " + std::to_string(pending_.size()) +
-                  " changes wait in memory and are retried at the next save");
+        log::warning("store: " + what + "; " + std::to_string(pending_.size()) +
+                     " changes wait in memory and are retried at the next save");
     }
 
     int upsert(const std::string& key, const Value& value) {
@@ -426,13 +426,13 @@ private:
     }
 
     static void badValue(const std::string& key, const Stored& stored) {
-        log::line("store: key " + inQuotes(key) + " holds " + withArticle(typeName(stored.type)) +
-                  " value in " + withArticle(stored.kind) + " row; using the fallback");
+        log::warning("store: key " + inQuotes(key) + " holds " + withArticle(typeName(stored.type)) +
+                     " value in " + withArticle(stored.kind) + " row; using the fallback");
     }
 
     void readFailed(const std::string& key) const {
-        log::line("store: reading " + inQuotes(key) + " failed: " + errorText(db_.get(), SQLITE_ERROR) +
-                  "; using the fallback");
+        log::warning("store: reading " + inQuotes(key) + " failed: " + errorText(db_.get(), SQLITE_ERROR) +
+                     "; using the fallback");
     }
 
     // Declared first so that it is closed after the statements are finalized.
@@ -544,8 +544,8 @@ Opened openReadOnly(const fs::path& file, const std::string& reason) {
         Stmt has;
         if (rc == SQLITE_OK) has = prepare(raw, "SELECT 1 FROM prefs WHERE key = ?1", rc);
         if (rc != SQLITE_OK) break;  // no prefs table yet: nothing to load
-        log::line("store: " + file.string() + " cannot be written (" + reason +
-                  "); loaded what it holds, progress cannot be saved this run (changes stay in memory)");
+        log::warning("store: " + file.string() + " cannot be written (" + reason +
+                     "); loaded what it holds, progress cannot be saved this run (changes stay in memory)");
         result.store =
             std::make_unique<SqliteStore>(std::move(db), file, std::move(select), std::move(has), Stmt());
         return result;
@@ -644,7 +644,7 @@ bool moveAside(const fs::path& file, std::string& movedTo) {
     std::error_code ec;
     fs::rename(file, dir / name, ec);
     if (ec) {
-        log::line("store: cannot move " + file.string() + " aside: " + ec.message());
+        log::warning("store: cannot move " + file.string() + " aside: " + ec.message());
         return false;
     }
     movedTo = name;
@@ -653,7 +653,7 @@ bool moveAside(const fs::path& file, std::string& movedTo) {
         if (!fs::exists(companion, ec)) continue;
         fs::rename(companion, dir / (name + suffix), ec);
         if (ec && !fs::remove(companion, ec)) {
-            log::line("store: cannot move " + companion.string() + " aside: " + ec.message());
+            log::warning("store: cannot move " + companion.string() + " aside: " + ec.message());
             return false;
         }
     }
@@ -672,8 +672,8 @@ std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& dataDir) {
     fs::create_directories(dir, ec);
     if (!ec && !fs::is_directory(dir, ec)) ec = std::make_error_code(std::errc::not_a_directory);
     if (ec) {
-        log::line("store: cannot create the data folder " + dir.string() + ": " + ec.message() +
-                  kInMemoryOnly);
+        log::warning("store: cannot create the data folder " + dir.string() + ": " + ec.message() +
+                     kInMemoryOnly);
         return makeMemoryStore();
     }
     const fs::path file = dir / "prefs.db";
@@ -681,16 +681,16 @@ std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& dataDir) {
     if (opened.state == Opened::State::Damaged) {
         std::string movedTo;
         if (!moveAside(file, movedTo)) {
-            log::line("store: " + file.string() + " is not a sound database (" + opened.reason +
-                      ") and stays where it is" + kInMemoryOnly);
+            log::warning("store: " + file.string() + " is not a sound database (" + opened.reason +
+                         ") and stays where it is" + kInMemoryOnly);
             return makeMemoryStore();
         }
-        log::line("store: " + file.string() + " is not a sound database (" + opened.reason +
-                  "); moved it aside as " + movedTo + " and started a fresh store");
+        log::warning("store: " + file.string() + " is not a sound database (" + opened.reason +
+                     "); moved it aside as " + movedTo + " and started a fresh store");
         opened = tryOpen(file);
     }
     if (opened.state != Opened::State::Ok) {
-        log::line("store: " + file.string() + ": " + opened.reason + kInMemoryOnly);
+        log::warning("store: " + file.string() + ": " + opened.reason + kInMemoryOnly);
         return makeMemoryStore();
     }
     return std::move(opened.store);
