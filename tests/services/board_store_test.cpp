@@ -154,6 +154,17 @@ TEST_P(BoardSuite, WritesWithoutThePrivateCodeAreRefusedAndChangeNothing) {
     EXPECT_EQ(b.body("/leaderboard/pub/pipe"), before);
 }
 
+TEST_P(BoardSuite, ManyEntriesAtOnceReplaceTheirNamesAsSingleAddsDo) {
+    Board& b = *board;
+    b.get("/leaderboard/s3cret/add-pipe/ana/1");
+    std::vector<BoardEntry> many;
+    for (int i = 0; i < 2500; ++i) many.push_back({.name = "m" + std::to_string(i), .score = i, .date = "d"});
+    many.push_back({.name = "ana", .score = 5000, .date = "d"});
+    ASSERT_TRUE(b.store->addMany(many));
+    EXPECT_TRUE(b.body("/leaderboard/pub/pipe").starts_with("ana|5000|0||d|0\nm2499|2499|"));
+    EXPECT_EQ(b.body("/leaderboard/pub/pipe-get/m0"), "m0|0|0||d|2500");
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, BoardSuite, testing::Values("sqlite", "redis"),
                          [](const testing::TestParamInfo<std::string>& store) { return store.param; });
 

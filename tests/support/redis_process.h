@@ -3,6 +3,7 @@
 // (SIGTERM) when the object goes. A machine without the program is told to the test, which
 // skips with that message.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -84,6 +85,9 @@ private:
         if (child_ == 0) {
             // Its own folder for anything it writes, and no chatter in the test's output.
             if (chdir("/tmp") != 0) _exit(126);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
             execv(argv[0], argv.data());
             _exit(127);
         }

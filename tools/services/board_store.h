@@ -40,6 +40,8 @@ public:
     virtual bool add(const BoardEntry& entry) = 0;
     // Also true when there was no such entry.
     virtual bool remove(const std::string& name) = 0;
+    // Many entries at once (an import, a benchmark's board), each replacing its name's.
+    virtual bool addMany(const std::vector<BoardEntry>& entries) = 0;
 };
 
 // "redis://HOST:PORT" is a Redis server; anything else an SQLite file (":memory:" for none).

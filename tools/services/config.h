@@ -29,7 +29,7 @@ struct ServicesConfig {
     std::string privateCode;  // a secret: never logged, compared in constant time
     // An SQLite file (":memory:" for none), or "redis://HOST:PORT".
     std::string database = ":memory:";
-    std::size_t boardRows = 100;  // the most entries a board answer lists
+    std::size_t boardRows = 25;  // the most entries a board answer lists; the game shows 18
     std::string logFile;
     // Connections served at once: a kept-alive connection holds a worker while it is open, so
     // the pool must be larger than the number of clients.

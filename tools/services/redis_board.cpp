@@ -3,6 +3,7 @@
 // order (score, then name) is the board's: highest first, equal scores by name.
 #include <hiredis/hiredis.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <mutex>
@@ -105,6 +106,25 @@ public:
                         entry.shortText, "date", entry.date});
         session.append({"EXEC"});
         return session.transactionRan("add an entry", 4);
+    }
+
+    bool addMany(const std::vector<BoardEntry>& entries) override {
+        constexpr std::size_t kBatch = 1000;
+        for (std::size_t start = 0; start < entries.size(); start += kBatch) {
+            Session session(*this);
+            if (!session) return false;
+            const std::size_t end = std::min(entries.size(), start + kBatch);
+            session.append({"MULTI"});
+            for (std::size_t i = start; i < end; ++i) {
+                const BoardEntry& entry = entries[i];
+                session.append({"ZADD", kRanks, std::to_string(-entry.score), entry.name});
+                session.append({"HSET", kEntryPrefix + entry.name, "seconds", std::to_string(entry.seconds), "short",
+                                entry.shortText, "date", entry.date});
+            }
+            session.append({"EXEC"});
+            if (!session.transactionRan("import entries", static_cast<int>(2 * (end - start) + 2))) return false;
+        }
+        return true;
     }
 
     bool remove(const std::string& name) override {
