@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <limits>
@@ -55,8 +56,10 @@ constexpr const char* kSchema =
     // A kill of the service loses nothing written; only a crash of the machine itself may
     // lose the last writes.
     "PRAGMA synchronous=NORMAL;"
+    // Checkpoints run beside the writes (SqliteBoard::checkpointLoop), never inside a commit.
+    "PRAGMA wal_autocheckpoint=0;"
     "CREATE TABLE IF NOT EXISTS board(name TEXT PRIMARY KEY, score INTEGER NOT NULL,"
-    " seconds INTEGER NOT NULL, short_text TEXT NOT NULL, date TEXT NOT NULL);"
+    " seconds INTEGER NOT NULL, short_text TEXT NOT NULL, date TEXT NOT NULL) WITHOUT ROWID;"
     "CREATE INDEX IF NOT EXISTS board_order ON board(score DESC, name);";
 
 // Files of the first service kept the entries in a table that ordered equal scores by a counter.
@@ -126,8 +129,14 @@ public:
 // file, which the write-ahead log lets read while a write goes on.
 class SqliteBoard final : public BoardStore {
 public:
-    SqliteBoard(std::unique_ptr<Connection> writer, std::vector<std::unique_ptr<Connection>> readers)
-        : writer_(std::move(writer)), readers_(std::move(readers)), committer_([this] { commitQueued(); }) {}
+    // checkpoints: a connection of the file's own for the checkpoints; null for a board in memory.
+    SqliteBoard(std::unique_ptr<Connection> writer, std::vector<std::unique_ptr<Connection>> readers,
+                sqlite3* checkpoints)
+        : writer_(std::move(writer)),
+          readers_(std::move(readers)),
+          checkpoints_{checkpoints},
+          committer_([this] { commitQueued(); }),
+          checkpointer_([this] { checkpointLoop(); }) {}
 
     std::optional<std::vector<BoardEntry>> top(std::size_t rows) override {
         std::uint64_t generation = 0;
@@ -188,6 +197,7 @@ public:
         }
         queued_.notify_all();
         committer_.join();
+        checkpointer_.join();
     }
 
 private:
@@ -247,6 +257,20 @@ private:
         }
     }
 
+    // The write-ahead log copied back into the file a few times a second, with its wait for the
+    // disk on this thread rather than in a commit that requests wait for.
+    void checkpointLoop() {
+        if (checkpoints_.db == nullptr) return;
+        std::unique_lock lock(queueGuard_);
+        while (!queued_.wait_for(lock, std::chrono::milliseconds(200), [&] { return stopping_; })) {
+            lock.unlock();
+            if (sqlite3_wal_checkpoint_v2(checkpoints_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
+                SQLITE_OK)
+                platform::log::line(std::string("leaderboard: checkpoint failed: ") + sqlite3_errmsg(checkpoints_.db));
+            lock.lock();
+        }
+    }
+
     struct Cached {
         std::size_t rows;
         std::vector<BoardEntry> entries;
@@ -301,7 +325,12 @@ private:
     std::condition_variable queued_, committed_;
     std::vector<Write*> queue_;
     bool stopping_ = false;
-    std::thread committer_;  // last: it starts once everything it uses is made
+    struct Handle {
+        sqlite3* db;
+        ~Handle() { sqlite3_close(db); }
+    } checkpoints_;
+    // Last: they start once everything they use is made.
+    std::thread committer_, checkpointer_;
 };
 
 bool hasTable(sqlite3* db, const char* name) {
@@ -352,7 +381,9 @@ std::unique_ptr<BoardStore> openSqliteBoard(const std::string& path, std::string
             return nullptr;
         }
     }
-    return std::make_unique<SqliteBoard>(std::move(writer), std::move(readers));
+    sqlite3* checkpoints = nullptr;
+    if (path != ":memory:" && (checkpoints = openFile(path, SQLITE_OPEN_READWRITE, error)) == nullptr) return nullptr;
+    return std::make_unique<SqliteBoard>(std::move(writer), std::move(readers), checkpoints);
 }
 
 std::unique_ptr<BoardStore> openBoardStore(const std::string& where, std::string& error) {
