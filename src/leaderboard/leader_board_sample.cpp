@@ -146,7 +146,7 @@ void LeaderBoardSample::drawOwnPosition(Gui& gui) {
     }
     if (playerName.empty()) return;
     gui.label({0, kPanelTop, native_width, kLineHeight}, "Your position", centred());
-    gui.box({14, kPanelTop + kLineHeight + 10, native_width - 28, 28});
+    gui.box({10, kPanelTop + kLineHeight + 10, native_width - 20, 28});
     row(gui, kPanelTop + kLineHeight + 10, 28, std::to_string(currentScore.position), currentScore.playerName,
         std::to_string(currentScore.score), centred(kYellow));
 }

@@ -14,7 +14,9 @@
 #include "e2e/e2e_support.h"
 #include "flow/flow_support.h"
 #include "handoff/handoff.h"
+#include "leaderboard/leader_board_sample.h"
 #include "platform/run/engine.h"
+#include "platform/store/store.h"
 #include "scenes/scene_table.h"
 #include "support/services_process.h"
 #include "support/temp_dir.h"
@@ -91,6 +93,15 @@ inline BoardRun openBoard(const std::string& dataDir, const std::string& setting
     run.engine->world().loadScene(handoff::scene::kLeaderboard);
     run.engine->step();
     return run;
+}
+
+// A returning player: the data folder keeps the name of an earlier visit.
+inline void rememberName(const std::string& dataDir, const std::string& name) {
+    platform::EngineOptions options;
+    options.headless = true;
+    options.dataDir = dataDir;
+    platform::Engine engine(options);
+    engine.store().setString(leaderboard::kPlayerNameKey, name);
 }
 
 // A point of the screen's 350 × 584 canvas on the reference screen, which it fills evenly.

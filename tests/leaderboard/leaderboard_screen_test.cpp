@@ -54,13 +54,7 @@ TEST(LeaderboardScreen, AReturningPlayerReplacesTheEntryAndSeesTheTop18AndTheirO
     service.add("Mira", 5000);
     ASSERT_EQ(service.get("/pipe-get/Mira").substr(0, 10), "Mira|5000|");
     const std::string data = (dir.path() / "data").string();
-    {
-        platform::EngineOptions options;
-        options.headless = true;
-        options.dataDir = data;
-        platform::Engine engine(options);
-        engine.store().setString(leaderboard::kPlayerNameKey, "Mira");
-    }
+    rememberName(data, "Mira");
     handoff::Score::setCoins(7);
     BoardRun run = openBoard(data, settingsWithBoardAt(dir.path(), service.base()));
     ASSERT_TRUE(run.stepUntilDrawn("Your position"));
@@ -102,13 +96,7 @@ TEST(LeaderboardScreen, AReturningVisitWithTheServiceDownKeepsThePrivateCodeOutO
     TempDir dir;
     RefusingPort nobody;
     const std::string data = (dir.path() / "data").string();
-    {
-        platform::EngineOptions options;
-        options.headless = true;
-        options.dataDir = data;
-        platform::Engine engine(options);
-        engine.store().setString(leaderboard::kPlayerNameKey, "Mira");
-    }
+    rememberName(data, "Mira");
     platform::log::Capture log;
     BoardRun run = openBoard(data, settingsWithBoardAt(dir.path(), nobody.url("")));
     ASSERT_TRUE(run.stepUntilDrawn("Please check internet connection"));
