@@ -21,8 +21,8 @@ void screenFrame(benchmark::State& state, bool named) {
     ScriptedHttp http;
     std::string board;
     for (int i = 0; i < 25; ++i)
-        board += "Player" + std::to_string(i) + "|" + std::to_string(50'000 - 1000 * i) + "|0||2026-12-24 10:00:00|" +
-                 std::to_string(i) + "\n";
+        board += "Player" + std::to_string(i) + "|" + std::to_string(50'000 - 1000 * i) +
+                 "|0||2026-12-24 10:00:00|" + std::to_string(i) + "\n";
     http.answer("http", ScriptedHttp::ok(board));
     auto engine = startHeadless(dir, "Lobby");
     engine->services().http = &http;

@@ -1,6 +1,6 @@
 // The leaderboard service under load: many concurrent kept-alive clients on loopback submit
-// scores (a delete, then an add, as the game does) and read the board and their own line, with names drawn from a
-// large set, for a bounded time and count. Prints requests a second, median and 99th-percentile
+// scores (a delete, then an add, as the game does) and read the board and their own line, with names drawn
+// from a large set, for a bounded time and count. Prints requests a second, median and 99th-percentile
 // latency per kind of request, and errors; then checks that every acknowledged submission is on
 // the board with its latest score. Each client owns its own share of the names, so "latest" is
 // well defined.
@@ -119,8 +119,8 @@ long verify(int port, const std::vector<ClientLog>& logs, long& checked) {
                                   (score ? answer->body.starts_with(want) : answer->body.empty());
                 if (!good) {
                     if (mismatches++ < 5)
-                        std::fprintf(stderr, "  %s: expected \"%s…\", got \"%s\"\n", name.c_str(), want.c_str(),
-                                     answer ? answer->body.c_str() : "(no answer)");
+                        std::fprintf(stderr, "  %s: expected \"%s…\", got \"%s\"\n", name.c_str(),
+                                     want.c_str(), answer ? answer->body.c_str() : "(no answer)");
                 }
             }
         });
@@ -137,7 +137,8 @@ struct Outcome {
 Outcome run(const Plan& plan) {
     Outcome outcome;
     std::unique_ptr<RedisProcess> redis;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zv-load-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zv-load-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     services::ServicesConfig config;
     config.port = 0;
@@ -170,7 +171,9 @@ Outcome run(const Plan& plan) {
         std::uniform_int_distribution<int> pickScore(0, 2'000'000);
         std::vector<services::BoardEntry> batch;
         for (long i = 0; i < plan.entries; ++i) {
-            batch.push_back({.name = "seed-" + std::to_string(i), .score = pickScore(random), .date = "2026-12-24 00:00:00"});
+            batch.push_back({.name = "seed-" + std::to_string(i),
+                             .score = pickScore(random),
+                             .date = "2026-12-24 00:00:00"});
             if (batch.size() == 50'000 || i + 1 == plan.entries) {
                 if (!store->addMany(batch)) {
                     std::fprintf(stderr, "cannot seed the board\n");
@@ -194,7 +197,8 @@ Outcome run(const Plan& plan) {
     std::vector<ClientLog> logs(static_cast<std::size_t>(plan.connections));
     std::atomic<long> budget = plan.requests;
     const auto started = Clock::now();
-    const auto end = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(plan.seconds));
+    const auto end =
+        started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(plan.seconds));
     std::vector<std::thread> clients;
     for (int c = 0; c < plan.connections; ++c)
         clients.emplace_back(runClient, server->port(), std::cref(plan), c, std::ref(budget), end,
@@ -218,17 +222,18 @@ Outcome run(const Plan& plan) {
     std::filesystem::remove_all(folder);
 
     const std::string storeName = plan.store == "sqlite" ? "SQLite" : "Redis";
-    std::printf("%-7s %9ld entries  %3d conns  %3d workers  seeded in %5.1f s\n", storeName.c_str(), plan.entries,
-                plan.connections, plan.threads, seedSeconds);
-    std::printf("        %9.0f requests/s over %.1f s (%ld requests), %ld errors\n", static_cast<double>(requests) / elapsed,
-                elapsed, requests, errors);
+    std::printf("%-7s %9ld entries  %3d conns  %3d workers  seeded in %5.1f s\n", storeName.c_str(),
+                plan.entries, plan.connections, plan.threads, seedSeconds);
+    std::printf("        %9.0f requests/s over %.1f s (%ld requests), %ld errors\n",
+                static_cast<double>(requests) / elapsed, elapsed, requests, errors);
     for (int k = 0; k < kKinds; ++k)
         std::printf("        %-20s %8zu  p50 %7.3f ms  p99 %7.3f ms\n", kKindNames[k], byKind[k].size(),
                     percentile(byKind[k], 0.5), percentile(byKind[k], 0.99));
     for (int k = 0; k < kKinds; ++k) all.insert(all.end(), byKind[k].begin(), byKind[k].end());
-    std::printf("        %-20s %8zu  p50 %7.3f ms  p99 %7.3f ms\n", "every request", all.size(), percentile(all, 0.5),
-                percentile(all, 0.99));
-    std::printf("        checked %ld acknowledged names afterwards: %ld not as acknowledged\n", checked, mismatches);
+    std::printf("        %-20s %8zu  p50 %7.3f ms  p99 %7.3f ms\n", "every request", all.size(),
+                percentile(all, 0.5), percentile(all, 0.99));
+    std::printf("        checked %ld acknowledged names afterwards: %ld not as acknowledged\n", checked,
+                mismatches);
     outcome.ran = true;
     outcome.consistent = mismatches == 0;
     return outcome;
@@ -245,15 +250,24 @@ std::optional<Plan> parse(int argc, char** argv, bool& matrix) {
         if (i + 1 >= argc) return std::nullopt;
         const std::string value = argv[++i];
         try {
-            if (flag == "--store") plan.store = value;
-            else if (flag == "--entries") plan.entries = std::stol(value);
-            else if (flag == "--connections") plan.connections = std::stoi(value);
-            else if (flag == "--threads") plan.threads = std::stoi(value);
-            else if (flag == "--seconds") plan.seconds = std::stod(value);
-            else if (flag == "--requests") plan.requests = std::stol(value);
-            else if (flag == "--names") plan.names = std::stol(value);
-            else if (flag == "--rows") plan.rows = std::stoul(value);
-            else return std::nullopt;
+            if (flag == "--store")
+                plan.store = value;
+            else if (flag == "--entries")
+                plan.entries = std::stol(value);
+            else if (flag == "--connections")
+                plan.connections = std::stoi(value);
+            else if (flag == "--threads")
+                plan.threads = std::stoi(value);
+            else if (flag == "--seconds")
+                plan.seconds = std::stod(value);
+            else if (flag == "--requests")
+                plan.requests = std::stol(value);
+            else if (flag == "--names")
+                plan.names = std::stol(value);
+            else if (flag == "--rows")
+                plan.rows = std::stoul(value);
+            else
+                return std::nullopt;
         } catch (const std::exception&) {
             return std::nullopt;
         }
@@ -271,14 +285,16 @@ int main(int argc, char** argv) {
     const std::optional<Plan> given = parse(argc, argv, matrix);
     if (!given) {
         std::fprintf(stderr,
-                     "usage: bench_leaderboard_load [--matrix] [--store sqlite|redis|redis://HOST:PORT] [--entries N]\n"
+                     "usage: bench_leaderboard_load [--matrix] [--store sqlite|redis|redis://HOST:PORT] "
+                     "[--entries N]\n"
                      "       [--connections N] [--threads N (more than the connections)] [--seconds S]\n"
                      "       [--requests N] [--names N] [--rows N]\n");
         return 2;
     }
-    std::printf("leaderboard service on loopback, %u hardware threads; 40%% submissions, 50%% board reads,"
-                " 10%% own-line reads\n",
-                std::thread::hardware_concurrency());
+    std::printf(
+        "leaderboard service on loopback, %u hardware threads; 40%% submissions, 50%% board reads,"
+        " 10%% own-line reads\n",
+        std::thread::hardware_concurrency());
     std::vector<Plan> plans;
     if (matrix) {
         for (const char* store : {"sqlite", "redis"})

@@ -12,7 +12,8 @@ platform::Routine DelayDestroy::destroyLater() {
 
 namespace {
 bool particlesAlive(const platform::Node& node) {
-    if (const auto* emitter = node.get<platform::ParticleEmitter>(); emitter != nullptr && emitter->alive()) return true;
+    if (const auto* emitter = node.get<platform::ParticleEmitter>(); emitter != nullptr && emitter->alive())
+        return true;
     for (const platform::Node* child : node.children())
         if (particlesAlive(*child)) return true;
     return false;
@@ -27,7 +28,9 @@ void ChangeSortingOrder::started() {
     if (auto* drawable = node().get<platform::Drawable>()) drawable->drawOrder = kOrder;
 }
 
-void AnimExit::created() { defineOperation("OnAnimEnd", [this] { OnAnimEnd(); }); }
+void AnimExit::created() {
+    defineOperation("OnAnimEnd", [this] { OnAnimEnd(); });
+}
 
 void AnimExit::OnAnimEnd() { node().setActive(false); }
 

@@ -55,7 +55,9 @@ void RandomLook::started() {
     platform::SpriteView* view = node().get<platform::SpriteView>();
     if (view == nullptr) return;
     platform::Random& random = *services().random;
-    const auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random.rangeInt(0, static_cast<int>(count) - 1)); };
+    const auto pick = [&](std::size_t count) {
+        return static_cast<std::size_t>(random.rangeInt(0, static_cast<int>(count) - 1));
+    };
     if (randommaterial && !materials.empty()) view->sprite = materials[pick(materials.size())];
     if (randomtexture && !textures.empty()) view->sprite.art = textures[pick(textures.size())];
     if (randomcolor)

@@ -11,7 +11,8 @@ constexpr std::array<glm::vec2, TextOutline::kCopies> kDirections = {
     {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
 
 // The world point at depth z that the camera shows at this screen point.
-glm::vec3 unproject(const platform::Camera& camera, const platform::Display& display, glm::vec2 screen, float z) {
+glm::vec3 unproject(const platform::Camera& camera, const platform::Display& display, glm::vec2 screen,
+                    float z) {
     const platform::Ray ray = camera.rayThrough(screen, display);
     const float t = ray.direction.z == 0 ? 0 : (z - ray.origin.z) / ray.direction.z;
     return ray.origin + t * ray.direction;

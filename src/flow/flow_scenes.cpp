@@ -48,7 +48,8 @@ Node& buildCamera(World& world, const ScreenLayout& layout) {
 }
 
 void buildTitle(Kit& kit, const ScreenLayout& layout, float top) {
-    kit.outlinedText("Title", "ZORVELLA", layout.centre({0, top, layout.aspect * 800, 56}), 1.1f, kGold, Labels);
+    kit.outlinedText("Title", "ZORVELLA", layout.centre({0, top, layout.aspect * 800, 56}), 1.1f, kGold,
+                     Labels);
 }
 
 // The neon colours the lobby's marquee bulbs take.
@@ -213,12 +214,12 @@ void buildGdpr(World& world) {
     gdpr.noPanel = &kit.button(no, &panel);
 
     Node& close = kit.button({.name = "Close",
-                .label = "CONTINUE",
-                .position = kFullScreen.centre({140, 706, 200, 60}),
-                .size = kFullScreen.size(200, 60),
-                .order = Deck,
-                .action = [&gdpr] { gdpr.onCloseClick(); },
-                .labelHeight = 0.38f});
+                              .label = "CONTINUE",
+                              .position = kFullScreen.centre({140, 706, 200, 60}),
+                              .size = kFullScreen.size(200, 60),
+                              .order = Deck,
+                              .action = [&gdpr] { gdpr.onCloseClick(); },
+                              .labelHeight = 0.38f});
     addClicks(world, {&learnMore, gdpr.yesPanel.get(), gdpr.noPanel.get(), &close});
 }
 

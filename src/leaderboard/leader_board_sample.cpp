@@ -49,7 +49,8 @@ void row(Gui& gui, float top, float height, const std::string& rank, const std::
 }  // namespace
 
 void LeaderBoardSample::started() {
-    if (platform::Node* client = world().find("LeaderboardClient")) dl = client->get<platform::LeaderboardClient>();
+    if (platform::Node* client = world().find("LeaderboardClient"))
+        dl = client->get<platform::LeaderboardClient>();
     if (dl == nullptr) {
         platform::log::line("LeaderBoardSample: the scene has no leaderboard client");
         return;
@@ -58,7 +59,8 @@ void LeaderBoardSample::started() {
     platform::KeyValueStore& store = *services().store;
     if (store.hasKey(kPlayerNameKey)) {
         playerName = store.getString(kPlayerNameKey);
-        if (playerName.empty()) platform::log::line("LeaderBoardSample: the stored player name is empty; asking again");
+        if (playerName.empty())
+            platform::log::line("LeaderBoardSample: the stored player name is empty; asking again");
     }
     if (!playerName.empty()) {
         gs = gameState::leaderboard;
@@ -100,7 +102,8 @@ void LeaderBoardSample::drawEnterScore(Gui& gui) {
               centred());
     const float formTop = kPanelTop + kLineHeight + 6;
     if (currentScore.error) {
-        gui.label({0, formTop, native_width, kLineHeight}, "Please check internet connection", centred(kWarning));
+        gui.label({0, formTop, native_width, kLineHeight}, "Please check internet connection",
+                  centred(kWarning));
         // The player may try again once the connection is back.
     }
     // Label, field 100, gap 40, button 80, gap 30 across the canvas.
@@ -140,8 +143,8 @@ void LeaderBoardSample::drawOwnPosition(Gui& gui) {
     currentScore = dl->lookedUp();
     if (currentScore.error) {
         gui.label({0, kPanelTop, native_width, kLineHeight}, "", centred());
-        gui.label({0, kPanelTop + kLineHeight + 6, native_width, kLineHeight}, "Please check internet connection",
-                  centred(kWarning));
+        gui.label({0, kPanelTop + kLineHeight + 6, native_width, kLineHeight},
+                  "Please check internet connection", centred(kWarning));
         return;
     }
     if (playerName.empty()) return;
@@ -161,8 +164,8 @@ void LeaderBoardSample::drawBoard(Gui& gui) {
     row(gui, kHeaderTop, 22, "RANK", "NAME", "SCORE", header);
     for (std::size_t i = 0; i < scoreList.size() && i < kRowsShown; ++i) {
         const LeaderboardEntry& entry = scoreList[i];
-        row(gui, kRowTop + kRowHeight * static_cast<float>(i), kRowHeight, std::to_string(i + 1), entry.playerName,
-            std::to_string(entry.score), centred());
+        row(gui, kRowTop + kRowHeight * static_cast<float>(i), kRowHeight, std::to_string(i + 1),
+            entry.playerName, std::to_string(entry.score), centred());
     }
 }
 

@@ -1,9 +1,8 @@
 #include "scenekit/kit.h"
 
-#include "behaviours/behaviours.h"
-
 #include <algorithm>
 
+#include "behaviours/behaviours.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/button.h"
 

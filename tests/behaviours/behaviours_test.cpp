@@ -79,8 +79,8 @@ TEST(LightControl, ColoursTheLightAroundTheWheelAndShowsTheConeSliderOnlyForASpo
     const struct {
         float c;
         Color expected;
-    } wheel[] = {{0, {1, 0, 0, 1}}, {0.5f, {1, 0.5f, 0, 1}}, {1.5f, {0.5f, 1, 0, 1}}, {2.5f, {0, 1, 0.5f, 1}},
-                 {3.5f, {0, 0.5f, 1, 1}}, {5, {1, 0, 1, 1}}};
+    } wheel[] = {{0, {1, 0, 0, 1}},       {0.5f, {1, 0.5f, 0, 1}}, {1.5f, {0.5f, 1, 0, 1}},
+                 {2.5f, {0, 1, 0.5f, 1}}, {3.5f, {0, 0.5f, 1, 1}}, {5, {1, 0, 1, 1}}};
     for (const auto& w : wheel) EXPECT_EQ(wheelColour(w.c), w.expected) << w.c;
 
     for (const Light::Kind kind : {Light::Kind::Point, Light::Kind::Spot}) {
@@ -105,7 +105,8 @@ TEST(LightControl, ColoursTheLightAroundTheWheelAndShowsTheConeSliderOnlyForASpo
 
 TEST(RandomLook, PicksFromItsListsOrAnOpaqueColourAndLeavesWhatIsNotAsked) {
     Stage stage([](platform::World& world) {
-        const auto looked = [&](const std::string& name, bool colour, std::vector<Color> colours) -> RandomLook& {
+        const auto looked = [&](const std::string& name, bool colour,
+                                std::vector<Color> colours) -> RandomLook& {
             Node& node = world.create(name);
             node.add<platform::SpriteView>(platform::Sprite{"a.svg", {1, 1}});
             auto& look = node.add<RandomLook>();
@@ -121,7 +122,9 @@ TEST(RandomLook, PicksFromItsListsOrAnOpaqueColourAndLeavesWhatIsNotAsked) {
         art.materials = {platform::Sprite{"b.svg", {2, 2}}};
         art.textures = {"c.svg"};
     });
-    const auto colour = [&](const char* name) { return stage.find(name)->get<platform::SpriteView>()->color; };
+    const auto colour = [&](const char* name) {
+        return stage.find(name)->get<platform::SpriteView>()->color;
+    };
     EXPECT_EQ(colour("Any").a, 1.0f);
     EXPECT_NE(colour("Any"), Color::white());
     EXPECT_EQ(colour("Listed"), Color::rgb(0x3ff0ff));
@@ -221,7 +224,8 @@ TEST(TextOutline, EightCopiesBehindTheTextAtTheirOffsetsDoubledOnALargeScreen) {
     EXPECT_FLOAT_EQ(copy->color.a, 0.25f) << "the text's alpha squared";
     // 800 output pixels span 16 world units: 3 pixels right is 0.06 units.
     EXPECT_NEAR(caption.children()[2]->position().x - caption.position().x, 0.06f, 1e-4f);
-    EXPECT_NEAR(caption.children()[0]->position().y - caption.position().y, 0.06f, 1e-4f) << "copy 0 is above";
+    EXPECT_NEAR(caption.children()[0]->position().y - caption.position().y, 0.06f, 1e-4f)
+        << "copy 0 is above";
 
     const TextOutline& outline = *caption.get<TextOutline>();
     EXPECT_EQ(outline.offsetOf(5, {1280, 720}), glm::vec2(-3, -3)) << "not resolution dependant";

@@ -107,7 +107,8 @@ inline void rememberName(const std::string& dataDir, const std::string& name) {
 // A point of the screen's 350 × 584 canvas on the reference screen, which it fills evenly.
 inline glm::vec2 onScreen(glm::vec2 canvas) {
     const float scale = std::min(480.0f / 350.0f, 800.0f / 584.0f);
-    return {(480.0f - 350.0f * scale) / 2 + canvas.x * scale, (800.0f - 584.0f * scale) / 2 + canvas.y * scale};
+    return {(480.0f - 350.0f * scale) / 2 + canvas.x * scale,
+            (800.0f - 584.0f * scale) / 2 + canvas.y * scale};
 }
 inline const glm::vec2 kNameField = onScreen({150, 100}), kSaveButton = onScreen({280, 100}),
                        kClose = onScreen({334, 12});

@@ -1,10 +1,11 @@
 // The leaderboard client's requests and what it makes of the answers, on scripted HTTP.
+#include "platform/net/leaderboard_client.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "platform/core/services.h"
-#include "platform/net/leaderboard_client.h"
 #include "platform/run/engine.h"
 #include "support/scripted_http.h"
 #include "support/temp_dir.h"
@@ -24,8 +25,9 @@ struct ClientRun {
         options.headless = true;
         options.dataDir = dir.str();
         options.settingsFile = (dir.path() / "settings.json").string();
-        std::ofstream(options.settingsFile) << R"({"leaderboardUrl": ")" << kBase
-                                            << R"(", "leaderboardPublicCode": "pub", "leaderboardPrivateCode": "priv"})";
+        std::ofstream(options.settingsFile)
+            << R"({"leaderboardUrl": ")" << kBase
+            << R"(", "leaderboardPublicCode": "pub", "leaderboardPrivateCode": "priv"})";
         engine = std::make_unique<platform::Engine>(options);
         engine->services().http = &http;
         engine->world().registerScene("Client", [this](platform::World& world) {

@@ -40,7 +40,8 @@ TEST(LeaderboardScreen, AFreeNameIsStoredAndTheTruncatedBalanceSubmitted) {
 
     saveName(run, "Ni/ko|la");
     ASSERT_TRUE(run.stepUntilDrawn("Your position"));
-    EXPECT_EQ(run.engine->store().getString(leaderboard::kPlayerNameKey), "Ni/ko|la") << "remembered as typed";
+    EXPECT_EQ(run.engine->store().getString(leaderboard::kPlayerNameKey), "Ni/ko|la")
+        << "remembered as typed";
     EXPECT_TRUE(service.get("/pipe-get/Nikola").starts_with("Nikola|12|0||")) << "submitted without / and |";
     EXPECT_TRUE(run.drew("2")) << "the service's position 1, shown from 1";
     EXPECT_TRUE(run.drew("Nikola"));
@@ -115,7 +116,8 @@ TEST(LeaderboardScreen, XReturnsToTheMachine) {
 TEST(LeaderboardScreen, BothStatesArePictured) {
     TempDir dir;
     BoardService service;
-    const char* names[] = {"Vesna", "Milan", "Ana", "Kosta", "Lana", "Goran", "Petra", "Zoran", "Hana", "Ivo"};
+    const char* names[] = {"Vesna", "Milan", "Ana",   "Kosta", "Lana",
+                           "Goran", "Petra", "Zoran", "Hana",  "Ivo"};
     for (int i = 0; i < 10; ++i) service.add(names[i], 48000 - 3700 * i);
     handoff::Score::setCoins(2450.6f);
     const std::string settings = settingsWithBoardAt(dir.path(), service.base());

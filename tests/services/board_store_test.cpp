@@ -1,10 +1,11 @@
 // The leaderboard's requests on each store, SQLite and Redis, through the router: one suite,
 // run on both, and the same requests answered alike by both.
+#include "board_store.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include "board_store.h"
 #include "router.h"
 #include "support/redis_process.h"
 
@@ -80,7 +81,8 @@ TEST_P(BoardSuite, ListsHighToLowWithEqualScoresByNameAndPositionsFromZero) {
     b.get("/leaderboard/s3cret/add-pipe/bob/0");
     EXPECT_EQ(withoutDates(b.body("/leaderboard/pub/pipe")),
               "carol|40|0||DATE|0\nalice|30|0||DATE|1\nbob|0|0||DATE|2\n");
-    EXPECT_EQ(b.get("/leaderboard/s3cret/delete/nobody").status, 200) << "deleting a missing name is no error";
+    EXPECT_EQ(b.get("/leaderboard/s3cret/delete/nobody").status, 200)
+        << "deleting a missing name is no error";
 }
 
 TEST_P(BoardSuite, RefusesNamesAndScoresItCannotKeepAndKeepsTheRest) {
@@ -107,9 +109,9 @@ TEST_P(BoardSuite, RefusesNamesAndScoresItCannotKeepAndKeepsTheRest) {
         {"bo%09b", "3", 400},
         {"bo%7F", "3", 400},
         {"bo%FF", "3", 400},
-        {"%C0%AF", "3", 400},  // an overlong "/"
+        {"%C0%AF", "3", 400},     // an overlong "/"
         {"%ED%A0%80", "3", 400},  // a surrogate
-        {"%C2%85", "3", 400},  // a C1 control
+        {"%C2%85", "3", 400},     // a C1 control
         {"bo%2", "3", 400},
         {"neg", "-1", 400},
         {"frac", "1.5", 400},
@@ -135,7 +137,8 @@ TEST_P(BoardSuite, RefusesNamesAndScoresItCannotKeepAndKeepsTheRest) {
 TEST_P(BoardSuite, TheAnswerHasAtMostTheConfiguredRowsAndRanksReachBeyondThem) {
     Board& b = *board;
     b.config.boardRows = 5;
-    for (int i = 0; i < 12; ++i) b.get("/leaderboard/s3cret/add-pipe/p" + std::to_string(i) + "/" + std::to_string(100 + i));
+    for (int i = 0; i < 12; ++i)
+        b.get("/leaderboard/s3cret/add-pipe/p" + std::to_string(i) + "/" + std::to_string(100 + i));
     const std::string listed = b.body("/leaderboard/pub/pipe");
     EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 5);
     EXPECT_TRUE(listed.starts_with("p11|111|"));
@@ -208,7 +211,8 @@ TEST(RedisStore, AServerThatCannotBeReachedIsAClearErrorAtStart) {
     std::string error;
     EXPECT_FALSE(openBoardStore(none.address(), error));
     EXPECT_NE(error.find("cannot reach redis at 127.0.0.1:"), std::string::npos) << error;
-    for (const char* bad : {"redis://", "redis://host:", "redis://host:99999", "redis://:80", "redis://h:8x"}) {
+    for (const char* bad :
+         {"redis://", "redis://host:", "redis://host:99999", "redis://:80", "redis://h:8x"}) {
         EXPECT_FALSE(openBoardStore(bad, error)) << bad;
         EXPECT_NE(error.find("expected redis://HOST:PORT"), std::string::npos) << bad << ": " << error;
     }

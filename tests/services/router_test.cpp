@@ -3,7 +3,6 @@
 #include "router.h"
 
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include "support/temp_dir.h"
@@ -144,11 +143,12 @@ TEST(SqliteBoard, TakesOverTheEntriesOfAnOlderFile) {
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        sqlite3_exec(db,
-                     "CREATE TABLE entries(name TEXT PRIMARY KEY, score INTEGER NOT NULL, seconds INTEGER NOT NULL,"
-                     " short_text TEXT NOT NULL, date TEXT NOT NULL, added INTEGER NOT NULL);"
-                     "INSERT INTO entries VALUES('ana', 9, 0, '', 'd', 1), ('bo', 4, 0, '', 'd', 2);",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "CREATE TABLE entries(name TEXT PRIMARY KEY, score INTEGER NOT NULL, seconds INTEGER NOT NULL,"
+            " short_text TEXT NOT NULL, date TEXT NOT NULL, added INTEGER NOT NULL);"
+            "INSERT INTO entries VALUES('ana', 9, 0, '', 'd', 1), ('bo', 4, 0, '', 'd', 2);",
+            nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
     std::string error;

@@ -77,7 +77,8 @@ private:
         port_ = port;
         if (!installed() || port == 0) return;
         std::vector<std::string> args = {kProgram, "--port", std::to_string(port), "--bind", "127.0.0.1",
-                                         "--save", "", "--appendonly", "no", "--loglevel", "warning"};
+                                         "--save", "",       "--appendonly",       "no",     "--loglevel",
+                                         "warning"};
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);

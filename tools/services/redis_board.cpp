@@ -53,7 +53,8 @@ public:
         if (!context) return false;
         Reply pong(static_cast<redisReply*>(redisCommand(context.get(), "PING")));
         if (!pong || pong->type == REDIS_REPLY_ERROR) {
-            error = "redis at " + where() + " does not answer: " + (pong ? textOf(pong.get()) : context->errstr);
+            error =
+                "redis at " + where() + " does not answer: " + (pong ? textOf(pong.get()) : context->errstr);
             return false;
         }
         giveBack(std::move(context));
@@ -65,12 +66,14 @@ public:
         Session session(*this);
         if (!session) return std::nullopt;
         Reply ranks = session.command({"ZRANGE", kRanks, "0", std::to_string(rows - 1), "WITHSCORES"});
-        if (!ranks || ranks->type != REDIS_REPLY_ARRAY) return session.failed<std::vector<BoardEntry>>("read the board");
+        if (!ranks || ranks->type != REDIS_REPLY_ARRAY)
+            return session.failed<std::vector<BoardEntry>>("read the board");
         std::vector<BoardEntry> entries;
         for (std::size_t i = 0; i + 1 < ranks->elements; i += 2)
             entries.push_back({.name = textOf(ranks->element[i]), .score = -numberOf(ranks->element[i + 1])});
         // Every entry's fields in one round trip.
-        for (const BoardEntry& entry : entries) session.append({"HMGET", kEntryPrefix + entry.name, "seconds", "short", "date"});
+        for (const BoardEntry& entry : entries)
+            session.append({"HMGET", kEntryPrefix + entry.name, "seconds", "short", "date"});
         for (BoardEntry& entry : entries) {
             Reply fields = session.next();
             if (!fields) return session.failed<std::vector<BoardEntry>>("read the board");
@@ -92,7 +95,8 @@ public:
             return {};
         }
         if (rank->type == REDIS_REPLY_NIL) return {.reached = true, .found = std::nullopt};
-        RankedEntry ranked{.entry = {.name = name, .score = -numberOf(score.get())}, .position = numberOf(rank.get())};
+        RankedEntry ranked{.entry = {.name = name, .score = -numberOf(score.get())},
+                           .position = numberOf(rank.get())};
         fillFields(ranked.entry, fields.get());
         return {.reached = true, .found = std::move(ranked)};
     }
@@ -118,11 +122,12 @@ public:
             for (std::size_t i = start; i < end; ++i) {
                 const BoardEntry& entry = entries[i];
                 session.append({"ZADD", kRanks, std::to_string(-entry.score), entry.name});
-                session.append({"HSET", kEntryPrefix + entry.name, "seconds", std::to_string(entry.seconds), "short",
-                                entry.shortText, "date", entry.date});
+                session.append({"HSET", kEntryPrefix + entry.name, "seconds", std::to_string(entry.seconds),
+                                "short", entry.shortText, "date", entry.date});
             }
             session.append({"EXEC"});
-            if (!session.transactionRan("import entries", static_cast<int>(2 * (end - start) + 2))) return false;
+            if (!session.transactionRan("import entries", static_cast<int>(2 * (end - start) + 2)))
+                return false;
         }
         return true;
     }
@@ -196,8 +201,8 @@ private:
                 argv.push_back(word.data());
                 lengths.push_back(word.size());
             }
-            if (redisAppendCommandArgv(context_.get(), static_cast<int>(argv.size()), argv.data(), lengths.data()) ==
-                REDIS_OK)
+            if (redisAppendCommandArgv(context_.get(), static_cast<int>(argv.size()), argv.data(),
+                                       lengths.data()) == REDIS_OK)
                 ++pending_;
         }
         // The next reply of the appended commands; null when the connection failed.
@@ -225,8 +230,8 @@ private:
         template <class T>
         std::optional<T> failed(const char* what) {
             const std::string why = context_->err != 0 ? context_->errstr : "unexpected answer";
-            platform::log::line(std::string("leaderboard: cannot ") + what + " on redis at " + board_.where() +
-                                ": " + why);
+            platform::log::line(std::string("leaderboard: cannot ") + what + " on redis at " +
+                                board_.where() + ": " + why);
             // Whatever is left of this connection's answers is not to be read by the next request.
             pending_ = 1;
             return std::nullopt;

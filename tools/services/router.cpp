@@ -58,7 +58,8 @@ std::vector<std::string_view> segments(std::string_view path) {
 std::optional<long long> score(std::string_view text) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty() || value < 0) return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || value < 0)
+        return std::nullopt;
     return value;
 }
 
@@ -82,7 +83,8 @@ std::string utcNow() {
 
 std::string boardText(const std::vector<BoardEntry>& entries) {
     std::string text;
-    for (std::size_t i = 0; i < entries.size(); ++i) text += boardLine(entries[i], static_cast<long long>(i)) + "\n";
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        text += boardLine(entries[i], static_cast<long long>(i)) + "\n";
     return text;
 }
 

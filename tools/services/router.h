@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "config.h"
 #include "board_store.h"
+#include "config.h"
 
 namespace services {
 

@@ -74,14 +74,17 @@ class Connection {
 public:
     explicit Connection(sqlite3* db)
         : db_{db},
-          top(db, "SELECT name, score, seconds, short_text, date FROM board ORDER BY score DESC, name LIMIT ?"),
+          top(db,
+              "SELECT name, score, seconds, short_text, date FROM board ORDER BY score DESC, name LIMIT ?"),
           // One statement, so the entry and its rank come from the same moment of the board.
           find(db,
                "SELECT score, seconds, short_text, date,"
                " (SELECT COUNT(*) FROM board AS above WHERE above.score > board.score) +"
-               " (SELECT COUNT(*) FROM board AS above WHERE above.score = board.score AND above.name < board.name)"
+               " (SELECT COUNT(*) FROM board AS above WHERE above.score = board.score AND above.name < "
+               "board.name)"
                " FROM board WHERE name = ?"),
-          add(db, "INSERT OR REPLACE INTO board(name, score, seconds, short_text, date) VALUES(?, ?, ?, ?, ?)"),
+          add(db,
+              "INSERT OR REPLACE INTO board(name, score, seconds, short_text, date) VALUES(?, ?, ?, ?, ?)"),
           remove(db, "DELETE FROM board WHERE name = ?") {}
 
     bool ready() const { return top.ready() && find.ready() && add.ready() && remove.ready(); }
@@ -264,9 +267,10 @@ private:
         std::unique_lock lock(queueGuard_);
         while (!queued_.wait_for(lock, std::chrono::milliseconds(200), [&] { return stopping_; })) {
             lock.unlock();
-            if (sqlite3_wal_checkpoint_v2(checkpoints_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
-                SQLITE_OK)
-                platform::log::line(std::string("leaderboard: checkpoint failed: ") + sqlite3_errmsg(checkpoints_.db));
+            if (sqlite3_wal_checkpoint_v2(checkpoints_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                          nullptr) != SQLITE_OK)
+                platform::log::line(std::string("leaderboard: checkpoint failed: ") +
+                                    sqlite3_errmsg(checkpoints_.db));
             lock.lock();
         }
     }
@@ -293,14 +297,14 @@ private:
         return entries;
     }
 
-
     // After a write of name (with its new score, or none when it was deleted): the cached rows
     // go when the write may have changed them.
     void changed(const std::string& name, std::optional<long long> score) {
         std::unique_lock lock(cacheGuard_);
         if (cache_) {
             const auto& rows = cache_->entries;
-            const bool listed = std::any_of(rows.begin(), rows.end(), [&](const BoardEntry& e) { return e.name == name; });
+            const bool listed =
+                std::any_of(rows.begin(), rows.end(), [&](const BoardEntry& e) { return e.name == name; });
             const bool entersRows = score && (rows.size() < cache_->rows || *score >= rows.back().score);
             if (!listed && !entersRows) return;
         }
@@ -371,7 +375,8 @@ std::unique_ptr<BoardStore> openSqliteBoard(const std::string& path, std::string
     }
     // A board in memory exists for its one connection only.
     std::vector<std::unique_ptr<Connection>> readers;
-    const std::size_t readerCount = path == ":memory:" ? 0 : std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
+    const std::size_t readerCount =
+        path == ":memory:" ? 0 : std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
     for (std::size_t i = 0; i < readerCount; ++i) {
         sqlite3* reading = openFile(path, SQLITE_OPEN_READONLY, error);
         if (reading == nullptr) return nullptr;
@@ -382,7 +387,8 @@ std::unique_ptr<BoardStore> openSqliteBoard(const std::string& path, std::string
         }
     }
     sqlite3* checkpoints = nullptr;
-    if (path != ":memory:" && (checkpoints = openFile(path, SQLITE_OPEN_READWRITE, error)) == nullptr) return nullptr;
+    if (path != ":memory:" && (checkpoints = openFile(path, SQLITE_OPEN_READWRITE, error)) == nullptr)
+        return nullptr;
     return std::make_unique<SqliteBoard>(std::move(writer), std::move(readers), checkpoints);
 }
 
@@ -395,9 +401,10 @@ std::unique_ptr<BoardStore> openBoardStore(const std::string& where, std::string
     int port = 6379;
     if (colon != std::string::npos) {
         const std::string digits = authority.substr(colon + 1);
-        port = digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos
-                   ? 0
-                   : std::stoi(digits);
+        port =
+            digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos
+                ? 0
+                : std::stoi(digits);
     }
     if (host.empty() || port < 1 || port > 65535) {
         error = "expected redis://HOST:PORT, got " + where;

@@ -74,19 +74,20 @@ void LeaderboardClient::submit(const std::string& name, int score) {
     ++lookUpGeneration_;
     const std::string clean = boardName(name);
     const std::string escaped = escapeUrlPart(clean);
-    request(address(privateCode_, "/delete/" + escaped), [this, clean, escaped, score](const HttpResponse& gone) {
-        if (!gone.ok) {
-            // The old entry may still stand: no new one is added beside it.
-            takeBoard(gone);
-            lookUp(clean);
-            return;
-        }
-        request(address(privateCode_, "/add-pipe/" + escaped + "/" + std::to_string(score)),
-                [this, clean](const HttpResponse& added) {
-                    takeBoard(added);
+    request(address(privateCode_, "/delete/" + escaped),
+            [this, clean, escaped, score](const HttpResponse& gone) {
+                if (!gone.ok) {
+                    // The old entry may still stand: no new one is added beside it.
+                    takeBoard(gone);
                     lookUp(clean);
-                });
-    });
+                    return;
+                }
+                request(address(privateCode_, "/add-pipe/" + escaped + "/" + std::to_string(score)),
+                        [this, clean](const HttpResponse& added) {
+                            takeBoard(added);
+                            lookUp(clean);
+                        });
+            });
 }
 
 }  // namespace platform
