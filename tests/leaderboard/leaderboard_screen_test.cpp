@@ -3,6 +3,8 @@
 // position, a returning player's replaced entry, and the service down.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "board_support.h"
 #include "dudur/zurudu_roz_scene.h"
 #include "leaderboard/leader_board_sample.h"
@@ -91,6 +93,25 @@ TEST(LeaderboardScreen, WithTheServiceDownItAsksToCheckTheConnectionAndKeepsNoth
     run.engine->step();
     run.engine->step();
     EXPECT_EQ(run.engine->world().sceneName(), dudur::kSceneName);
+}
+
+TEST(LeaderboardScreen, AServiceThatNeverAnswersEndsInTheConnectionMessageWithinTheTimeOut) {
+    TempDir dir;
+    SilentPort hung;
+    BoardRun run = openBoard((dir.path() / "data").string(), settingsWithBoardAt(dir.path(), hung.base()));
+    saveName(run, "Ana");
+    const auto asked = std::chrono::steady_clock::now();
+    long long frames = 0;
+    ASSERT_TRUE(e2e::stepUntil(*run.engine, [&] {
+        run.gui->clear();
+        run.engine->step();
+        ++frames;
+        return run.drew("Please check internet connection");
+    }));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    EXPECT_LT(waited, 9.5) << "the client gives up after 8 s";
+    EXPECT_GT(frames, 1000) << "frames ran all the while";
+    EXPECT_FALSE(run.engine->store().hasKey(leaderboard::kPlayerNameKey));
 }
 
 TEST(LeaderboardScreen, AReturningVisitWithTheServiceDownKeepsThePrivateCodeOutOfTheLog) {
