@@ -63,7 +63,8 @@ void buildCabinet(Kit& kit) {
     }
     kit.sprite("Cabinet Front", "cabinet/front.svg", screen, Front);
     Node& marquee = kit.sprite("Marquee", "cabinet/marquee.svg", {60, 118, 350, 110}, Deck);
-    kit.text("Title", "ZORVELLA", marquee.position() + glm::vec3(0, 0.05f, 0), 0.95f, kGold, Labels);
+    kit.marqueeLights({60, 118, 350, 110});
+    kit.outlinedText("Title", "ZORVELLA", marquee.position() + glm::vec3(0, 0.05f, 0), 0.95f, kGold, Labels);
     // Not a dialog: one line in the gap under the marquee, for as long as nothing can be saved.
     if (!kit.world().services().store->savesToDisk())
         kit.text("NoSaveNotice", "Progress cannot be saved on this device",

@@ -1,8 +1,11 @@
 #include "flow/flow_scenes.h"
 
 #include "ads/player_profile.h"
+#include "behaviours/behaviours.h"
 #include "flow/gdpr.h"
 #include "flow/start_up.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
@@ -45,7 +48,38 @@ Node& buildCamera(World& world, const ScreenLayout& layout) {
 }
 
 void buildTitle(Kit& kit, const ScreenLayout& layout, float top) {
-    kit.text("Title", "ZORVELLA", layout.centre({0, top, layout.aspect * 800, 56}), 1.1f, kGold, Labels);
+    kit.outlinedText("Title", "ZORVELLA", layout.centre({0, top, layout.aspect * 800, 56}), 1.1f, kGold,
+                     Labels);
+}
+
+// The neon colours the lobby's marquee bulbs take.
+const std::vector<Color> kNeon = {Color::rgb(0xfff1a8), Color::rgb(0xff7ac8), Color::rgb(0x3ff0ff),
+                                  Color::rgb(0xffd45a)};
+
+// A burst of sparkles over the featured machine as the lobby opens; it goes once its last spark has.
+void buildWelcomeSparkles(World& world) {
+    Node& burst = world.create("Welcome Sparkles");
+    burst.setPosition(kLobbyView.centre({75, 190, 350, 110}));
+    auto& sparks = burst.add<platform::ParticleEmitter>();
+    sparks.sprite = platform::Sprite{"fx/sparkle.svg", kLobbyView.size(22, 22)};
+    sparks.drawOrder = Labels;
+    sparks.emitting = true;
+    sparks.emitFor = 1.2f;
+    sparks.ratePerSecond = 30;
+    sparks.lifetime = 1.4f;
+    sparks.emitBox = kLobbyView.size(340, 100);
+    sparks.startVelocityMin = {-1.0f, 0.5f};
+    sparks.startVelocityMax = {1.0f, 2.5f};
+    sparks.gravity = -2.5f;
+    burst.add<behaviours::DestroyParticle>();
+}
+
+// Every button of the screen clicks as it is pressed.
+void addClicks(World& world, const std::vector<Node*>& buttons) {
+    Node& audio = world.create("ClickAudio");
+    const platform::Services& services = world.services();
+    audio.add<platform::SoundPlayer>().clip = services.audio->load(services.assets->sound("click.wav"));
+    for (Node* button : buttons) button->add<behaviours::ButtonClick>().SoundSource = &audio;
 }
 
 platform::GuiSkin lobbySkin() {
@@ -74,6 +108,7 @@ std::optional<LobbyData> loadLobbyData(const platform::Assets& assets) {
 // The featured machine between the selection strip and the loading bar.
 void buildShowcase(Kit& kit) {
     Node& marquee = kit.sprite("Showcase Marquee", "cabinet/marquee.svg", {75, 190, 350, 110}, Deck);
+    kit.marqueeLights({75, 190, 350, 110}, kNeon);
     kit.text("Showcase Name", "ZURUDU ROZ", marquee.position() + glm::vec3(0, 0.04f, 0), 0.7f, kGold, Labels);
     kit.sprite("Showcase Reels", "flow/showcase_reels.svg", {60, 312, 380, 170}, Strip);
     const char* symbols[] = {"symbols/seven_red.svg", "symbols/wild50.svg", "symbols/seven_blue.svg"};
@@ -128,7 +163,7 @@ void buildGdpr(World& world) {
     buildCamera(world, kFullScreen);
     kit.sprite("Background", kScreenBackground, {0, 0, 480, 800}, Back);
     kit.sprite("Shield", "flow/shield.svg", {206, 26, 68, 78}, Deck);
-    kit.text("Title", "YOUR PRIVACY", kFullScreen.centre({0, 108, 480, 40}), 0.8f, kGold, Labels);
+    kit.outlinedText("Title", "YOUR PRIVACY", kFullScreen.centre({0, 108, 480, 40}), 0.8f, kGold, Labels);
     kit.text("Thanks", "Thank you! Your choice is saved.", kFullScreen.centre({0, 380, 480, 30}), 0.44f,
              kCream, Labels);
 
@@ -158,7 +193,7 @@ void buildGdpr(World& world) {
                               .art = "flow/link_plate",
                               .labelHeight = 0.34f,
                               .labelColor = Color::rgb(0x3ff0ff)};
-    kit.button(link, &panel);
+    Node& learnMore = kit.button(link, &panel);
     scenekit::ButtonSpec yes{.name = "Yes",
                              .label = "YES, I AGREE",
                              .position = kFullScreen.centre({44, 572, 186, 60}),
@@ -178,13 +213,14 @@ void buildGdpr(World& world) {
                             .labelHeight = 0.34f};
     gdpr.noPanel = &kit.button(no, &panel);
 
-    kit.button({.name = "Close",
-                .label = "CONTINUE",
-                .position = kFullScreen.centre({140, 706, 200, 60}),
-                .size = kFullScreen.size(200, 60),
-                .order = Deck,
-                .action = [&gdpr] { gdpr.onCloseClick(); },
-                .labelHeight = 0.38f});
+    Node& close = kit.button({.name = "Close",
+                              .label = "CONTINUE",
+                              .position = kFullScreen.centre({140, 706, 200, 60}),
+                              .size = kFullScreen.size(200, 60),
+                              .order = Deck,
+                              .action = [&gdpr] { gdpr.onCloseClick(); },
+                              .labelHeight = 0.38f});
+    addClicks(world, {&learnMore, gdpr.yesPanel.get(), gdpr.noPanel.get(), &close});
 }
 
 void buildLobby(World& world) {
@@ -208,6 +244,7 @@ void buildLobby(World& world) {
     lobby.lockSize = authored.lockSize;
     lobby.lockOffset = authored.lockOffset;
     buildLoadingBar(kit, authored.loadingStart, authored.loadingSpeed);
+    buildWelcomeSparkles(world);
 }
 
 }  // namespace flow

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "behaviours/behaviours.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/button.h"
 
@@ -108,6 +109,52 @@ int Kit::panelOrder(const Node& panel, DrawOrder layer) {
     const Node* plate = panel.findChild(panel.name + " Plate");
     const int lift = plate != nullptr ? plate->get<platform::SpriteView>()->drawOrder - Panel : 0;
     return layer + lift;
+}
+
+std::vector<glm::vec2> marqueeBulbs() {
+    std::vector<glm::vec2> ring;
+    constexpr float kStep = 290.0f / 18;  // 19 bulbs from x 30 to 320
+    for (int i = 0; i < 19; ++i) ring.push_back({30 + kStep * static_cast<float>(i), 11});
+    ring.push_back({335.2f, 14.8f});
+    for (const float y : {32.0f, 47.33f, 62.67f, 78.0f}) ring.push_back({339, y});
+    ring.push_back({335.2f, 95.2f});
+    for (int i = 18; i >= 0; --i) ring.push_back({30 + kStep * static_cast<float>(i), 99});
+    ring.push_back({14.8f, 95.2f});
+    for (const float y : {78.0f, 62.67f, 47.33f, 32.0f}) ring.push_back({11, y});
+    ring.push_back({14.8f, 14.8f});
+    return ring;
+}
+
+void Kit::marqueeLights(const ReferenceRect& marquee, std::vector<Color> colours) {
+    constexpr float kGlow = 20;
+    const std::vector<glm::vec2> bulbs = marqueeBulbs();
+    for (std::size_t i = 0; i < bulbs.size(); ++i) {
+        const glm::vec2 at = {marquee[0] + bulbs[i].x, marquee[1] + bulbs[i].y};
+        Node& bulb = world_.create("Marquee Bulb " + std::to_string(i));
+        bulb.setPosition(layout_.centre({at.x - kGlow / 2, at.y - kGlow / 2, kGlow, kGlow}));
+        auto& light = bulb.add<platform::Light>();
+        light.sprite = platform::Sprite{"fx/bulb_glow.svg", layout_.size(kGlow, kGlow)};
+        light.drawOrder = Labels;
+        light.color = Color::rgb(0xfff1a8);
+        light.intensity = i % 2 == 0 ? 0.95f : 0.7f;
+        bulb.add<behaviours::StrobeLight>().time = i % 2 == 0 ? 0.5f : 0.25f;
+        if (!colours.empty()) {
+            auto& look = bulb.add<behaviours::RandomLook>();
+            look.randomcolor = true;
+            look.colors = colours;
+        }
+    }
+}
+
+Node& Kit::outlinedText(const std::string& name, const std::string& value, glm::vec3 position, float height,
+                        Color color, int order) {
+    Node& node = text(name, value, position, height, color, order);
+    node.get<platform::TextView>()->outline = Color{0, 0, 0, 0};
+    auto& outline = node.add<behaviours::TextOutline>();
+    outline.pixelSize = 2;
+    outline.outlineColor = kOutline;
+    outline.resolutionDependant = true;
+    return node;
 }
 
 }  // namespace scenekit

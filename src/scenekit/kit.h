@@ -86,6 +86,10 @@ struct PanelSpec {
     std::string art = "ui/panel.svg";
 };
 
+// The bulbs round the rim of the marquee art (cabinet/marquee.svg, 350 × 110), in its pixels,
+// in order round the ring: every other one is drawn lit.
+std::vector<glm::vec2> marqueeBulbs();
+
 // Builds one scene's objects in its layout.
 class Kit {
 public:
@@ -104,6 +108,12 @@ public:
     // frame. Each panel is drawn in a layer wholly above the panels made before it, so a panel
     // opened over another hides it.
     platform::Node& panel(const PanelSpec& spec);
+    // Flickering glows over the marquee's bulbs, the lit ones slow and the others fast; with
+    // colours, each bulb takes one of them at random.
+    void marqueeLights(const ReferenceRect& marquee, std::vector<platform::Color> colours = {});
+    // A caption with its outline drawn by copies behind it.
+    platform::Node& outlinedText(const std::string& name, const std::string& value, glm::vec3 position,
+                                 float height, platform::Color color, int order);
     // The draw order of a layer (Panel to PanelText) inside a panel that panel() made, for what a
     // scene adds to it.
     static int panelOrder(const platform::Node& panel, DrawOrder layer);

@@ -4,6 +4,8 @@
 
 #include "dudur/zurudu_roz_scene.h"
 #include "flow/flow_scenes.h"
+#include "handoff/handoff.h"
+#include "leaderboard/leaderboard_scene.h"
 #include "memory/memory_scene.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
@@ -25,6 +27,7 @@ void registerAll(platform::World& world) {
         {dudur::kSceneName, dudur::buildZuruduRoz},
         {memory::sceneName(*world.services().settings), memory::buildMemoryGame},
         {wheel::kSceneName, wheel::buildWheelScene},
+        {handoff::scene::kLeaderboard, leaderboard::buildLeaderboard},
     };
     for (const SceneEntry& scene : scenes) world.registerScene(scene.name, scene.build);
 }

@@ -62,10 +62,12 @@ public:
         platform::GuiLabelStyle style;
     };
     std::vector<std::string> labels, images;
+    std::vector<platform::GuiRect> sliders;
     std::vector<Label> drawnLabels;  // the labels above with where and how they were drawn
     void clear() {
         labels.clear();
         images.clear();
+        sliders.clear();
         drawnLabels.clear();
     }
 
@@ -91,6 +93,10 @@ public:
     }
     bool textField(platform::GuiRect rect, std::string& text, std::size_t maxBytes) override {
         return gui_.textField(rect, text, maxBytes);
+    }
+    float horizontalSlider(platform::GuiRect rect, float value, float low, float high) override {
+        sliders.push_back(rect);
+        return gui_.horizontalSlider(rect, value, low, high);
     }
     bool pointerInside(platform::GuiRect rect) const override { return gui_.pointerInside(rect); }
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "leaderboard/board_lines.h"
+#include "platform/net/leaderboard_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view answer(reinterpret_cast<const char*>(data), size);
-    leaderboard::parseBoard(answer);
-    leaderboard::parseEntry(answer);
+    platform::parseBoard(answer);
+    platform::parseEntry(answer);
     return 0;
 }

@@ -300,7 +300,7 @@ TEST(MissingScenes, ABonusGameWithoutItsSceneEndsAfterItsBannerAndTheMachinePlay
     EXPECT_TRUE(spinOnce(*engine)) << "the machine plays on";
 }
 
-TEST(MissingScenes, WithoutTheDoubleUpSceneTheWinStaysAndWithoutTheLeaderboardNothingHappens) {
+TEST(MissingScenes, WithoutTheDoubleUpSceneTheWinStaysAndWithNoWinTheButtonOpensTheLeaderboard) {
     TempDir dir;
     auto engine = startGame(dir.path());
     auto& user = player(*engine);
@@ -317,9 +317,8 @@ TEST(MissingScenes, WithoutTheDoubleUpSceneTheWinStaysAndWithoutTheLeaderboardNo
     user.winDoubleBet = false;
     engine->click(leaderboardButton(*engine));
     engine->step();
-    EXPECT_TRUE(log.contains("no leaderboard scene \"LeaderBoardSampleScene\"")) << log.text();
-    EXPECT_EQ(engine->world().sceneName(), dudur::kSceneName);
-    EXPECT_TRUE(spinOnce(*engine));
+    EXPECT_EQ(engine->world().sceneName(), handoff::scene::kLeaderboard);
+    EXPECT_EQ(handoff::Score().getCoins(), static_cast<int>(balance)) << "the balance goes with it";
 }
 
 // [SECTION] the banner

@@ -3,8 +3,7 @@
 #include "router.h"
 
 #include <gtest/gtest.h>
-
-#include <regex>
+#include <sqlite3.h>
 
 #include "support/temp_dir.h"
 
@@ -22,7 +21,7 @@ ServicesConfig testConfig() {
 struct Services {
     ServicesConfig config = testConfig();
     std::string error;
-    std::unique_ptr<Leaderboard> board = Leaderboard::open(":memory:", error);
+    std::unique_ptr<BoardStore> board = openSqliteBoard(":memory:", error);
     Router router{config, *board};
     Reply get(const std::string& target) { return router.answer("GET", target); }
 };
@@ -63,7 +62,8 @@ TEST(Router, AnswersEachRequestOrRefusesIt) {
         {"GET", "/leaderboard/s3cret/add-pipe/bob/", 404, "no such leaderboard request\n"},
         {"GET", "/leaderboard/s3cret/add-pipe/%7C/3", 400, "expected a name and a whole score\n"},
         {"GET", "/leaderboard/s3cret/add-pipe/bo%2/3", 400, "unreadable name\n"},
-        {"GET", "/leaderboard/s3cret/add-pipe/" + std::string(101, 'n') + "/3", 400, "unreadable name\n"},
+        {"GET", "/leaderboard/s3cret/add-pipe/" + std::string(101, 'n') + "/3", 400,
+         "expected a name and a whole score\n"},
     };
     for (const Case& c : cases) {
         const Reply reply = s.router.answer(c.method, c.target);
@@ -71,32 +71,6 @@ TEST(Router, AnswersEachRequestOrRefusesIt) {
         EXPECT_EQ(reply.body, c.body) << c.method << " " << c.target;
     }
     EXPECT_EQ(s.get("/leaderboard/pub/pipe").body, "") << "no refused request wrote anything";
-}
-
-TEST(Router, TheBoardListsHighToLowWithPositionsFromZero) {
-    Services s;
-    ASSERT_EQ(s.get("/leaderboard/s3cret/add-pipe/bob/12").status, 200);
-    ASSERT_EQ(s.get("/leaderboard/s3cret/add-pipe/al%7Cice/30").status, 200);
-    const Reply added = s.get("/leaderboard/s3cret/add-pipe/carol/12");
-    const std::string date = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d";
-    // The add answers with the whole board; equal scores keep the order they came in.
-    EXPECT_TRUE(std::regex_match(
-        added.body, std::regex("alice\\|30\\|0\\|\\|" + date + "\\|0\n" + "bob\\|12\\|0\\|\\|" + date +
-                               "\\|1\n" + "carol\\|12\\|0\\|\\|" + date + "\\|2\n")))
-        << added.body;
-    EXPECT_EQ(s.get("/leaderboard/pub/pipe").body, added.body);
-    EXPECT_TRUE(std::regex_match(s.get("/leaderboard/pub/pipe-get/carol").body,
-                                 std::regex("carol\\|12\\|0\\|\\|" + date + "\\|2")));
-
-    // A returning player's delete and add replace the entry.
-    EXPECT_EQ(s.get("/leaderboard/s3cret/delete/carol").body, "OK\n");
-    EXPECT_EQ(s.get("/leaderboard/pub/pipe-get/carol").body, "");
-    s.get("/leaderboard/s3cret/add-pipe/carol/40");
-    EXPECT_TRUE(s.get("/leaderboard/pub/pipe").body.starts_with("carol|40|"));
-    EXPECT_TRUE(s.get("/leaderboard/s3cret/add-pipe/bob/-5").body.ends_with("|2\n"))
-        << "bob sinks to the bottom";
-    EXPECT_EQ(s.get("/leaderboard/s3cret/delete/nobody").status, 200)
-        << "deleting a missing name is no error";
 }
 
 TEST(Router, WithoutAPrivateCodeEveryWriteIsRefused) {
@@ -146,21 +120,57 @@ TEST(Router, SecretsCompareWholly) {
     EXPECT_FALSE(sameSecret("", "")) << "an unset secret matches nothing";
 }
 
-TEST(Leaderboard, KeepsTheBoardInItsFile) {
+TEST(SqliteBoard, KeepsTheBoardInItsFile) {
     TempDir dir;
     const std::string path = (dir.path() / "board.db").string();
     std::string error;
     {
-        auto board = Leaderboard::open(path, error);
+        auto board = openSqliteBoard(path, error);
         ASSERT_TRUE(board) << error;
         EXPECT_TRUE(board->add({.name = "bob", .score = 7, .date = "d"}));
     }
-    auto reopened = Leaderboard::open(path, error);
+    auto reopened = openSqliteBoard(path, error);
     ASSERT_TRUE(reopened) << error;
-    const auto entries = reopened->board();
+    const auto entries = reopened->top(10);
     ASSERT_TRUE(entries && entries->size() == 1);
     EXPECT_EQ(boardLine(entries->front(), 0), "bob|7|0||d|0");
-    EXPECT_FALSE(Leaderboard::open((dir.path() / "no" / "such" / "folder.db").string(), error));
+    EXPECT_FALSE(openSqliteBoard((dir.path() / "no" / "such" / "folder.db").string(), error));
+}
+
+TEST(SqliteBoard, TakesOverTheEntriesOfAnOlderFile) {
+    TempDir dir;
+    const std::string path = (dir.path() / "old.db").string();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(
+            db,
+            "CREATE TABLE entries(name TEXT PRIMARY KEY, score INTEGER NOT NULL, seconds INTEGER NOT NULL,"
+            " short_text TEXT NOT NULL, date TEXT NOT NULL, added INTEGER NOT NULL);"
+            "INSERT INTO entries VALUES('ana', 9, 0, '', 'd', 1), ('bo', 4, 0, '', 'd', 2);",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    std::string error;
+    auto board = openSqliteBoard(path, error);
+    ASSERT_TRUE(board) << error;
+    const auto entries = board->top(10);
+    ASSERT_TRUE(entries && entries->size() == 2);
+    EXPECT_EQ(entries->front().name, "ana");
+    const Lookup bo = board->find("bo");
+    ASSERT_TRUE(bo.reached && bo.found);
+    EXPECT_EQ(bo.found->position, 1);
+}
+
+TEST(SqliteBoard, AFileThatIsNoDatabaseIsRefusedWithItsName) {
+    TempDir dir;
+    const std::string path = (dir.path() / "junk.db").string();
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("this is not a database, only some text that is long enough to look like a header", f);
+    std::fclose(f);
+    std::string error;
+    EXPECT_FALSE(openSqliteBoard(path, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
 }
 
 }  // namespace

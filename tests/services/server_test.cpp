@@ -214,6 +214,12 @@ TEST(ServicesOptions, FlagsReplaceTheSettings) {
     EXPECT_EQ(config->adsPath, "/ads");
     EXPECT_EQ(config->leaderboardPath, "/leaderboard");
     EXPECT_FALSE(config->privateCode.empty());
+    EXPECT_EQ(config->boardRows, 25u);
+
+    const auto redis = parseOptions({"--store", "redis://10.0.0.5:6380", "--board-rows", "18"}, error);
+    ASSERT_TRUE(redis) << error;
+    EXPECT_EQ(redis->database, "redis://10.0.0.5:6380");
+    EXPECT_EQ(redis->boardRows, 18u);
 
     for (const std::vector<std::string>& refused :
          std::vector<std::vector<std::string>>{{"--port"},
@@ -223,7 +229,10 @@ TEST(ServicesOptions, FlagsReplaceTheSettings) {
                                                {"--ads", "a", "--ads-file", "f"},
                                                {"--threads", "0"},
                                                {"--private-code", "x"},
-                                               {"--country-delay-ms", "-1"}}) {
+                                               {"--country-delay-ms", "-1"},
+                                               {"--store", "/tmp/board.db"},
+                                               {"--store", "redis://h:1", "--db", "b.db"},
+                                               {"--board-rows", "0"}}) {
         EXPECT_FALSE(parseOptions(refused, error)) << refused.front();
         EXPECT_FALSE(error.empty());
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What the services answer and where they listen.
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 namespace services {
@@ -26,14 +27,20 @@ struct ServicesConfig {
     CannedAnswer country{.text = "XX|0"};
     std::string publicCode;
     std::string privateCode;  // a secret: never logged, compared in constant time
+    // An SQLite file (":memory:" for none), or "redis://HOST:PORT".
     std::string database = ":memory:";
+    std::size_t boardRows = 25;  // the most entries a board answer lists; the game shows 18
     std::string logFile;
-    int threads = 64;  // connections served at once
+    // Connections served at once: a kept-alive connection holds a worker while it is open, so
+    // the pool must be larger than the number of clients.
+    int threads = 128;
 };
 
 // Requests whose line and headers together are longer are refused (431); a body is
 // refused beyond kMaxBodyBytes (413).
 inline constexpr std::size_t kMaxRequestHeadBytes = 4096;
 inline constexpr std::size_t kMaxBodyBytes = 1024;
+
+inline constexpr std::size_t kMaxNameCharacters = 32, kMaxNameBytes = 96;
 
 }  // namespace services

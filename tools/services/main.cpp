@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         std::cerr << error << '\n';
         return error == services::usage() ? 0 : 2;
     }
-    if (config->database != ":memory:") {
+    if (config->database != ":memory:" && !config->database.starts_with("redis://")) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(config->database).parent_path(), ec);
     }

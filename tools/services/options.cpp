@@ -68,7 +68,7 @@ std::optional<ServiceAddress> splitAddress(const std::string& url) {
 
 std::string usage() {
     return "usage: zorvella-services [--settings FILE] [--host ADDRESS] [--port N (0: any free port)]\n"
-           "         [--db FILE] [--log FILE] [--threads N]\n"
+           "         [--db FILE | --store redis://HOST:PORT] [--board-rows N] [--log FILE] [--threads N]\n"
            "         [--ads TEXT | --ads-file FILE] [--ads-status N] [--ads-delay-ms N] [--ads-drop]\n"
            "         [--country TEXT | --country-file FILE] [--country-status N] [--country-delay-ms N] "
            "[--country-drop]\n"
@@ -85,6 +85,8 @@ std::optional<ServicesConfig> parseOptions(const std::vector<std::string>& args,
                                                     "--host",
                                                     "--port",
                                                     "--db",
+                                                    "--store",
+                                                    "--board-rows",
                                                     "--log",
                                                     "--threads",
                                                     "--ads",
@@ -145,8 +147,20 @@ std::optional<ServicesConfig> parseOptions(const std::vector<std::string>& args,
             !number(prefix + "-delay-ms", 0, 600'000, answer->delay))
             return std::nullopt;
     }
-    if (!number("--port", 0, 65535, config.port) || !number("--threads", 1, 1024, config.threads))
+    if (!number("--port", 0, 65535, config.port) || !number("--threads", 1, 1024, config.threads) ||
+        !number("--board-rows", 1, 100'000, config.boardRows))
         return std::nullopt;
+    if (given.contains("--db") && given.contains("--store")) {
+        error = "--db and --store cannot both be given";
+        return std::nullopt;
+    }
+    if (given.contains("--store")) {
+        if (!given["--store"].starts_with("redis://")) {
+            error = "--store: expected redis://HOST:PORT";
+            return std::nullopt;
+        }
+        config.database = given["--store"];
+    }
     if (given.contains("--host")) config.host = given["--host"];
     if (given.contains("--db")) config.database = given["--db"];
     if (given.contains("--log")) config.logFile = given["--log"];

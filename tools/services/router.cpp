@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -13,9 +14,10 @@
 namespace services {
 namespace {
 
-constexpr std::size_t kMaxNameBytes = 100;
-
 Reply plain(int status, std::string body) { return Reply{.status = status, .body = std::move(body)}; }
+
+// The store could not be reached; the request may be made again.
+Reply unavailable() { return plain(503, "the board is not available\n"); }
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -52,17 +54,22 @@ std::vector<std::string_view> segments(std::string_view path) {
     return parts;
 }
 
+// A whole number of coins from 0 to the largest int, in plain digits.
 std::optional<long long> score(std::string_view text) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || value < 0)
+        return std::nullopt;
     return value;
 }
 
-// A "|" or a line break in a name would break the line format of the board.
-std::string fitForALine(std::string name) {
-    std::erase_if(name, [](char c) { return c == '|' || c == '\n' || c == '\r'; });
-    return name;
+// The length of the UTF-8 sequence that starts with lead, or 0 for a byte no character starts with.
+std::size_t sequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xc2 && lead <= 0xdf) return 2;
+    if (lead >= 0xe0 && lead <= 0xef) return 3;
+    if (lead >= 0xf0 && lead <= 0xf4) return 4;
+    return 0;
 }
 
 std::string utcNow() {
@@ -76,7 +83,8 @@ std::string utcNow() {
 
 std::string boardText(const std::vector<BoardEntry>& entries) {
     std::string text;
-    for (std::size_t i = 0; i < entries.size(); ++i) text += boardLine(entries[i], i) + "\n";
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        text += boardLine(entries[i], static_cast<long long>(i)) + "\n";
     return text;
 }
 
@@ -87,6 +95,30 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
 }
 
 }  // namespace
+
+bool isBoardName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxNameBytes) return false;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < name.size(); ++characters) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        const std::size_t length = sequenceLength(lead);
+        if (length == 0 || i + length > name.size()) return false;
+        if (length == 1 && (lead < ' ' || lead == 0x7f || lead == '|')) return false;
+        std::uint32_t point = length == 1 ? lead : lead & (0x7fu >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(name[i + k]);
+            if ((next & 0xc0) != 0x80) return false;
+            point = (point << 6) | (next & 0x3fu);
+        }
+        // Overlong forms, surrogates and C1 controls are no characters of a name.
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < least[length] || (point >= 0xd800 && point <= 0xdfff) || point > 0x10ffff ||
+            (point >= 0x80 && point < 0xa0))
+            return false;
+        i += length;
+    }
+    return characters <= kMaxNameCharacters;
+}
 
 bool sameSecret(std::string_view given, std::string_view secret) {
     if (secret.empty()) return false;
@@ -139,23 +171,29 @@ Reply Router::leaderboard(std::string_view rest) const {
     std::optional<std::string> name;
     if (parts.size() > 2) {
         name = percentDecoded(parts[2]);
-        if (!name || name->size() > kMaxNameBytes) return plain(400, "unreadable name\n");
+        if (!name) return plain(400, "unreadable name\n");
     }
-    if (operation == "delete") return board_.remove(*name) ? plain(200, "OK\n") : plain(500, "not deleted\n");
+    // A name the board cannot hold has no entry: there is nothing to find or delete.
+    if (operation == "pipe-get") return isBoardName(*name) ? lookUp(*name) : plain(200, "");
+    if (operation == "delete") {
+        if (!isBoardName(*name)) return plain(200, "OK\n");
+        return board_.remove(*name) ? plain(200, "OK\n") : unavailable();
+    }
     if (operation == "add-pipe") {
         const std::optional<long long> points = score(parts[3]);
-        const std::string entryName = fitForALine(*name);
-        if (!points || entryName.empty()) return plain(400, "expected a name and a whole score\n");
-        if (!board_.add({.name = entryName, .score = *points, .date = utcNow()}))
-            return plain(500, "not added\n");
+        if (!points || !isBoardName(*name)) return plain(400, "expected a name and a whole score\n");
+        if (!board_.add({.name = *name, .score = *points, .date = utcNow()})) return unavailable();
     }
-    const auto entries = board_.board();
-    if (!entries) return plain(500, "the board cannot be read\n");
-    if (operation != "pipe-get") return plain(200, boardText(*entries));
-    const auto found =
-        std::find_if(entries->begin(), entries->end(), [&](const BoardEntry& e) { return e.name == *name; });
-    if (found == entries->end()) return plain(200, "");
-    return plain(200, boardLine(*found, static_cast<std::size_t>(found - entries->begin())));
+    const auto entries = board_.top(config_.boardRows);
+    if (!entries) return unavailable();
+    return plain(200, boardText(*entries));
+}
+
+Reply Router::lookUp(const std::string& name) const {
+    const Lookup lookup = board_.find(name);
+    if (!lookup.reached) return unavailable();
+    if (!lookup.found) return plain(200, "");
+    return plain(200, boardLine(lookup.found->entry, lookup.found->position));
 }
 
 std::string Router::forLog(std::string_view target) const {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "board_store.h"
 #include "config.h"
-#include "leaderboard.h"
 
 namespace services {
 
@@ -19,7 +19,7 @@ struct Reply {
 
 class Router {
 public:
-    Router(const ServicesConfig& config, Leaderboard& board) : config_(config), board_(board) {}
+    Router(const ServicesConfig& config, BoardStore& board) : config_(config), board_(board) {}
     Reply answer(std::string_view method, std::string_view target) const;
     // The target as a log line may show it: a leaderboard code other than the public one is
     // ***, and so is the private code anywhere else; control characters become "?".
@@ -28,12 +28,17 @@ public:
 private:
     Reply canned(const CannedAnswer& answer) const;
     Reply leaderboard(std::string_view rest) const;
+    Reply lookUp(const std::string& name) const;
 
     const ServicesConfig& config_;
-    Leaderboard& board_;
+    BoardStore& board_;
 };
 
 // Equal texts, in a time that depends on the length of the given text only.
 bool sameSecret(std::string_view given, std::string_view secret);
+
+// A name the board keeps: UTF-8 of at most kMaxNameCharacters characters and kMaxNameBytes
+// bytes, with no control character and no "|", which would break the answer's lines.
+bool isBoardName(std::string_view name);
 
 }  // namespace services

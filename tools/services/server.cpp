@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "leaderboard.h"
+#include "board_store.h"
 #include "platform/core/log.h"
 #include "router.h"
 
@@ -25,7 +25,7 @@ std::size_t headBytes(const httplib::Request& req) {
 
 struct ServicesServer::Parts {
     ServicesConfig config;
-    std::unique_ptr<Leaderboard> board;
+    std::unique_ptr<BoardStore> board;
     std::unique_ptr<Router> router;
     httplib::Server http;
     std::thread loop;
@@ -70,7 +70,7 @@ thread_local std::optional<std::chrono::steady_clock::time_point> requestBegan;
 std::unique_ptr<ServicesServer> ServicesServer::start(const ServicesConfig& config, std::string& error) {
     auto parts = std::make_unique<Parts>();
     parts->config = config;
-    parts->board = Leaderboard::open(config.database, error);
+    parts->board = openBoardStore(config.database, error);
     if (!parts->board) return nullptr;
     parts->router = std::make_unique<Router>(parts->config, *parts->board);
     if (config.privateCode.empty())

@@ -83,6 +83,7 @@ public:
     bool button(GuiRect, std::string_view) override { return false; }
     bool imageButton(GuiRect, const std::string&) override { return false; }
     bool textField(GuiRect, std::string&, std::size_t) override { return false; }
+    float horizontalSlider(GuiRect, float value, float, float) override { return value; }
     bool pointerInside(GuiRect) const override { return false; }
 };
 

@@ -64,6 +64,8 @@ public:
     virtual bool imageButton(GuiRect rect, const std::string& art) = 0;
     // Edits text in place, at most maxBytes bytes of UTF-8; true when it changed.
     virtual bool textField(GuiRect rect, std::string& text, std::size_t maxBytes) = 0;
+    // A horizontal slider from low to high; returns the value, moved by the pointer.
+    virtual float horizontalSlider(GuiRect rect, float value, float low, float high) = 0;
 
     // Whether the pointer is over the rectangle (and inside the open groups' clip).
     virtual bool pointerInside(GuiRect rect) const = 0;

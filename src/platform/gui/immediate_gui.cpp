@@ -520,6 +520,21 @@ bool ImmediateGui::textField(GuiRect rect, std::string& text, std::size_t maxByt
     return changed;
 }
 
+float ImmediateGui::horizontalSlider(GuiRect rect, float value, float low, float high) {
+    State& s = *state_;
+    const auto area = s.place(rect, "a slider");
+    if (!area || area->empty()) return value;
+    ImGui::PushFont(s.font(s.skin.fontSize * s.scale, s.skin.bold));
+    ImGui::SetCursorScreenPos(area->min);
+    ImGui::SetNextItemWidth(area->size().x);
+    pushControlId(rect, "slider");
+    ImGui::SliderFloat("##slider", &value, low, high);
+    popControlId();
+    ImGui::PopFont();
+    s.markControl(*area);
+    return value;
+}
+
 bool ImmediateGui::pointerInside(GuiRect rect) const {
     State& s = *state_;
     const auto area = s.place(rect, "a pointer test");

@@ -37,6 +37,7 @@ public:
     bool button(GuiRect rect, std::string_view caption) override;
     bool imageButton(GuiRect rect, const std::string& art) override;
     bool textField(GuiRect rect, std::string& text, std::size_t maxBytes) override;
+    float horizontalSlider(GuiRect rect, float value, float low, float high) override;
     bool pointerInside(GuiRect rect) const override;
 
 private:

@@ -42,4 +42,7 @@ public:
 // only addresses fetched or opened.
 bool isWebAddress(std::string_view url);
 
+// text as one segment of a URL path: every byte but letters, digits and "-._~" as %XX.
+std::string escapeUrlPart(std::string_view text);
+
 }  // namespace platform

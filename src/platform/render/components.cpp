@@ -106,6 +106,16 @@ void SpriteView::draw(DrawContext& context) {
     drawWorldQuad(context, texture, corners, color);
 }
 
+void Light::draw(DrawContext& context) {
+    const Color base = color;
+    const glm::vec2 size = sprite.size;
+    color.a = base.a * std::clamp(intensity, 0.0f, 1.0f);
+    if (kind == Kind::Spot) sprite.size.x = size.x * spotAngle / 30.0f;
+    SpriteView::draw(context);
+    color = base;
+    sprite.size = size;
+}
+
 void RectView::draw(DrawContext& context) {
     const glm::mat4 m = node().localToWorld();
     const glm::vec2 h = size * 0.5f;
@@ -207,6 +217,11 @@ void ParticleEmitter::update(float dt, Random& random) {
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
     if (!emitting) {
         emitDebt_ = 0;
+        return;
+    }
+    emitted_ += dt;
+    if (emitFor > 0 && emitted_ > emitFor) {
+        emitting = false;
         return;
     }
     emitDebt_ += ratePerSecond * dt;

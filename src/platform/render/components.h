@@ -56,6 +56,17 @@ public:
     glm::vec2 pivot{0.5f, 0.5f};  // 0,0 bottom left; 1,1 top right
 };
 
+// A light, seen as its glow: the sprite tinted by the light's colour and as strong as its
+// intensity (0 to 1). A spot light's glow narrows and widens with its cone.
+class Light : public SpriteView {
+public:
+    enum class Kind { Point, Spot };
+    void draw(DrawContext& context) override;
+    Kind kind = Kind::Point;
+    float intensity = 1.0f;
+    float spotAngle = 30.0f;  // degrees, spot lights only
+};
+
 // A plain rectangle of colour, centred on its object (dims the screen behind panels).
 class RectView : public Drawable {
 public:
@@ -106,8 +117,12 @@ public:
     void draw(DrawContext& context) override;
     void update(float deltaSeconds, Random& random);
     std::size_t liveParticles() const { return particles_.size(); }
+    // Still emitting, or particles still in flight.
+    bool alive() const { return emitting || !particles_.empty(); }
 
     bool emitting = false;
+    // Seconds of emitting before it stops by itself; 0 for as long as emitting is set.
+    float emitFor = 0;
     Sprite sprite;
     float ratePerSecond = 40;
     float lifetime = 2.5f;
@@ -126,6 +141,7 @@ private:
     };
     std::vector<Particle> particles_;
     float emitDebt_ = 0;
+    float emitted_ = 0;  // seconds of emitting so far
 };
 
 // Sprite frames played by name on the object's sprite renderer.

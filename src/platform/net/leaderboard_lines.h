@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace leaderboard {
+namespace platform {
 
 struct LeaderboardEntry {
     std::string playerName;
@@ -23,4 +23,4 @@ LeaderboardEntry parseEntry(std::string_view line);
 // Every non-empty line of a raw board, highest score first.
 std::vector<LeaderboardEntry> parseBoard(std::string_view raw);
 
-}  // namespace leaderboard
+}  // namespace platform

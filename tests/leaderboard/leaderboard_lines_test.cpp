@@ -1,13 +1,13 @@
 // The leaderboard service's answer lines as the screen reads them.
-#include "leaderboard/board_lines.h"
+#include "platform/net/leaderboard_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-using leaderboard::LeaderboardEntry;
-using leaderboard::parseBoard;
-using leaderboard::parseEntry;
+using platform::LeaderboardEntry;
+using platform::parseBoard;
+using platform::parseEntry;
 
 TEST(BoardLines, FieldsMissingOrUnreadableFallBackAndThePositionCountsFromOne) {
     struct Case {

@@ -1,10 +1,10 @@
-#include "leaderboard/board_lines.h"
+#include "platform/net/leaderboard_lines.h"
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
 
-namespace leaderboard {
+namespace platform {
 namespace {
 
 // A whole field in decimal, or 0: partial numbers and numbers past int's range do not parse.
@@ -54,4 +54,4 @@ std::vector<LeaderboardEntry> parseBoard(std::string_view raw) {
     return board;
 }
 
-}  // namespace leaderboard
+}  // namespace platform

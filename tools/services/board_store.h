@@ -1,0 +1,57 @@
+#pragma once
+// Where the leaderboard keeps its entries: one interface, an embedded SQLite file (the
+// default) or a Redis server shared by many services. Both list the board from the highest
+// score down, equal scores by name (byte order), and give a name's rank from the store's own
+// order, never by sorting the board for the request.
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace services {
+
+struct BoardEntry {
+    std::string name{};
+    long long score = 0;
+    long long seconds = 0;
+    std::string shortText{};
+    std::string date{};
+};
+
+struct RankedEntry {
+    BoardEntry entry;
+    long long position = 0;  // counted from 0
+};
+
+// A name looked up: reached says whether the store answered at all.
+struct Lookup {
+    bool reached = false;
+    std::optional<RankedEntry> found{};
+};
+
+class BoardStore {
+public:
+    virtual ~BoardStore() = default;
+    // The first rows entries; nothing when the store cannot be read (logged).
+    virtual std::optional<std::vector<BoardEntry>> top(std::size_t rows) = 0;
+    virtual Lookup find(const std::string& name) = 0;
+    // Replaces the name's entry; false when it could not be written (logged).
+    virtual bool add(const BoardEntry& entry) = 0;
+    // Also true when there was no such entry.
+    virtual bool remove(const std::string& name) = 0;
+    // Many entries at once (an import, a benchmark's board), each replacing its name's.
+    virtual bool addMany(const std::vector<BoardEntry>& entries) = 0;
+};
+
+// "redis://HOST:PORT" is a Redis server; anything else an SQLite file (":memory:" for none).
+// Null, with error set, when the store cannot be opened or reached.
+std::unique_ptr<BoardStore> openBoardStore(const std::string& where, std::string& error);
+
+std::unique_ptr<BoardStore> openSqliteBoard(const std::string& path, std::string& error);
+std::unique_ptr<BoardStore> openRedisBoard(const std::string& host, int port, std::string& error);
+
+// "name|score|seconds|short text|date|position" with the position counted from 0.
+std::string boardLine(const BoardEntry& entry, long long position);
+
+}  // namespace services
