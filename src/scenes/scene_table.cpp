@@ -6,6 +6,7 @@
 #include "flow/flow_scenes.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
+#include "race/horse_race_scene.h"
 
 namespace scenes {
 
@@ -21,6 +22,7 @@ void registerAll(platform::World& world) {
         {flow::kConsentScene, flow::buildGdpr},
         {flow::lobbySceneName(*world.services().settings), flow::buildLobby},
         {dudur::kSceneName, dudur::buildZuruduRoz},
+        {race::kSceneName, race::buildHorseRaceGame},
     };
     for (const SceneEntry& scene : scenes) world.registerScene(scene.name, scene.build);
 }

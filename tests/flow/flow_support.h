@@ -74,6 +74,9 @@ public:
     void beginGroup(platform::GuiRect rect, bool boxed) override { gui_.beginGroup(rect, boxed); }
     void endGroup() override { gui_.endGroup(); }
     void box(platform::GuiRect rect) override { gui_.box(rect); }
+    void styledBox(platform::GuiRect rect, const platform::GuiBoxStyle& style) override {
+        gui_.styledBox(rect, style);
+    }
     void label(platform::GuiRect rect, std::string_view text, const platform::GuiLabelStyle& style) override {
         labels.emplace_back(text);
         drawnLabels.push_back({rect, std::string(text), style});

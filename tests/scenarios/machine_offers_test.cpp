@@ -11,7 +11,7 @@
 #include "platform/net/http.h"
 #include "platform/store/store.h"
 #include "platform/ui/button.h"
-#include "scenarios/scenario.h"
+#include "scenarios/visits.h"
 
 using namespace scenario;
 using dudur::ButtonInfo;
@@ -176,14 +176,24 @@ TEST_F(Offers, NoBonusSpinOfferWhenEveryLineOfTheTableWins) {
 }
 
 TEST_F(Offers, AFreshInstallsRotationRunsHorseRacePickWheelMemoryDiceAndIsStoredAtEachStep) {
+    // The games of their own scenes come straight back, so the machine is a new one after each;
+    // no interstitial follows the returns, which would take the pick bonus's presses.
+    StandIns standIns;
+    registerStandIns(*engine, standIns);
+    user.BlockAllAds = true;
     const int expected[] = {5, 1, 2, 3, 4, 5, 1};
     for (const int game : expected) {
-        if (user.inBonusGame) playPickBonus(*engine);  // an offer waits for the bonus game under way
-        slot.BonusSpinWin();
+        // An offer waits for the bonus game under way.
+        if (user.inBonusGame && user.bonusGame == 1) {
+            playPickBonus(*engine);
+        } else if (user.inBonusGame) {
+            ASSERT_TRUE(playUntilBack(*engine));
+        }
+        machine(*engine).BonusSpinWin();
         EXPECT_EQ(user.bonusGame, game);
         EXPECT_EQ(engine->store().getInt("BonusGame"), game) << "written when it moves, not only at pause";
     }
-    EXPECT_EQ(slot.picks, 3) << "the pick bonus gets the offer's three picks";
+    EXPECT_EQ(machine(*engine).picks, 3) << "the pick bonus gets the offer's three picks";
 }
 
 TEST_F(Offers, TheOffersButtonsWatchDismissOrStopTheOffersForTheRun) {

@@ -11,6 +11,7 @@
 
 #include "dudur/machine/bonus_rotation.h"
 #include "platform/core/data_file.h"
+#include "race_sim.h"
 #include "sim_core.h"
 
 namespace {
@@ -302,7 +303,17 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
 
 }  // namespace
 
+// --game NAME plays visits of that bonus game instead of the machine's spins.
+std::string gameOf(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string_view(argv[i]) == "--game") return argv[i + 1];
+    return {};
+}
+
 int main(int argc, char** argv) {
+    const std::string game = gameOf(argc, argv);
+    if (game == "race") return race::sim::raceMain(argc, argv, ZORVELLA_SOURCE_ASSETS);
+    if (!game.empty()) badOption("--game: expected race, got '" + game + "'");
     const CommandLine cl = parse(argc, argv);
     const std::string path = findMachine(cl, argv[0]);
     std::string error;
