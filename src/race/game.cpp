@@ -88,8 +88,8 @@ void Game::placeHorse(race::Horse* horse) {
         stopSound(HorsesNoiseAudio);
         handoff::BetScore::setCoins(PlayerWins);
         betScore.tempCoins = PlayerWins;
-        platform::log::line("HorseRaceGame: " + horse->Name + " placed " + resultLine(horse->Place, "") +
-                            "; winnings " + platform::generalNumber(PlayerWins));
+        platform::log::line("HorseRaceGame: " + horse->Name + " placed " + std::to_string(horse->Place) +
+                            getOrdinalSuffix(horse->Place) + "; winnings " + platform::generalNumber(PlayerWins));
     }
     show(resultsBoard, true);
     show(TextOn, true);

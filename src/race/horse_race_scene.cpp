@@ -37,6 +37,18 @@ constexpr float kLaneHeight = kTrackHeight / kHorses;
 constexpr glm::vec2 kHorseSize{1.75f, 1.25f};
 constexpr int kRunFrames = 4;
 
+// The world's layers, back to front; what hangs from the camera uses the kit's higher ones.
+enum RaceOrder : int {
+    kSky = Back,
+    kTrackBed = Strip,
+    kTiles = Symbols,
+    kMarkings = Front,
+    kPlates = Glow,
+    kPlateWords = Lines,
+    kRunners = LineBoxes,
+    kSilks = Deck,
+};
+
 // The colour buttons in the order of the horses, with the operations they call.
 struct ColourButton {
     const char* colour;
@@ -102,37 +114,37 @@ void buildTrack(World& world, const RaceData& data, TrackManager*& track) {
     // Under the tiles, so the hairline where two tiles meet shows dirt, not the night behind.
     Node& bed = world.create("Track Bed");
     bed.setPosition({data.trackWidth() / 2, trackNode.position().y, 0});
-    bed.add<platform::RectView>(glm::vec2(data.trackWidth(), tileSize.y * 0.96f), Color::rgb(0x4a2e48), Back);
+    bed.add<platform::RectView>(glm::vec2(data.trackWidth(), tileSize.y * 0.96f), Color::rgb(0x4a2e48), kTrackBed);
     for (int i = 0; i < data.tiles; ++i) {
         Node& tile = world.create("Track Tile " + std::to_string(i), &trackNode);
         tile.localPosition = {tileSize.x / 2, 0, 0};
-        tile.add<platform::SpriteView>(Sprite{"race/track_tile.svg", tileSize}, Back + 1);
+        tile.add<platform::SpriteView>(Sprite{"race/track_tile.svg", tileSize}, kTiles);
     }
     const glm::vec2 lineSize{0.42f, tileSize.y};
     Node& start = world.create("Start Line");
     start.tag = "StartLine";
     start.setPosition({data.startLineX, trackNode.position().y, 0});
-    start.add<platform::SpriteView>(Sprite{"race/start_line.svg", lineSize}, Strip);
+    start.add<platform::SpriteView>(Sprite{"race/start_line.svg", lineSize}, kMarkings);
     Node& finish = world.create("Finish Line");
     finish.tag = "FinishLine";
     finish.setPosition({data.finishLineX, trackNode.position().y, 0});
-    finish.add<platform::SpriteView>(Sprite{"race/finish_line.svg", lineSize}, Strip);
+    finish.add<platform::SpriteView>(Sprite{"race/finish_line.svg", lineSize}, kMarkings);
     Node& post = world.create("Finish Post", &finish);
     post.setPosition({data.finishLineX, worldY(kTrackTop + kTrackHeight + 17), 0});
-    post.add<platform::SpriteView>(Sprite{"race/finish_banner.svg", kScreen.size(112, 32)}, Symbols);
+    post.add<platform::SpriteView>(Sprite{"race/finish_banner.svg", kScreen.size(112, 32)}, kPlates);
     Kit(world, kScreen).text("Finish Word", "FINISH", post.position() + glm::vec3(0, -0.02f, 0), 0.3f, kGold,
-                             Labels, &post);
+                             kPlateWords, &post);
 }
 
 // A caption plate, one of which hangs on the finish line in every lane.
 Node& finishCaption(World& world) {
     Node& plate = world.create("Finish Caption");
-    plate.add<platform::SpriteView>(Sprite{"race/lane_plate.svg", kScreen.size(30, 22)}, Symbols);
+    plate.add<platform::SpriteView>(Sprite{"race/lane_plate.svg", kScreen.size(30, 22)}, kPlates);
     Node& words = world.create("Textfinis", &plate);
     auto& text = words.add<platform::TextView>();
     text.characterSize = 0.2f;
     text.color = kCream;
-    text.drawOrder = Labels;
+    text.drawOrder = kPlateWords;
     return plate;
 }
 
@@ -143,7 +155,7 @@ std::vector<Horse*> buildHorses(World& world, const RaceData& data, TrackManager
         const HorseSpec& spec = data.horses[static_cast<std::size_t>(i)];
         Node& node = world.create("Horse " + spec.name, &parent);
         node.setPosition({data.startX, laneY(i), 0});
-        auto& view = node.add<platform::SpriteView>(Sprite{"race/horse_run1.svg", kHorseSize}, Glow);
+        auto& view = node.add<platform::SpriteView>(Sprite{"race/horse_run1.svg", kHorseSize}, kRunners);
         view.pivot = {0.5f, 0.4f};
         auto& animation = node.add<platform::FrameAnimation>();
         auto& run = animation.clips["Run"];
@@ -152,7 +164,7 @@ std::vector<Horse*> buildHorses(World& world, const RaceData& data, TrackManager
         run.secondsPerFrame = 0.09f;
         animation.play("Run");
         Node& silks = world.create("Silks", &node);
-        auto& silkView = silks.add<platform::SpriteView>(Sprite{"race/silks.svg", kHorseSize}, Lines);
+        auto& silkView = silks.add<platform::SpriteView>(Sprite{"race/silks.svg", kHorseSize}, kSilks);
         silkView.pivot = view.pivot;
         silkView.color = Color::rgb(spec.minimapColor);
         auto& horse = node.add<Horse>();
@@ -270,7 +282,7 @@ void buildRace(World& world, const RaceData& data) {
     Node& background = world.create("Background");
     background.setParent(&camera, false);
     auto& backgroundView =
-        background.add<platform::SpriteView>(Sprite{"race/background.svg", kScreen.size(480, 800)}, Back);
+        background.add<platform::SpriteView>(Sprite{"race/background.svg", kScreen.size(480, 800)}, kSky);
     background.add<FitToCamera>().BgSprite = &backgroundView;
 
     TrackManager* track = nullptr;
