@@ -90,8 +90,8 @@ void Game::placeHorse(race::Horse* horse) {
         betScore.tempCoins = PlayerWins;
         platform::log::line("HorseRaceGame: " + horse->Name + " placed " + std::to_string(horse->Place) +
                             getOrdinalSuffix(horse->Place) + "; winnings " + platform::generalNumber(PlayerWins));
+        show(resultsBoard, true);
     }
-    show(resultsBoard, true);
     show(TextOn, true);
     startRoutine(endtext());
     IsEnded = true;
@@ -112,6 +112,7 @@ platform::Routine Game::endtext() {
         if (tmp == static_cast<int>(HorsesInfo.size())) {
             co_await platform::seconds(kResultsHoldSeconds);
             show(TextOn, false);
+            show(resultsBoard, true);
             show(youWinText, true);
             show(buttoncollect, true);
         }

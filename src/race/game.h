@@ -34,7 +34,8 @@ public:
     platform::NodeRef buttoncollect;
     // Entries 0..5: the result lines of places 1..6; entry 6: the winnings.
     std::vector<platform::NodeRef> FinishText;
-    // The board that holds the result lines; it comes up with TextOn.
+    // The board that holds the result lines: it comes up when the backed horse is placed, or
+    // with the collect button, so the player sees the race until then.
     platform::NodeRef resultsBoard;
     CameraFollowHorse* CameraFollowerScript = nullptr;
     bool IsStarted = false;

@@ -40,8 +40,7 @@ constexpr int kRunFrames = 4;
 // The world's layers, back to front; what hangs from the camera uses the kit's higher ones.
 enum RaceOrder : int {
     kSky = Back,
-    kTrackBed = Strip,
-    kTiles = Symbols,
+    kTiles = Strip,
     kMarkings = Front,
     kPlates = Glow,
     kPlateWords = Lines,
@@ -111,14 +110,13 @@ void buildTrack(World& world, const RaceData& data, TrackManager*& track) {
     trackNode.setPosition({0, worldY(kTrackTop + kTrackHeight / 2), 0});
     track = &trackNode.add<TrackManager>();
     const glm::vec2 tileSize{data.tileWidth, kTrackHeight / kScreen.pixelsPerUnit()};
-    // Under the tiles, so the hairline where two tiles meet shows dirt, not the night behind.
-    Node& bed = world.create("Track Bed");
-    bed.setPosition({data.trackWidth() / 2, trackNode.position().y, 0});
-    bed.add<platform::RectView>(glm::vec2(data.trackWidth(), tileSize.y * 0.96f), Color::rgb(0x4a2e48), kTrackBed);
     for (int i = 0; i < data.tiles; ++i) {
         Node& tile = world.create("Track Tile " + std::to_string(i), &trackNode);
         tile.localPosition = {tileSize.x / 2, 0, 0};
         tile.add<platform::SpriteView>(Sprite{"race/track_tile.svg", tileSize}, kTiles);
+        // Drawn a hair wider than the step between tiles (the track lays them by their sprites'
+        // widths), so no pixel column is left open where two meet.
+        tile.localScale.x = 1.01f;
     }
     const glm::vec2 lineSize{0.42f, tileSize.y};
     Node& start = world.create("Start Line");
@@ -240,14 +238,12 @@ void buildBoard(Kit& kit, Node& camera, Game& game) {
     Node& board = world.create("Results Board");
     hang(board, camera, {0, 0, 0});
     screenSprite(world, board, "Board Plate", "race/results_board.svg", 40, 164, 400, 580, Panel);
-    // While results come in: the board's title and a line that says more are on their way.
-    Node& textOn = world.create("TextOn");
-    hang(textOn, board, {0, 0, 0});
-    screenText(kit, textOn, "Board Title", "RESULTS", 240, 212, 0.5f, kGold, PanelText);
-    screenText(kit, textOn, "Coming In", "THE FIELD IS COMING IN...", 240, 680, 0.28f, kCream, PanelText);
+    screenText(kit, board, "Board Title", "RESULTS", 240, 212, 0.5f, kGold, PanelText);
+    // Under the board: while results come in, then the end of the race.
+    Node& textOn = screenText(kit, camera, "TextOn", "THE FIELD IS COMING IN...", 240, 768, 0.3f, kCream, Labels);
     textOn.setActive(false);
     game.TextOn = &textOn;
-    Node& banner = screenText(kit, board, "youWinText", "RACE OVER", 240, 212, 0.5f, kGold, PanelText);
+    Node& banner = screenText(kit, camera, "youWinText", "RACE OVER", 240, 770, 0.46f, kGold, Labels);
     banner.setActive(false);
     game.youWinText = &banner;
     for (int place = 0; place < kHorses; ++place) {

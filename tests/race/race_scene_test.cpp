@@ -126,6 +126,7 @@ TEST_F(RaceScene, HorsesCrossingInOneFrameArePlacedInTheBoardsOrderNotByDistance
     EXPECT_TRUE(shown(game().TextOn));
     EXPECT_TRUE(game().IsEnded);
     EXPECT_EQ(handoff::BetScore().getCoins(), 0) << "the backed horse is still running";
+    EXPECT_FALSE(shown(game().resultsBoard)) << "the race stays in view until the backed horse is placed";
 }
 
 TEST_F(RaceScene, TheBoardListsThePlacesTheBackedHorseInLimeAndPaysItsPlaceOnce) {
@@ -148,6 +149,7 @@ TEST_F(RaceScene, TheBoardListsThePlacesTheBackedHorseInLimeAndPaysItsPlaceOnce)
                   place == green.Place ? "<color=lime>" + expected + "</color>" : expected);
     }
     EXPECT_TRUE(shown(game().youWinText));
+    EXPECT_TRUE(shown(game().resultsBoard));
     EXPECT_FALSE(shown(game().TextOn));
     // Presses where the colour buttons were, and more frames, change nothing that was paid.
     engine->click({90, 692});
