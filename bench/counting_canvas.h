@@ -1,9 +1,13 @@
 #pragma once
 // A canvas that draws nothing and counts what it is sent, so a benchmark measures a frame's
 // submission without rasterising a pixel.
+#include <benchmark/benchmark.h>
+
 #include <string>
 
 #include "platform/render/canvas.h"
+#include "platform/render/draw.h"
+#include "platform/run/engine.h"
 
 class CountingCanvas final : public platform::Canvas {
 public:
@@ -21,3 +25,13 @@ public:
     bool saveScreenshot(const std::string&) override { return true; }
     std::size_t triangles = 0;
 };
+
+// One frame of the game, its drawing submitted to the canvas.
+inline void stepAndDraw(platform::Engine& engine, CountingCanvas& canvas) {
+    engine.step();
+    platform::drawWorld(engine.world(), canvas, engine.display(), engine.assets().artRoot());
+}
+
+inline benchmark::Counter verticesPerFrame(const CountingCanvas& canvas) {
+    return benchmark::Counter(static_cast<double>(canvas.triangles), benchmark::Counter::kAvgIterations);
+}

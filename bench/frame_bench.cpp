@@ -12,7 +12,6 @@
 #include "dudur/zurudu_roz_scene.h"
 #include "platform/core/log.h"
 #include "platform/render/canvas.h"
-#include "platform/render/draw.h"
 #include "bench_start.h"
 #include "counting_canvas.h"
 #include "platform/run/engine.h"
@@ -57,11 +56,9 @@ void FrameDuringSpin(benchmark::State& state) {
             slot.startRoutine(slot.Spin(0));
             state.ResumeTiming();
         }
-        engine->step();
-        platform::drawWorld(engine->world(), canvas, engine->display(), engine->assets().artRoot());
+        stepAndDraw(*engine, canvas);
     }
-    state.counters["vertices_per_frame"] =
-        benchmark::Counter(static_cast<double>(canvas.triangles), benchmark::Counter::kAvgIterations);
+    state.counters["vertices_per_frame"] = verticesPerFrame(canvas);
     engine.reset();
     std::filesystem::remove_all(dir);
 }

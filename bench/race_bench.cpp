@@ -9,7 +9,6 @@
 #include "bench_start.h"
 #include "counting_canvas.h"
 #include "platform/core/log.h"
-#include "platform/render/draw.h"
 #include "race/game.h"
 #include "race/horse_race_scene.h"
 #include "race/rules/race_data.h"
@@ -40,11 +39,9 @@ void FrameMidRace(benchmark::State& state) {
             engine = raceUnderWay(dir);
             state.ResumeTiming();
         }
-        engine->step();
-        platform::drawWorld(engine->world(), canvas, engine->display(), engine->assets().artRoot());
+        stepAndDraw(*engine, canvas);
     }
-    state.counters["vertices_per_frame"] =
-        benchmark::Counter(static_cast<double>(canvas.triangles), benchmark::Counter::kAvgIterations);
+    state.counters["vertices_per_frame"] = verticesPerFrame(canvas);
     engine.reset();
     std::filesystem::remove_all(dir);
 }

@@ -14,6 +14,7 @@
 #include "race/horse_race_scene.h"
 #include "race/race_behaviours.h"
 #include "scenes/scene_table.h"
+#include "support/recording_gui.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -221,59 +222,19 @@ TEST_F(RaceScene, TheBackgroundCoversTheViewWithItsLeftEdgeOnTheViewsLeftEdge) {
     EXPECT_GE(box.extents.x, halfWidth - 1e-4f);
 }
 
-// Stands between the game and its GUI while alive and notes the styled boxes of each pass.
-class BoxRecorder final : public platform::Gui {
-public:
-    explicit BoxRecorder(platform::Engine& engine) : services_(engine.services()), gui_(*services_.gui) {
-        services_.gui = this;
-    }
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-    ~BoxRecorder() override { services_.gui = &gui_; }
-    struct Box {
-        platform::GuiRect rect;
-        platform::GuiBoxStyle style;
-    };
-    std::vector<Box> boxes;
-
-    void beginCanvas(glm::vec2 size, const platform::GuiSkin& skin) override { gui_.beginCanvas(size, skin); }
-    void endCanvas() override { gui_.endCanvas(); }
-    void beginGroup(platform::GuiRect rect, bool boxed) override { gui_.beginGroup(rect, boxed); }
-    void endGroup() override { gui_.endGroup(); }
-    void box(platform::GuiRect rect) override { gui_.box(rect); }
-    void styledBox(platform::GuiRect rect, const platform::GuiBoxStyle& style) override {
-        boxes.push_back({rect, style});
-        gui_.styledBox(rect, style);
-    }
-    void label(platform::GuiRect rect, std::string_view text, const platform::GuiLabelStyle& style) override {
-        gui_.label(rect, text, style);
-    }
-    void image(platform::GuiRect rect, const std::string& art) override { gui_.image(rect, art); }
-    bool button(platform::GuiRect rect, std::string_view caption) override { return gui_.button(rect, caption); }
-    bool imageButton(platform::GuiRect rect, const std::string& art) override { return gui_.imageButton(rect, art); }
-    bool textField(platform::GuiRect rect, std::string& text, std::size_t maxBytes) override {
-        return gui_.textField(rect, text, maxBytes);
-    }
-    bool pointerInside(platform::GuiRect rect) const override { return gui_.pointerInside(rect); }
-
-private:
-    platform::Services& services_;
-    platform::Gui& gui_;
-};
-
 TEST_F(RaceScene, TheMinimapShowsEachHorseInItsColourAlongTheCourseOnlyWhileTheRaceRuns) {
-    BoxRecorder gui(*engine);
+    RecordingGui gui(*engine);
     engine->step();
-    EXPECT_TRUE(gui.boxes.empty()) << "no minimap before the race";
+    EXPECT_TRUE(gui.styledBoxes.empty()) << "no minimap before the race";
     press("Button BLUE");
     engine->stepSeconds(5);
-    gui.boxes.clear();
+    gui.clear();
     engine->step();
-    ASSERT_EQ(gui.boxes.size(), 7u) << "the frame and six markers";
-    EXPECT_FLOAT_EQ(gui.boxes[0].rect.h, 60) << "7.5 % of the 800 high reference frame";
+    ASSERT_EQ(gui.styledBoxes.size(), 7u) << "the frame and six markers";
+    EXPECT_FLOAT_EQ(gui.styledBoxes[0].rect.h, 60) << "7.5 % of the 800 high reference frame";
     const float s = 34.0f / 6;
     for (std::size_t i = 0; i < 6; ++i) {
-        const BoxRecorder::Box& marker = gui.boxes[i + 1];
+        const RecordingGui::Box& marker = gui.styledBoxes[i + 1];
         const race::Horse& h = *game().HorsesInfo[i].HorseScripts;
         EXPECT_EQ(marker.style.fill, h.MinimapColor);
         EXPECT_FLOAT_EQ(marker.rect.w, s);
