@@ -18,7 +18,8 @@ public:
     platform::Texture text(const std::string& utf8, int pixelHeight, bool) override {
         return {2, {static_cast<int>(utf8.size()) * pixelHeight / 2, pixelHeight}};
     }
-    void drawTriangles(platform::Texture, std::span<const platform::Vertex> vertices, std::span<const int>) override {
+    void drawTriangles(platform::Texture, std::span<const platform::Vertex> vertices,
+                       std::span<const int>) override {
         triangles += vertices.size();
     }
     void present() override {}

@@ -58,7 +58,8 @@ void WholeRace(benchmark::State& state) {
     platform::Random random(9);
     int backed = 0;
     for (auto _ : state) benchmark::DoNotOptimize(race::runRace(setup, backed++ % race::kHorses, random));
-    state.counters["races_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["races_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(WholeRace)->Unit(benchmark::kMicrosecond);
 

@@ -65,7 +65,9 @@ void Game::StartRace(int i) {
 
 std::string Game::getOrdinalSuffix(int num) { return race::getOrdinalSuffix(num); }
 
-int Game::CheckMiltiplier(int place) const { return race::CheckMiltiplier(place, handoff::BetScore::isBetGame); }
+int Game::CheckMiltiplier(int place) const {
+    return race::CheckMiltiplier(place, handoff::BetScore::isBetGame);
+}
 
 void Game::perFrame() {
     const platform::Input& input = *services().input;
@@ -76,7 +78,8 @@ void Game::perFrame() {
         Back();
     placeFinishers(
         HorsesInfo, tmp, [](const HorseInfo& h) { return completionOf(h); },
-        [](HorseInfo& h) -> int& { return placeOf(h); }, [this](const HorseInfo& h) { placeHorse(h.HorseScripts); });
+        [](HorseInfo& h) -> int& { return placeOf(h); },
+        [this](const HorseInfo& h) { placeHorse(h.HorseScripts); });
 }
 
 void Game::placeHorse(race::Horse* horse) {
@@ -89,7 +92,8 @@ void Game::placeHorse(race::Horse* horse) {
         handoff::BetScore::setCoins(PlayerWins);
         betScore.tempCoins = PlayerWins;
         platform::log::line("HorseRaceGame: " + horse->Name + " placed " + std::to_string(horse->Place) +
-                            getOrdinalSuffix(horse->Place) + "; winnings " + platform::generalNumber(PlayerWins));
+                            getOrdinalSuffix(horse->Place) + "; winnings " +
+                            platform::generalNumber(PlayerWins));
         show(resultsBoard, true);
     }
     show(TextOn, true);
@@ -142,7 +146,8 @@ void Game::gui() {
         platform::GuiBoxStyle marker = MinimapItem;
         marker.fill = info.HorseScripts->MinimapColor;
         marker.border = info.HorseScripts->MinimapColor;
-        const float x = margin + (native_width - 2 * margin - s - 6) * info.HorseScripts->TrackCompletionPercentage();
+        const float x =
+            margin + (native_width - 2 * margin - s - 6) * info.HorseScripts->TrackCompletionPercentage();
         gui.styledBox({x, y, s, s}, marker);
         y += s + 4;
     }

@@ -81,8 +81,8 @@ Node& screenText(Kit& kit, Node& parent, const std::string& name, const std::str
     return hang(text, parent, onScreen(x, y));
 }
 
-Node& screenSprite(World& world, Node& parent, const std::string& name, const std::string& art, float x, float y,
-                   float w, float h, int order) {
+Node& screenSprite(World& world, Node& parent, const std::string& name, const std::string& art, float x,
+                   float y, float w, float h, int order) {
     Node& node = world.create(name);
     node.add<platform::SpriteView>(Sprite{art, kScreen.size(w, h)}, order);
     return hang(node, parent, onScreen(x + w / 2, y + h / 2));
@@ -130,8 +130,9 @@ void buildTrack(World& world, const RaceData& data, TrackManager*& track) {
     Node& post = world.create("Finish Post", &finish);
     post.setPosition({data.finishLineX, worldY(kTrackTop + kTrackHeight + 17), 0});
     post.add<platform::SpriteView>(Sprite{"race/finish_banner.svg", kScreen.size(112, 32)}, kPlates);
-    Kit(world, kScreen).text("Finish Word", "FINISH", post.position() + glm::vec3(0, -0.02f, 0), 0.3f, kGold,
-                             kPlateWords, &post);
+    Kit(world, kScreen)
+        .text("Finish Word", "FINISH", post.position() + glm::vec3(0, -0.02f, 0), 0.3f, kGold, kPlateWords,
+              &post);
 }
 
 // A caption plate, one of which hangs on the finish line in every lane.
@@ -190,7 +191,8 @@ void buildHeader(Kit& kit, Node& camera) {
     World& world = kit.world();
     screenSprite(world, camera, "Title Plate", "race/title_plate.svg", 60, 66, 360, 62, Deck);
     screenText(kit, camera, "Title", "HORSE RACE", 240, 97, 0.6f, kGold, Labels);
-    screenText(kit, camera, "Odds", "1st x10    2nd x5    3rd x2    others x1", 240, 150, 0.27f, kCream, Labels);
+    screenText(kit, camera, "Odds", "1st x10    2nd x5    3rd x2    others x1", 240, 150, 0.27f, kCream,
+               Labels);
 }
 
 // The panel of colour buttons, and what replaces it while the horses run.
@@ -226,10 +228,10 @@ void buildChoice(Kit& kit, Node& camera, Game& game, const RaceData& data) {
                                    .art = "race/horse_button",
                                    .labelHeight = 0.24f});
         hang(button, panel, onScreen(x + 68, y + 26));
-        button.get<platform::SpriteView>()->color = Color::rgb(data.horses[static_cast<std::size_t>(i)].minimapColor);
+        button.get<platform::SpriteView>()->color =
+            Color::rgb(data.horses[static_cast<std::size_t>(i)].minimapColor);
     }
     game.ButtonHorseOff = &panel;
-
 }
 
 // The board the results come in on, with the end banner and the collect button.
@@ -240,7 +242,8 @@ void buildBoard(Kit& kit, Node& camera, Game& game) {
     screenSprite(world, board, "Board Plate", "race/results_board.svg", 40, 164, 400, 580, Panel);
     screenText(kit, board, "Board Title", "RESULTS", 240, 212, 0.5f, kGold, PanelText);
     // Under the board: while results come in, then the end of the race.
-    Node& textOn = screenText(kit, camera, "TextOn", "THE FIELD IS COMING IN...", 240, 768, 0.3f, kCream, Labels);
+    Node& textOn =
+        screenText(kit, camera, "TextOn", "THE FIELD IS COMING IN...", 240, 768, 0.3f, kCream, Labels);
     textOn.setActive(false);
     game.TextOn = &textOn;
     Node& banner = screenText(kit, camera, "youWinText", "RACE OVER", 240, 770, 0.46f, kGold, Labels);
@@ -291,7 +294,8 @@ void buildRace(World& world, const RaceData& data) {
         game.HorsesInfo.push_back({horse});
     }
     Node& captions = world.create("Finish Captions");
-    captions.setPosition({data.finishLineX, laneY(0) + kLaneHeight / kScreen.pixelsPerUnit() * 0.5f - 0.25f, 0});
+    captions.setPosition(
+        {data.finishLineX, laneY(0) + kLaneHeight / kScreen.pixelsPerUnit() * 0.5f - 0.25f, 0});
     auto& caption = captions.add<FinishText>();
     caption.prefabsFinisText = finishCaption;
     caption.copySpacing = kLaneHeight / kScreen.pixelsPerUnit();

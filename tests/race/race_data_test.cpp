@@ -1,10 +1,10 @@
 // The race's data file: the authored one reads, and a broken one is refused naming the field.
+#include "race/rules/race_data.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
-
-#include "race/rules/race_data.h"
 
 using namespace race;
 
@@ -36,7 +36,8 @@ TEST(RaceData, TheAuthoredRaceHasSixNamedHorsesAndAFinishOnTheTrack) {
 
 TEST(RaceData, ABrokenRaceIsRefusedNamingTheFileAndTheField) {
     const std::string text = authored();
-    const std::string lastHorse = ",\n    {\"name\": \"Gold Rush\", \"minimapColor\": \"#ffd23b\", \"startVelocity\": 2.5}";
+    const std::string lastHorse =
+        ",\n    {\"name\": \"Gold Rush\", \"minimapColor\": \"#ffd23b\", \"startVelocity\": 2.5}";
     ASSERT_NE(text.find(lastHorse), std::string::npos) << "the fixture needs the authored last horse";
     struct Case {
         const char* what;

@@ -1,11 +1,12 @@
 // The race's rules as plain code: the circle, the speeds, the course, the places and the pay.
+#include "race/rules/race_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
 #include "race/rules/race_data.h"
-#include "race/rules/race_rules.h"
 #include "race/rules/sphere2.h"
 
 using namespace race;
@@ -72,7 +73,8 @@ TEST(Sphere2, TheOutlineIsFifteenSegmentsClockwiseFromTheTop) {
     EXPECT_NEAR(points[0].y, 4, 1e-5f);
     EXPECT_EQ(points[0].z, 0.5f);
     EXPECT_GT(points[1].x, 1) << "the second point is to the right of the top: clockwise";
-    for (std::size_t i = 0; i + 2 < points.size(); i += 2) EXPECT_EQ(points[i + 1], points[i + 2]) << "joined";
+    for (std::size_t i = 0; i + 2 < points.size(); i += 2)
+        EXPECT_EQ(points[i + 1], points[i + 2]) << "joined";
     EXPECT_NEAR(glm::distance(glm::vec2(points.back()), glm::vec2(1, 2)), 2, 1e-5f);
 }
 
@@ -87,9 +89,9 @@ TEST(Pay, PlacesPayTenFiveTwoThenTheStakeOrNothingInABetGame) {
 }
 
 TEST(Pay, OrdinalSuffixesFollowTheLastDigitsOfTheNumber) {
-    const std::pair<int, const char*> cases[] = {{1, "st"},  {2, "nd"},  {3, "rd"},  {4, "th"},  {11, "th"},
-                                                 {12, "th"}, {13, "th"}, {21, "st"}, {22, "nd"}, {23, "rd"},
-                                                 {111, "th"}, {0, "th"}, {2147483647, "th"}};
+    const std::pair<int, const char*> cases[] = {
+        {1, "st"},  {2, "nd"},  {3, "rd"},  {4, "th"},   {11, "th"}, {12, "th"},        {13, "th"},
+        {21, "st"}, {22, "nd"}, {23, "rd"}, {111, "th"}, {0, "th"},  {2147483647, "th"}};
     for (const auto& [num, suffix] : cases) EXPECT_EQ(getOrdinalSuffix(num), suffix) << num;
     EXPECT_EQ(resultLine(1, "Blue Comet"), "1st Blue Comet");
 }

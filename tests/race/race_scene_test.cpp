@@ -51,7 +51,8 @@ struct RaceScene : ::testing::Test {
     }
     // The horses in the order of the colour buttons, whatever order the board has sorted them into.
     std::string nameOf(std::size_t i) {
-        static const char* names[] = {"Blue Comet", "Cyan Flash", "Green Ace", "Pink Lady", "Red Baron", "Gold Rush"};
+        static const char* names[] = {"Blue Comet", "Cyan Flash", "Green Ace",
+                                      "Pink Lady",  "Red Baron",  "Gold Rush"};
         return names[i];
     }
     glm::vec2 onScreen(const std::string& name) {

@@ -1,7 +1,7 @@
 // zorvella-sim's race visits: every race places the backed horse, and the sheet adds up.
-#include <gtest/gtest.h>
-
 #include "race_sim.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -33,7 +33,8 @@ race::Game& raceGame(platform::Engine& engine) { return *engine.world().find("Ga
 // Where a named object of the race appears, in reference-screen pixels.
 glm::vec2 onRaceScreen(platform::Engine& engine, const std::string& name) {
     const auto* camera = engine.world().find("Main Camera")->get<platform::Camera>();
-    return engine.display().toReference(camera->toScreen(engine.world().find(name)->position(), engine.display()));
+    return engine.display().toReference(
+        camera->toScreen(engine.world().find(name)->position(), engine.display()));
 }
 
 void stepUntil(platform::Engine& engine, const std::function<bool()>& done, double seconds = 40) {
@@ -43,7 +44,8 @@ void stepUntil(platform::Engine& engine, const std::function<bool()>& done, doub
 // Accepts the bonus-spin offer of a fresh install, whose first bonus game is the race.
 bool intoRace(platform::Engine& engine) {
     if (!acceptBonusSpin(engine) || player(engine).bonusGame != 5) return false;
-    stepUntil(engine, [&] { return inRace(engine); }, 6);
+    stepUntil(
+        engine, [&] { return inRace(engine); }, 6);
     return inRace(engine);
 }
 
@@ -66,9 +68,12 @@ float shownWinnings(platform::Engine& engine) {
 // Presses the board's collect button and plays until the machine has started again.
 bool collect(platform::Engine& engine) {
     engine.click(onRaceScreen(engine, "buttoncollect"));
-    stepUntil(engine, [&] {
-        return engine.world().sceneName() == handoff::DefData::mainScene && machine(engine).wasStarted();
-    }, 2);
+    stepUntil(
+        engine,
+        [&] {
+            return engine.world().sceneName() == handoff::DefData::mainScene && machine(engine).wasStarted();
+        },
+        2);
     return engine.world().sceneName() == handoff::DefData::mainScene;
 }
 
@@ -111,7 +116,8 @@ TEST(RaceVisit, APressHeldAcrossTheSceneChangeBacksNoHorseAndADoubleCollectPaysO
     ASSERT_TRUE(acceptBonusSpin(*engine));
     // Held from the machine where the race's blue button will be, released once the race is up.
     engine->press({90, 692});
-    stepUntil(*engine, [&] { return inRace(*engine); }, 6);
+    stepUntil(
+        *engine, [&] { return inRace(*engine); }, 6);
     ASSERT_TRUE(inRace(*engine));
     engine->stepSeconds(0.5);
     engine->release();
@@ -136,7 +142,8 @@ public:
     RaceWithAMissingHorse() {
         const fs::path source = std::getenv("ZORVELLA_ASSETS");
         for (const auto& entry : fs::directory_iterator(source))
-            if (entry.path().filename() != "scenes") fs::create_directory_symlink(entry.path(), dir_.path() / entry.path().filename());
+            if (entry.path().filename() != "scenes")
+                fs::create_directory_symlink(entry.path(), dir_.path() / entry.path().filename());
         fs::create_directory(dir_.path() / "scenes");
         for (const auto& entry : fs::directory_iterator(source / "scenes"))
             if (entry.path().filename() != "HorseRaceGame.json")
@@ -167,7 +174,8 @@ TEST(RaceVisit, ARaceWithAMissingHorseIsRefusedWithOneLineAndTheMachinePlaysOnCr
     platform::log::Capture log;
     ASSERT_TRUE(playUntilBack(*engine));
     const std::string refusal =
-        "HorseRaceGame: the race cannot be run: HorseRaceGame.json: horses: expected an array of 6 entries, got 5; "
+        "HorseRaceGame: the race cannot be run: HorseRaceGame.json: horses: expected an array of 6 entries, "
+        "got 5; "
         "back to the machine";
     EXPECT_TRUE(log.contains(refusal)) << log.text();
     const std::string text = log.text();
@@ -177,7 +185,8 @@ TEST(RaceVisit, ARaceWithAMissingHorseIsRefusedWithOneLineAndTheMachinePlaysOnCr
     EXPECT_FALSE(player(*engine).inBonusGame);
     EXPECT_EQ(engine->store().getInt("PendingVisit"), 0);
     // The interstitial that follows every return from a bonus game, closed once it lets the player.
-    for (int i = 0; i < 60 * 10 && engine->houseAds().fullScreen() != platform::HouseAds::FullScreen::None; ++i) {
+    for (int i = 0; i < 60 * 10 && engine->houseAds().fullScreen() != platform::HouseAds::FullScreen::None;
+         ++i) {
         const platform::PixelRect close = engine->houseAds().closeButton();
         engine->click(engine->display().toReference({close.x + close.w / 2.0f, close.y + close.h / 2.0f}));
         engine->step();
@@ -195,7 +204,8 @@ TEST(RaceVisit, AKillDuringTheRaceLosesNothingShownAndPaysNothingTwice) {
         const char* what;
         bool afterResult;
     };
-    for (const Case c : {Case{"while the horses run", false}, Case{"after the backed horse was placed", true}}) {
+    for (const Case c :
+         {Case{"while the horses run", false}, Case{"after the backed horse was placed", true}}) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const auto shown = reportThenKill<Shown>(dir.str(), 3, [&c](platform::Engine& engine) {
@@ -224,7 +234,8 @@ TEST(RaceVisit, AKillDuringTheRaceLosesNothingShownAndPaysNothingTwice) {
                 EXPECT_EQ(player(*engine).coins, shown->balance);
                 engine->click(onRaceScreen(*engine, "Button GREEN"));
                 engine->step();
-                stepUntil(*engine, [&] { return backedHorsePlaced(*engine) && raceGame(*engine).collectShown(); });
+                stepUntil(*engine,
+                          [&] { return backedHorsePlaced(*engine) && raceGame(*engine).collectShown(); });
                 const float again = shownWinnings(*engine);
                 ASSERT_TRUE(collect(*engine));
                 countUp(*engine);

@@ -23,11 +23,12 @@ constexpr const char* kUsage =
     std::exit(2);
 }
 
-std::uint64_t count(const std::string& option, const std::string& text, std::uint64_t min, std::uint64_t max) {
+std::uint64_t count(const std::string& option, const std::string& text, std::uint64_t min,
+                    std::uint64_t max) {
     std::uint64_t value = 0;
     if (!platform::readNumber<std::uint64_t>(text, min, max, value))
-        badOption(option + ": expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
-                  ", got '" + text + "'");
+        badOption(option + ": expected a whole number from " + std::to_string(min) + " to " +
+                  std::to_string(max) + ", got '" + text + "'");
     return value;
 }
 
@@ -114,16 +115,20 @@ int raceMain(int argc, char** argv, const std::string& sourceAssets) {
         return 1;
     }
     const RaceSheet sheet = simulateRaces(*data, races, backed, seed);
-    const std::string who = backed >= 0 ? data->horses[static_cast<std::size_t>(backed)].name : "a horse at random";
+    const std::string who =
+        backed >= 0 ? data->horses[static_cast<std::size_t>(backed)].name : "a horse at random";
     if (json) {
         using platform::DataBuilder;
         DataBuilder places = DataBuilder::array();
         for (std::uint64_t n : sheet.places) places.append(sheet.share(n));
         DataBuilder prizes = DataBuilder::object();
-        for (const auto& [prize, share] : prizeDistribution(sheet)) prizes.set(platform::generalNumber(prize), share);
+        for (const auto& [prize, share] : prizeDistribution(sheet))
+            prizes.set(platform::generalNumber(prize), share);
         DataBuilder out = DataBuilder::object();
         out.set("game", "race").set("races", sheet.races).set("seed", seed).set("backed", who);
-        out.set("stake", race::kDefaultStake).set("place_probability", places).set("prize_probability", prizes);
+        out.set("stake", race::kDefaultStake)
+            .set("place_probability", places)
+            .set("prize_probability", prizes);
         out.set("unfinished", sheet.unfinished).set("mean_prize", sheet.meanPrize());
         out.set("seconds", sheet.seconds).set("races_per_second", sheet.racesPerSecond());
         std::puts(out.text(2).c_str());
@@ -131,15 +136,16 @@ int raceMain(int argc, char** argv, const std::string& sourceAssets) {
     }
     std::printf("Horse race  %s\n", path.c_str());
     std::printf("  %llu races, seed %llu, backing %s, stake %s, one thread\n\n",
-                static_cast<unsigned long long>(sheet.races), static_cast<unsigned long long>(seed), who.c_str(),
-                platform::generalNumber(race::kDefaultStake).c_str());
+                static_cast<unsigned long long>(sheet.races), static_cast<unsigned long long>(seed),
+                who.c_str(), platform::generalNumber(race::kDefaultStake).c_str());
     std::printf("  %-7s %-10s %12s %12s\n", "place", "prize", "probability", "races");
     for (int place = 1; place <= race::kHorses; ++place) {
         const std::uint64_t n = sheet.places[static_cast<std::size_t>(place - 1)];
         const std::string name = race::resultLine(place, "");
-        std::printf("  %-7s %-10s %11.4f%% %12llu\n", name.c_str(),
-                    platform::generalNumber(race::kDefaultStake * race::CheckMiltiplier(place, false)).c_str(),
-                    100 * sheet.share(n), static_cast<unsigned long long>(n));
+        std::printf(
+            "  %-7s %-10s %11.4f%% %12llu\n", name.c_str(),
+            platform::generalNumber(race::kDefaultStake * race::CheckMiltiplier(place, false)).c_str(),
+            100 * sheet.share(n), static_cast<unsigned long long>(n));
     }
     if (sheet.unfinished > 0)
         std::printf("  %-7s %-10s %11.4f%% %12llu\n", "none", "0", 100 * sheet.share(sheet.unfinished),

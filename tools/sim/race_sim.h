@@ -10,14 +10,16 @@ namespace race::sim {
 
 struct RaceSheet {
     std::uint64_t races = 0;
-    int backed = -1;                                   // -1: a horse chosen at random each visit
+    int backed = -1;                                    // -1: a horse chosen at random each visit
     std::array<std::uint64_t, race::kHorses> places{};  // how often the backed horse came 1st..6th
     std::uint64_t unfinished = 0;
     double totalPrize = 0;
     double seconds = 0;
 
     double meanPrize() const { return races > 0 ? totalPrize / static_cast<double>(races) : 0; }
-    double share(std::uint64_t count) const { return races > 0 ? static_cast<double>(count) / static_cast<double>(races) : 0; }
+    double share(std::uint64_t count) const {
+        return races > 0 ? static_cast<double>(count) / static_cast<double>(races) : 0;
+    }
     double racesPerSecond() const { return seconds > 0 ? static_cast<double>(races) / seconds : 0; }
 };
 

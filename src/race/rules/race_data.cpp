@@ -16,7 +16,9 @@ bool readColour(DataReader& reader, DataValue object, const std::string& path, s
     if (!reader.requireString(object, path, "minimapColor", text)) return false;
     const bool hex = text.size() == 7 && text[0] == '#' &&
                      text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-    if (!hex) return reader.fail(DataReader::join(path, "minimapColor"), "expected \"#rrggbb\", got \"" + text + "\"");
+    if (!hex)
+        return reader.fail(DataReader::join(path, "minimapColor"),
+                           "expected \"#rrggbb\", got \"" + text + "\"");
     out = static_cast<std::uint32_t>(std::strtoul(text.c_str() + 1, nullptr, 16));
     return true;
 }
@@ -41,7 +43,8 @@ RaceSetup RaceData::setup() const {
     return s;
 }
 
-std::optional<RaceData> parseRaceData(const std::string& jsonText, const std::string& fileName, std::string& error) {
+std::optional<RaceData> parseRaceData(const std::string& jsonText, const std::string& fileName,
+                                      std::string& error) {
     DataReader reader(fileName);
     platform::DataDocument document;
     RaceData data;
@@ -55,10 +58,11 @@ std::optional<RaceData> parseRaceData(const std::string& jsonText, const std::st
         reader.fail("(top)", "expected an object");
         return refused();
     }
-    reader.warnUnknown(root, "", {"horses", "startX", "horseRadius", "tiles", "tileWidth", "startLineX", "finishLineX"});
+    reader.warnUnknown(
+        root, "", {"horses", "startX", "horseRadius", "tiles", "tileWidth", "startLineX", "finishLineX"});
     std::vector<HorseSpec> horses;
-    if (!reader.readObjects(root, "horses", kHorses, kHorses, true, {"name", "minimapColor", "startVelocity"}, horses,
-                            readHorse))
+    if (!reader.readObjects(root, "horses", kHorses, kHorses, true, {"name", "minimapColor", "startVelocity"},
+                            horses, readHorse))
         return refused();
     std::copy(horses.begin(), horses.end(), data.horses.begin());
     const bool numbers = reader.readFloat(root, "", "startX", data.startX, -100, 100) &&

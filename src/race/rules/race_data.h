@@ -32,7 +32,8 @@ struct RaceData {
 inline constexpr const char* kDataFile = "scenes/HorseRaceGame.json";
 
 // A refusal names the file and the field, in error.
-std::optional<RaceData> parseRaceData(const std::string& jsonText, const std::string& fileName, std::string& error);
+std::optional<RaceData> parseRaceData(const std::string& jsonText, const std::string& fileName,
+                                      std::string& error);
 std::optional<RaceData> loadRaceData(const std::string& path, std::string& error);
 
 }  // namespace race

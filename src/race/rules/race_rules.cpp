@@ -39,7 +39,9 @@ int runRace(const RaceSetup& setup, int backed, platform::Random& random) {
     std::array<float, kHorses> targets{}, completions{};
     std::array<int, kHorses> places{};
     std::array<std::int64_t, kHorses> targetUntil{};
-    auto holdMicros = [&random] { return static_cast<std::int64_t>(std::llround(drawHoldSeconds(random) * 1e6)); };
+    auto holdMicros = [&random] {
+        return static_cast<std::int64_t>(std::llround(drawHoldSeconds(random) * 1e6));
+    };
     for (std::size_t h = 0; h < kHorses; ++h) {
         strides[h] = {setup.startVelocity[h], setup.startX[h], true};
         targets[h] = drawSpeedTarget(random);
@@ -75,7 +77,8 @@ int runRace(const RaceSetup& setup, int backed, platform::Random& random) {
             anyFinished |= completions[h] >= 1.0f;
         }
         if (anyFinished) {
-            placeFinishers(order, nextPlace, completionOf, placeOf, [&](std::uint8_t) { sortByPlace(order, placeOf); });
+            placeFinishers(order, nextPlace, completionOf, placeOf,
+                           [&](std::uint8_t) { sortByPlace(order, placeOf); });
             if (const int place = places[static_cast<std::size_t>(backed)]; place != kUnplaced) return place;
         }
         if (now < nextChange) continue;

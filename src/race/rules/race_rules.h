@@ -18,12 +18,16 @@ inline constexpr int kHorses = 6;
 inline constexpr int kUnplaced = std::numeric_limits<int>::max();
 inline constexpr float kDefaultStake = 1000;
 
-inline constexpr float kSlowestTarget = 1.75f, kFastestTarget = 4.0f;      // world units a second
-inline constexpr float kShortestHold = 1.15f, kLongestHold = 3.25f;        // seconds
+inline constexpr float kSlowestTarget = 1.75f, kFastestTarget = 4.0f;  // world units a second
+inline constexpr float kShortestHold = 1.15f, kLongestHold = 3.25f;    // seconds
 
 // The speed a horse drifts towards next, and how long it keeps that target.
-inline float drawSpeedTarget(platform::Random& random) { return random.rangeFloat(kSlowestTarget, kFastestTarget); }
-inline float drawHoldSeconds(platform::Random& random) { return random.rangeFloat(kShortestHold, kLongestHold); }
+inline float drawSpeedTarget(platform::Random& random) {
+    return random.rangeFloat(kSlowestTarget, kFastestTarget);
+}
+inline float drawHoldSeconds(platform::Random& random) {
+    return random.rangeFloat(kShortestHold, kLongestHold);
+}
 
 // The course along +x: the start and finish markers and where the track ends.
 struct Course {
