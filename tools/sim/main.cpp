@@ -22,7 +22,8 @@ using namespace dudur;
 constexpr const char* kUsage =
     "usage: zorvella-sim [--machine FILE] [--mode faithful|outcome] [--spins N] [--seed S]\n"
     "                    [--threads T] [--lines L] [--bet-step B] [--boost none|double|triple]\n"
-    "                    [--more-bonus] [--pick-visits N] [--json]\n";
+    "                    [--more-bonus] [--pick-visits N] [--json]\n"
+    "       zorvella-sim --game race [--races N] [--horse 0-5] [--seed S] [--race-file FILE] [--json]\n";
 
 struct CommandLine {
     sim::Options options;
@@ -305,8 +306,11 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
 
 // --game NAME plays visits of that bonus game instead of the machine's spins.
 std::string gameOf(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string_view(argv[i]) == "--game") return argv[i + 1];
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--game" && i + 1 < argc) return argv[i + 1];
+        if (arg.rfind("--game=", 0) == 0) return std::string(arg.substr(7));
+    }
     return {};
 }
 

@@ -83,8 +83,16 @@ int raceMain(int argc, char** argv, const std::string& sourceAssets) {
     bool json = false;
     std::string raceFile;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
         auto next = [&]() -> std::string {
+            if (hasValue) return value;
             if (i + 1 >= argc) badOption(arg + ": missing value");
             return argv[++i];
         };
