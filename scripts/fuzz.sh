@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-25}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(machine scene script options ad_source country leaderboard_lines)
+[ ${#targets[@]} -eq 0 ] && targets=(machine scene script options ad_source country leaderboard_lines memory_board race)
 bash scripts/build.sh fuzz
 mkdir -p build-fuzz/findings
 export ZORVELLA_ASSETS=$PWD/assets

@@ -9,6 +9,7 @@
 #include "memory/memory_scene.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
+#include "race/horse_race_scene.h"
 #include "wheel/wheel_scene.h"
 
 namespace scenes {
@@ -28,6 +29,7 @@ void registerAll(platform::World& world) {
         {memory::sceneName(*world.services().settings), memory::buildMemoryGame},
         {wheel::kSceneName, wheel::buildWheelScene},
         {handoff::scene::kLeaderboard, leaderboard::buildLeaderboard},
+        {race::kSceneName, race::buildHorseRaceGame},
     };
     for (const SceneEntry& scene : scenes) world.registerScene(scene.name, scene.build);
 }

@@ -9,6 +9,7 @@
 #include "platform/run/engine.h"
 #include "platform/store/store.h"
 #include "scenes/scene_table.h"
+#include "support/recording_gui.h"
 #include "support/temp_dir.h"
 
 namespace flowtest {
@@ -45,64 +46,6 @@ inline flow::Lobby& lobbyOf(platform::Engine& engine) {
 inline glm::vec2 lobbyCell(int i) { return {115 + 5 + 22 + 49.0f * static_cast<float>(i), 90 + 5 + 30}; }
 inline const glm::vec2 kNextPage{385, 125}, kPreviousPage{95, 125};
 
-// Stands between the game and its GUI while alive: forwards every call and notes the labels
-// and images drawn in the passes since the last clear.
-class RecordingGui final : public platform::Gui {
-public:
-    explicit RecordingGui(platform::Engine& engine) : services_(engine.services()), gui_(*services_.gui) {
-        services_.gui = this;
-    }
-    RecordingGui(const RecordingGui&) = delete;
-    RecordingGui& operator=(const RecordingGui&) = delete;
-    ~RecordingGui() override { services_.gui = &gui_; }
-
-    struct Label {
-        platform::GuiRect rect;
-        std::string text;
-        platform::GuiLabelStyle style;
-    };
-    std::vector<std::string> labels, images;
-    std::vector<platform::GuiRect> sliders;
-    std::vector<Label> drawnLabels;  // the labels above with where and how they were drawn
-    void clear() {
-        labels.clear();
-        images.clear();
-        sliders.clear();
-        drawnLabels.clear();
-    }
-
-    void beginCanvas(glm::vec2 size, const platform::GuiSkin& skin) override { gui_.beginCanvas(size, skin); }
-    void endCanvas() override { gui_.endCanvas(); }
-    void beginGroup(platform::GuiRect rect, bool boxed) override { gui_.beginGroup(rect, boxed); }
-    void endGroup() override { gui_.endGroup(); }
-    void box(platform::GuiRect rect) override { gui_.box(rect); }
-    void label(platform::GuiRect rect, std::string_view text, const platform::GuiLabelStyle& style) override {
-        labels.emplace_back(text);
-        drawnLabels.push_back({rect, std::string(text), style});
-        gui_.label(rect, text, style);
-    }
-    void image(platform::GuiRect rect, const std::string& art) override {
-        images.push_back(art);
-        gui_.image(rect, art);
-    }
-    bool button(platform::GuiRect rect, std::string_view caption) override {
-        return gui_.button(rect, caption);
-    }
-    bool imageButton(platform::GuiRect rect, const std::string& art) override {
-        return gui_.imageButton(rect, art);
-    }
-    bool textField(platform::GuiRect rect, std::string& text, std::size_t maxBytes) override {
-        return gui_.textField(rect, text, maxBytes);
-    }
-    float horizontalSlider(platform::GuiRect rect, float value, float low, float high) override {
-        sliders.push_back(rect);
-        return gui_.horizontalSlider(rect, value, low, high);
-    }
-    bool pointerInside(platform::GuiRect rect) const override { return gui_.pointerInside(rect); }
-
-private:
-    platform::Services& services_;
-    platform::Gui& gui_;
-};
+using RecordingGui = ::RecordingGui;
 
 }  // namespace flowtest

@@ -280,19 +280,20 @@ TEST(MissingScenes, ABonusGameWithoutItsSceneEndsAfterItsBannerAndTheMachinePlay
     TempDir dir;
     auto engine = startGame(dir.path());
     auto& user = player(*engine);
+    // The dice game is the one this build has no scene for.
+    user.bonusGame = 3;
     ASSERT_TRUE(acceptBonusSpin(*engine));
-    ASSERT_EQ(user.bonusGame, 5);
+    ASSERT_EQ(user.bonusGame, 4);
     const float balance = user.coins;
     platform::log::Capture log;
     engine->stepSeconds(3);
     EXPECT_TRUE(user.inBonusGame);
     engine->stepSeconds(1.5);
-    EXPECT_TRUE(log.contains("the horse race cannot open: this build has no scene \"HorseRaceGame\""))
-        << log.text();
+    EXPECT_TRUE(log.contains("the dice game cannot open: this build has no scene \"demoDice\"")) << log.text();
     EXPECT_EQ(engine->world().sceneName(), dudur::kSceneName);
     EXPECT_FALSE(user.inBonusGame);
     EXPECT_FALSE(user.inExternalBonusGame);
-    EXPECT_FALSE(user.isHorceRace);
+    EXPECT_FALSE(user.isMemoryScene);
     for (const char* panel : {"CoinInfo", "ExpInfo", "LevelInfo"})
         EXPECT_TRUE(engine->world().find(panel)->isActive()) << panel;
     EXPECT_EQ(user.coins, balance);

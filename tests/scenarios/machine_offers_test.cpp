@@ -186,7 +186,7 @@ TEST_F(Offers, AFreshInstallsRotationRunsHorseRacePickWheelMemoryDiceAndIsStored
     for (const int game : expected) {
         // An offer waits for the bonus game under way.
         if (user.inExternalBonusGame)
-            playUntilBack(*engine);
+            ASSERT_TRUE(playUntilBack(*engine));
         else if (user.inBonusGame)
             playPickBonus(*engine);
         machine(*engine).BonusSpinWin();

@@ -97,6 +97,7 @@ const Expected kSounds[] = {
     {"card_flip", 0.15, 0.2, false},   {"card_pair", 0.5, 0.7, false},   {"memory_win", 1.6, 2.0, false},
     {"wheel_tick", 0.06, 0.08, false}, {"wheel_win", 1.5, 1.7, false},
     {"machine_music", 10.0, 10.0, true},
+    {"race_start", 1.4, 1.8, false},  {"hooves", 2.4, 2.4, true},      {"race_win", 1.6, 2.0, false},
 };
 
 fs::path scratch(const char* tag) {

@@ -431,6 +431,61 @@ Sound wheelWin() {
     return oneShot("wheel_win", std::move(out), 0.25);
 }
 
+// --- horse race ---
+
+// The call to the post: a bugle's rising arpeggio, then the bell that opens the stalls.
+Sound raceStart() {
+    Buffer out = silence(1.6);
+    Noise noise(0x4ace);
+    brassLine(out, {{0.00, 0.10, 67, 0.5}, {0.12, 0.10, 72, 0.5}, {0.24, 0.10, 76, 0.5},
+                    {0.36, 0.16, 79, 0.55}, {0.56, 0.10, 76, 0.45}, {0.68, 0.40, 79, 0.6}}, 1.1);
+    for (double at = 0.9; at < 1.3; at += 0.08) mixAt(out, bell(1318.5, 0.3, 0.12, 3.01, 1.6), at, 0.22);
+    mixAt(out, cymbal(noise, 0.6, 0.25), 0.9, 0.18);
+    return oneShot("race_start", std::move(out), 0.15);
+}
+
+// Six horses galloping: each a four-beat stride of dull thuds on dirt, at its own pace, so the
+// field never falls into step. The loop holds a whole number of every horse's strides.
+Sound hooves() {
+    constexpr double seconds = 2.4;
+    Buffer out = silence(seconds);
+    Noise noise(0x400f);
+    const double strides[] = {0.40, 0.48, 0.60, 0.40, 0.48, 0.60};
+    const double offsets[] = {0.00, 0.07, 0.19, 0.23, 0.31, 0.11};
+    Biquad dirt = Biquad::lowpass(900.0, 0.7);
+    for (int horse = 0; horse < 6; ++horse) {
+        for (double at = offsets[horse]; at < seconds + offsets[horse]; at += strides[horse]) {
+            for (double beat : {0.0, 0.09, 0.17, 0.22}) {
+                Buffer thud = silence(0.07);
+                const double pitch = noise.range(70.0, 110.0);
+                double phase = 0;
+                for (std::size_t i = 0; i < thud.size(); ++i) {
+                    const double t = static_cast<double>(i) / kRate;
+                    thud[i] = (0.7 * std::sin(phase) + 0.5 * dirt.step(noise.bipolar())) * strike(t, 0.002, 0.018);
+                    phase += kTwoPi * pitch * (1.0 - 2.0 * t) / kRate;
+                }
+                mixAt(out, thud, std::fmod(at + beat * strides[horse] / 0.4, seconds), noise.range(0.35, 0.5), true);
+            }
+        }
+    }
+    return loop("hooves", std::move(out));
+}
+
+// The backed horse is placed: a short bright fanfare over a drum roll's last hit.
+Sound raceWin() {
+    Buffer out = silence(1.8);
+    Noise noise(0x417);
+    brassLine(out, {{0.00, 0.09, 72, 0.5}, {0.11, 0.09, 76, 0.5}, {0.22, 0.09, 79, 0.5},
+                    {0.34, 0.80, 84, 0.65}});
+    brassLine(out, {{0.34, 0.80, 76, 0.3}, {0.34, 0.80, 79, 0.3}, {0.34, 0.80, 72, 0.3}}, 0.75);
+    brassLine(out, {{0.34, 0.80, 48, 0.4}}, 0.6);
+    for (double r = 0.0; r < 0.32; r += 0.04) mixAt(out, snare(noise, 0.08, 0.4), r, 0.12 + 0.4 * r);
+    mixAt(out, timpani(noise, noteHz(48), 0.8), 0.34, 0.6);
+    mixAt(out, cymbal(noise, 1.2, 0.45), 0.34, 0.35);
+    sparkles(out, noise, 18, 0.4, 1.4, 0.1);
+    return oneShot("race_win", std::move(out), 0.25);
+}
+
 // --- music ---
 
 // Four bars at 120 beats a minute: exactly eight seconds, so the loop lands on the beat.
@@ -562,6 +617,9 @@ std::vector<Sound> renderAll() {
     all.push_back(wheelTick());
     all.push_back(wheelWin());
     all.push_back(machineMusic());
+    all.push_back(raceStart());
+    all.push_back(hooves());
+    all.push_back(raceWin());
     return all;
 }
 

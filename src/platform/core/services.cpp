@@ -78,6 +78,7 @@ public:
     void beginGroup(GuiRect, bool) override {}
     void endGroup() override {}
     void box(GuiRect) override {}
+    void styledBox(GuiRect, const GuiBoxStyle&) override {}
     void label(GuiRect, std::string_view, const GuiLabelStyle&) override {}
     void image(GuiRect, const std::string&) override {}
     bool button(GuiRect, std::string_view) override { return false; }

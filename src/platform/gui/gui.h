@@ -32,6 +32,14 @@ struct GuiSkin {
     Color fieldText = Color::rgb(0xfff1a8);
 };
 
+// A box's own look, for boxes that do not take the skin's (a coloured marker).
+struct GuiBoxStyle {
+    Color fill = Color::rgb(0x1a0b2a, 0.85f);
+    Color border = Color::rgb(0xffd45a);
+    float rounding = 6;
+    float borderWidth = 2;
+};
+
 enum class GuiAlign { Left, Center, Right };
 
 struct GuiLabelStyle {
@@ -56,6 +64,7 @@ public:
     virtual void endGroup() = 0;
 
     virtual void box(GuiRect rect) = 0;
+    virtual void styledBox(GuiRect rect, const GuiBoxStyle& style) = 0;
     virtual void label(GuiRect rect, std::string_view text, const GuiLabelStyle& style = {}) = 0;
     // art: a path below the art folder, drawn at the rectangle's pixel size.
     virtual void image(GuiRect rect, const std::string& art) = 0;

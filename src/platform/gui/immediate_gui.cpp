@@ -433,14 +433,20 @@ void ImmediateGui::endGroup() {
 // [SECTION] controls
 
 void ImmediateGui::box(GuiRect rect) {
+    const GuiSkin& skin = state_->skin;
+    styledBox(rect, {.fill = skin.boxFill, .border = skin.border, .rounding = skin.rounding,
+                     .borderWidth = skin.borderWidth});
+}
+
+void ImmediateGui::styledBox(GuiRect rect, const GuiBoxStyle& style) {
     State& s = *state_;
     const auto area = s.place(rect, "a box");
     if (!area) return;
     ImDrawList& list = *ImGui::GetWindowDrawList();
-    const float rounding = s.skin.rounding * s.scale;
-    list.AddRectFilled(area->min, area->max, packed(s.skin.boxFill), rounding);
-    if (s.skin.borderWidth > 0)
-        list.AddRect(area->min, area->max, packed(s.skin.border), rounding, 0, s.skin.borderWidth * s.scale);
+    const float rounding = style.rounding * s.scale;
+    list.AddRectFilled(area->min, area->max, packed(style.fill), rounding);
+    if (style.borderWidth > 0)
+        list.AddRect(area->min, area->max, packed(style.border), rounding, 0, style.borderWidth * s.scale);
 }
 
 void ImmediateGui::label(GuiRect rect, std::string_view text, const GuiLabelStyle& style) {

@@ -32,6 +32,7 @@ public:
     void beginGroup(GuiRect rect, bool boxed) override;
     void endGroup() override;
     void box(GuiRect rect) override;
+    void styledBox(GuiRect rect, const GuiBoxStyle& style) override;
     void label(GuiRect rect, std::string_view text, const GuiLabelStyle& style) override;
     void image(GuiRect rect, const std::string& art) override;
     bool button(GuiRect rect, std::string_view caption) override;

@@ -49,6 +49,9 @@ std::vector<TextRun> parseRichText(const std::string& source, Color base) {
                     flush();
                     const auto hex = static_cast<std::uint32_t>(std::strtoul(tag.substr(7, 6).c_str(), nullptr, 16));
                     colors.push_back(Color::rgb(hex, base.a));
+                } else if (tag == "color=lime") {
+                    flush();
+                    colors.push_back(Color::rgb(0x00ff00, base.a));
                 } else if (tag.rfind("size=", 0) == 0) {
                     flush();
                     scales.push_back(std::max(0.05f, std::strtof(tag.c_str() + 5, nullptr) / 100.0f));
@@ -274,7 +277,7 @@ void FrameAnimation::update(float dt) {
     if (current_.empty()) return;
     const Clip& clip = clips.at(current_);
     if (clip.frames.empty()) return;
-    time_ += dt;
+    time_ += dt * std::max(0.0f, speed);
     auto index = static_cast<std::size_t>(time_ / std::max(1e-3f, clip.secondsPerFrame));
     if (index >= clip.frames.size()) {
         if (clip.loop) {

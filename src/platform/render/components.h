@@ -95,7 +95,7 @@ public:
 
 enum class TextAlign { Left, Center, Right };
 
-// Text in the world. Rich text understands <color=#rrggbb>…</color> and <size=P>…</size>,
+// Text in the world. Rich text understands <color=#rrggbb>…</color> (or <color=lime>) and <size=P>…</size>,
 // P in percent of characterSize.
 class TextView : public Drawable {
 public:
@@ -158,6 +158,7 @@ public:
     bool isPlaying() const { return !current_.empty(); }
     void update(float deltaSeconds);
     std::map<std::string, Clip> clips;
+    float speed = 1.0f;  // playback rate: 2 plays twice as fast, 0 holds the frame
 
 private:
     std::string current_;
