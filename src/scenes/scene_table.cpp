@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "dice/dice_scene.h"
 #include "dudur/zurudu_roz_scene.h"
 #include "flow/flow_scenes.h"
+#include "handoff/handoff.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
 
@@ -21,6 +23,7 @@ void registerAll(platform::World& world) {
         {flow::kConsentScene, flow::buildGdpr},
         {flow::lobbySceneName(*world.services().settings), flow::buildLobby},
         {dudur::kSceneName, dudur::buildZuruduRoz},
+        {handoff::scene::kDice, dice::buildDemoDice},
     };
     for (const SceneEntry& scene : scenes) world.registerScene(scene.name, scene.build);
 }

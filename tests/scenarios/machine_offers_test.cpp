@@ -11,6 +11,7 @@
 #include "platform/net/http.h"
 #include "platform/store/store.h"
 #include "platform/ui/button.h"
+#include "scenarios/dice_visit.h"
 #include "scenarios/scenario.h"
 
 using namespace scenario;
@@ -178,12 +179,19 @@ TEST_F(Offers, NoBonusSpinOfferWhenEveryLineOfTheTableWins) {
 TEST_F(Offers, AFreshInstallsRotationRunsHorseRacePickWheelMemoryDiceAndIsStoredAtEachStep) {
     const int expected[] = {5, 1, 2, 3, 4, 5, 1};
     for (const int game : expected) {
-        if (user.inBonusGame) playPickBonus(*engine);  // an offer waits for the bonus game under way
-        slot.BonusSpinWin();
+        // An offer waits for the bonus game under way; the dice game is played in its own scene,
+        // after which the machine is a new object.
+        if (user.inBonusGame) {
+            if (user.bonusGame == 4)
+                ASSERT_GE(playDiceVisit(*engine), 2000);
+            else
+                playPickBonus(*engine);
+        }
+        machine(*engine).BonusSpinWin();
         EXPECT_EQ(user.bonusGame, game);
         EXPECT_EQ(engine->store().getInt("BonusGame"), game) << "written when it moves, not only at pause";
     }
-    EXPECT_EQ(slot.picks, 3) << "the pick bonus gets the offer's three picks";
+    EXPECT_EQ(machine(*engine).picks, 3) << "the pick bonus gets the offer's three picks";
 }
 
 TEST_F(Offers, TheOffersButtonsWatchDismissOrStopTheOffersForTheRun) {
