@@ -42,10 +42,10 @@ public:
     DiceTable* table = nullptr;
     // What each die shows, "3 + 5", once the dice rest.
     platform::NodeRef diceText;
-    platform::NodeRef collectButton;
-    platform::NodeRef scorePlate;
 
     static constexpr glm::vec3 kSceneGravity{0.0f, -60.0f, 0.0f};
+    // The collect button, in the reference frame.
+    static constexpr platform::GuiRect kCollectRect{147, 722, 186, 60};
 
     void started() override;
     void perFrame() override;

@@ -10,6 +10,7 @@
 #include "platform/core/random.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
+#include "platform/render/mesh.h"
 
 namespace dice {
 namespace {
@@ -137,7 +138,14 @@ platform::Node* Dice::spawnTemplate(const std::string& name, glm::vec3 position,
     }
     platform::Node& copy = current_->world().createFrom(found->build);
     Die* die = copy.get<Die>();
-    if (!mat.empty() && die != nullptr) die->material = material(mat);
+    if (!mat.empty())
+        if (auto* view = copy.get<platform::MeshView>()) {
+            // A material that is not there leaves the template's own, rather than a die drawn with none.
+            if (std::shared_ptr<platform::Material> dieLook = material(mat))
+                view->materials = {std::move(dieLook)};
+            else
+                platform::log::line("Dice: no material " + mat + "; the " + name + " keeps its own");
+        }
     copy.localPosition = position;
     copy.localRotation = glm::quat(glm::radians(rotation));
     copy.localScale = scale;
@@ -150,10 +158,10 @@ platform::Node* Dice::spawnTemplate(const std::string& name, glm::vec3 position,
     return &copy;
 }
 
-const DieMaterial* Dice::material(const std::string& matName) {
+std::shared_ptr<platform::Material> Dice::material(const std::string& matName) {
     for (std::size_t i = 0; i < matNames.size(); ++i)
         if (matNames[i] == matName) return materials[i];
-    const DieMaterial* found = nullptr;
+    std::shared_ptr<platform::Material> found;
     if (std::vector<std::string> parts = splitAt(matName, '-'); parts.size() >= 2) {
         const std::string first = lowerCase(parts[0]);
         if (!first.empty() && first[0] == 'd') found = dieMaterial("Materials/" + first + "/" + matName);

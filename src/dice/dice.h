@@ -44,7 +44,7 @@ public:
     static inline bool rolling = true;
     static inline int valueMultiplier = 1000;
     static inline std::vector<std::string> matNames;
-    static inline std::vector<const DieMaterial*> materials;
+    static inline std::vector<std::shared_ptr<platform::Material>> materials;
     static inline std::vector<std::shared_ptr<RollingDie>> rollQueue;
     static inline std::vector<std::shared_ptr<RollingDie>> allDice;
     static inline std::vector<std::shared_ptr<RollingDie>> rollingDice;
@@ -67,7 +67,7 @@ public:
     static bool IsRolling();
     static platform::Node* spawnTemplate(const std::string& name, glm::vec3 position, glm::vec3 rotation,
                                          glm::vec3 scale, const std::string& mat);
-    static const DieMaterial* material(const std::string& matName);
+    static std::shared_ptr<platform::Material> material(const std::string& matName);
 
 private:
     // The scene's manager, through which the process-wide operations reach the world.

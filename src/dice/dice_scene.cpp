@@ -1,5 +1,8 @@
 #include "dice/dice_scene.h"
 
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
 #include "dice/app_demo.h"
 #include "dice/dice.h"
 #include "dice/dice_table.h"
@@ -7,6 +10,9 @@
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
 #include "platform/core/services.h"
+#include "platform/render/components.h"
+#include "platform/render/mesh.h"
+#include "platform/ui/text_box.h"
 #include "scenekit/kit.h"
 
 namespace dice {
@@ -15,16 +21,15 @@ namespace {
 using platform::Color;
 using platform::Node;
 using platform::World;
-using scenekit::Kit;
-using scenekit::ScreenLayout;
-using enum scenekit::DrawOrder;
 
-constexpr ScreenLayout kScreen{.cameraCentre = {0, 0, -10}, .halfHeight = 8, .aspect = 0.6f};
 const Color kNight = Color::rgb(0x0b1030);
 const Color kNeonPink = Color::rgb(0xff7ac8);
 
-// Above the near rail, so the dice fall in towards the middle of the felt.
-constexpr glm::vec3 kSpawnPoint{0.0f, 12.0f, 6.0f};
+// The player's eye, high over the near rail, looking down the table.
+constexpr glm::vec3 kEye{0.0f, 44.0f, -30.0f};
+constexpr glm::vec3 kLookAt{0.0f, 0.0f, 1.5f};
+// Above the near end of the felt, so the dice fly away from the player.
+constexpr glm::vec3 kSpawnPoint{0.0f, 10.0f, -6.0f};
 
 Node& sound(World& world, const char* name, const std::string& file, float volume) {
     const platform::Services& services = world.services();
@@ -35,58 +40,64 @@ Node& sound(World& world, const char* name, const std::string& file, float volum
     return node;
 }
 
+// Words over the table, in reference pixels.
+Node& words(World& world, const char* name, const std::string& text, platform::GuiRect rect, float size,
+            Color color) {
+    Node& node = world.create(name);
+    auto& box = node.add<platform::UiTextBox>();
+    box.text = text;
+    box.rect = rect;
+    box.skin.fontSize = size;
+    box.style.align = platform::GuiAlign::Center;
+    box.style.wrap = false;
+    box.style.color = color;
+    box.style.outline = scenekit::kOutline;
+    return node;
+}
+
 }  // namespace
 
-void buildDemoDice(platform::World& world) {
-    Kit kit(world, kScreen);
+void buildDemoDice(World& world) {
     Node& cameraNode = world.create("Main Camera");
-    cameraNode.localPosition = kScreen.cameraCentre;
+    cameraNode.localPosition = kEye;
+    cameraNode.localRotation = glm::quatLookAtLH(glm::normalize(kLookAt - kEye), glm::vec3(0, 1, 0));
     auto& camera = cameraNode.add<platform::Camera>();
-    camera.halfHeight = kScreen.halfHeight;
-    camera.aspect = kScreen.aspect;
+    camera.orthographic = false;
+    camera.fieldOfViewDegrees = 40.0f;
+    camera.aspect = 0.6f;
     camera.background = kNight;
+    camera.depthSort = true;
 
-    kit.sprite("Background", "bonus/background.svg", {0, 0, 480, 800}, Back);
+    // The night sky behind the table, square to the view and far beyond it.
+    constexpr float kSkyDistance = 150.0f;
+    Node& sky = world.create("Sky");
+    sky.localRotation = cameraNode.localRotation;
+    sky.localPosition = kEye + sky.localRotation * glm::vec3(0, 0, kSkyDistance);
+    const float skyHeight = 2.0f * kSkyDistance * std::tan(glm::radians(camera.fieldOfViewDegrees * 0.5f));
+    auto& skyView = sky.add<platform::MeshView>();
+    skyView.mesh = platform::quadMesh({skyHeight * camera.aspect, skyHeight});
+    auto skyPicture = std::make_shared<platform::Material>();
+    skyPicture->mainTexture = {"bonus/background.svg", {480, 800}};
+    skyView.materials = {skyPicture};
+
+    // The controller draws first, so the words below come over its plates.
+    auto& app = world.create("AppDemo").add<AppDemo>();
+    app.MainGUISkin.startBtn = {"bonus/title_plate.svg", 103, "TAP TO ROLL"};
 
     Node& tableNode = world.create("Table");
     auto& table = tableNode.add<DiceTable>();
     table.build();
-    auto& view = tableNode.add<TableView>();
-    view.size = table.size;
-    view.drawOrder = Strip;
-
+    app.table = &table;
     auto& dice = world.create("Dice").add<Dice>();
     dice.bodies = table.bodies;
     world.create("spawnPoint").localPosition = kSpawnPoint;
 
-    kit.sprite("TitlePlate", "bonus/title_plate.svg", {30, 18, 420, 120}, Front);
-    kit.text("Title", "LUCKY DICE", kScreen.centre({30, 44, 420, 60}), 0.85f, scenekit::kCream, Labels);
-    kit.text("Rule", "1000 COINS FOR EVERY PIP", kScreen.centre({0, 140, 480, 30}), 0.42f, scenekit::kGold, Labels);
-
-    auto& app = world.create("AppDemo").add<AppDemo>();
-    app.table = &table;
-    app.MainGUISkin.startBtn = {"bonus/title_plate.svg", 103, "TAP TO ROLL"};
-    app.TapHereText = &kit.text("TapHereText", "TAP ANYWHERE ON THE TABLE", kScreen.centre({0, 470, 480, 30}), 0.4f,
-                                kNeonPink, Labels);
-    app.startText = &kit.text("startText", "TWO DICE  ·  ONE THROW", kScreen.centre({0, 700, 480, 40}), 0.5f,
-                              scenekit::kCream, Labels);
-
-    Node& plate = kit.sprite("ScorePlate", "ui/display_plate.svg", {110, 600, 260, 110}, Front);
-    app.endText = &kit.text("endText", "YOU WIN", kScreen.centre({0, 570, 480, 40}), 0.6f, scenekit::kGold, Labels);
-    app.scoreText = &kit.text("scoreText", "0", kScreen.centre({110, 612, 260, 86}), 1.2f, scenekit::kGold, Labels);
-    app.diceText = &kit.text("diceText", "", kScreen.centre({0, 515, 480, 40}), 0.6f, Color::white(), Labels);
-    app.collectButton = &kit.button({.name = "Button Collect",
-                                     .label = "COLLECT",
-                                     .position = kScreen.centre({147, 722, 186, 60}),
-                                     .size = kScreen.size(186, 60),
-                                     .order = PanelItems,
-                                     .action = [&app] { app.Back(); },
-                                     .art = "flow/gold_plate",
-                                     .labelHeight = 0.45f,
-                                     .labelColor = Color::rgb(0x2a0e4a)});
-    app.scorePlate = &plate;
-    for (Node* shownAfter : {&plate, app.endText.get(), app.scoreText.get(), app.diceText.get(),
-                             app.collectButton.get()})
+    app.TapHereText = &words(world, "TapHereText", "TAP ANYWHERE ON THE TABLE", {0, 500, 480, 30}, 20, kNeonPink);
+    app.startText = &words(world, "startText", "TWO DICE  ·  ONE THROW", {0, 700, 480, 40}, 26, scenekit::kCream);
+    app.endText = &words(world, "endText", "YOU WIN", {0, 598, 480, 40}, 30, scenekit::kGold);
+    app.scoreText = &words(world, "scoreText", "0", {110, 638, 260, 70}, 54, scenekit::kGold);
+    app.diceText = &words(world, "diceText", "", {0, 172, 480, 40}, 32, Color::white());
+    for (const platform::NodeRef& shownAfter : {app.endText, app.scoreText, app.diceText})
         shownAfter->setActive(false);
 
     app.RollAudio = &sound(world, "RollAudio", "reel_stop.wav", 0.9f);

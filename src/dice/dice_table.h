@@ -1,22 +1,24 @@
 #pragma once
-// The table the dice fall on: its rigid bodies (the felt and the rails around it), stepped at
-// the engine's fixed step, and its picture seen through a perspective camera: felt, rails, the
-// dice's shadows and the dice themselves, nearest drawn last.
+// The table the dice fall on: its rigid bodies (the felt, the rails and the clear walls above
+// them), stepped at the engine's fixed step, and its meshes: the felt, the gold rails, and the
+// shadows the dice cast on the felt.
 #include <memory>
-#include <optional>
 
-#include "dice/die.h"
 #include "platform/core/behaviour.h"
 #include "platform/physics/rigid_bodies.h"
-#include "platform/render/components.h"
 
 namespace dice {
 
-// The felt's inner edges in world units; the rails stand around it.
+// The felt's inner edges in world units, z growing away from the player; the rails stand
+// around it.
 struct TableSize {
-    float left = -10.0f, right = 10.0f, back = -15.0f, front = 9.0f;
-    float railHeight = 10.0f;
+    float left = -10.0f, right = 10.0f, nearEdge = -9.0f, farEdge = 11.0f;
+    float wallHeight = 14.0f;  // the clear walls that keep a die on the table
+    float railHeight = 1.4f, railWidth = 1.6f;
 };
+
+// Drawing orders of the table's meshes, back to front.
+enum TableLayer : int { kFelt = 1, kShadows = 2, kDice = 3 };
 
 class DiceTable : public platform::Behaviour {
 public:
@@ -24,31 +26,14 @@ public:
     // Shared with the dice, whose bodies live in it, so it outlives whichever object goes last.
     std::shared_ptr<platform::RigidWorld> bodies = std::make_shared<platform::RigidWorld>();
 
-    // The felt and the rails as fixed bodies (once).
+    // The fixed bodies and the meshes of the table, once.
     void build();
     void fixedStep() override;
-};
-
-// A perspective view of the table for the scene's 2D camera: it projects into that camera's
-// viewport on its own.
-struct TableCamera {
-    glm::vec3 eye{0.0f, 46.0f, 30.0f};
-    glm::vec3 target{0.0f, 0.0f, -3.5f};
-    float fieldOfViewDegrees = 38.0f;
-};
-
-class TableView : public platform::Drawable {
-public:
-    TableSize size;
-    TableCamera camera;
-    glm::vec3 toLight = glm::normalize(glm::vec3(-0.35f, 1.0f, 0.45f));
-
-    void draw(platform::DrawContext& context) override;
-    // Where a world point shows in output pixels of this viewport; nothing when behind the eye.
-    std::optional<glm::vec2> project(const glm::vec3& world, const platform::PixelRect& viewport) const;
+    // Each shown die's shadow, cast along the scene's light onto the felt.
+    void afterFrame() override;
 
 private:
-    void drawDie(Die& die, const platform::PixelRect& viewport, platform::Canvas& canvas) const;
+    platform::NodeRef shadows_;
 };
 
 }  // namespace dice

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dice/dice_table.h"
 #include "platform/core/log.h"
 
 namespace dice {
@@ -95,10 +96,23 @@ void Die::stopWhereItIs() {
         }
 }
 
+void Die::makeMesh(int columns, int rows, std::shared_ptr<platform::Material> material) {
+    mesh_ = dieMesh(shape(), columns, rows);
+    auto* view = node().get<platform::MeshView>();
+    if (view == nullptr) view = &node().add<platform::MeshView>();
+    view->mesh = mesh_.mesh;
+    view->drawOrder = kDice;
+    view->materials = {std::move(material)};
+}
+
 void Die::perFrame() {
     if (bodies_ == nullptr || !released_) return;
     node().localPosition = bodies_->position(body_);
     node().localRotation = bodies_->rotation(body_);
+    if (auto* view = node().get<platform::MeshView>(); view != nullptr && !mesh_.faceOfVertex.empty()) {
+        shadeDie(mesh_, shape(), node().localRotation, glm::normalize(kToLight));
+        view->mesh.colors = mesh_.mesh.colors;
+    }
     if (stoppedByRule_) return;
     if (!rolling() && localHit()) GetValue();
 }

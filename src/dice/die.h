@@ -5,18 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "dice/die_mesh.h"
 #include "dice/die_shape.h"
 #include "platform/core/behaviour.h"
 #include "platform/physics/rigid_bodies.h"
-#include "platform/render/canvas.h"
+#include "platform/render/mesh.h"
 
 namespace dice {
-
-// A die's colours: its body and its pips.
-struct DieMaterial {
-    platform::Color body;
-    platform::Color pips;
-};
 
 class Die : public platform::Behaviour {
 public:
@@ -49,14 +44,16 @@ public:
     bool stoppedByRule() const { return stoppedByRule_; }
     bool released() const { return released_; }
 
-    const DieMaterial* material = nullptr;  // none: the template's own colours
-    DieMaterial ownColours{platform::Color::rgb(0xf4f1ea), platform::Color::rgb(0x1a0b2a)};
-    const DieMaterial& colours() const { return material != nullptr ? *material : ownColours; }
+    // Gives the die's object its mesh, made from the solid with the picture's cells.
+    void makeMesh(int columns, int rows, std::shared_ptr<platform::Material> material);
+    // The direction the scene's light comes from.
+    static constexpr glm::vec3 kToLight{-0.33f, 0.87f, -0.36f};
 
     void perFrame() override;
 
 private:
     DieShape shape_;
+    DieMesh mesh_;
     bool shapeMade_ = false;
     std::shared_ptr<platform::RigidWorld> bodies_;
     platform::BodyId body_;

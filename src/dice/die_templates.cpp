@@ -5,17 +5,24 @@
 namespace dice {
 namespace {
 
-using platform::Color;
+// A die's picture has a cell per side, 256 pixels square.
+constexpr int kCellPixels = 256;
 
 // Heavy enough that the throw's impulse sends a die across the table, not out of the screen.
 constexpr platform::BodySettings kDieBody{
-    .mass = 8.0f, .friction = 0.55f, .restitution = 0.35f, .linearDamping = 0.15f, .angularDamping = 0.25f};
+    .mass = 4.0f, .friction = 0.55f, .restitution = 0.35f, .linearDamping = 0.15f, .angularDamping = 0.25f};
+
+std::shared_ptr<platform::Material> pictureMaterial(const std::string& art, int columns, int rows) {
+    auto material = std::make_shared<platform::Material>();
+    material->mainTexture = {"dice/" + art + ".svg", {columns * kCellPixels, rows * kCellPixels}};
+    return material;
+}
 
 template <class D>
-DieTemplate templateOf(const char* name) {
-    return {[name](platform::World& world) -> platform::Node& {
+DieTemplate templateOf(const char* name, int columns, int rows, const char* ownMaterial) {
+    return {[=](platform::World& world) -> platform::Node& {
                 platform::Node& node = world.create(name);
-                node.add<D>();
+                node.add<D>().makeMesh(columns, rows, pictureMaterial(ownMaterial, columns, rows));
                 return node;
             },
             kDieBody};
@@ -25,23 +32,21 @@ DieTemplate templateOf(const char* name) {
 
 const DieTemplate* dieTemplate(const std::string& resource) {
     static const std::map<std::string, DieTemplate> templates = {
-        {"Prefabs/d6", templateOf<Die_d6>("d6")},
-        {"Prefabs/d10", templateOf<Die_d10>("d10")},
+        {"Prefabs/d6", templateOf<Die_d6>("d6", 3, 2, "d6-white-dots")},
+        {"Prefabs/d10", templateOf<Die_d10>("d10", 5, 2, "d10-purple-dots")},
     };
     const auto found = templates.find(resource);
     return found != templates.end() ? &found->second : nullptr;
 }
 
-const DieMaterial* dieMaterial(const std::string& resource) {
-    static const std::map<std::string, DieMaterial> materials = {
-        {"Materials/d6/d6-red-dots", {Color::rgb(0xd8202e), Color::rgb(0xfff6e0)}},
-        {"Materials/d6/d6-white-dots", {Color::rgb(0xf4f1ea), Color::rgb(0x2a0e4a)}},
-        {"Materials/d6/d6-gold-dots", {Color::rgb(0xf2b632), Color::rgb(0x2a0e4a)}},
-        {"Materials/d10/d10-red-dots", {Color::rgb(0xd8202e), Color::rgb(0xfff6e0)}},
-        {"Materials/d10/d10-purple-dots", {Color::rgb(0x7a2ad0), Color::rgb(0xffd45a)}},
+std::shared_ptr<platform::Material> dieMaterial(const std::string& resource) {
+    static const std::map<std::string, std::shared_ptr<platform::Material>> materials = {
+        {"Materials/d6/d6-red-dots", pictureMaterial("d6-red-dots", 3, 2)},
+        {"Materials/d6/d6-white-dots", pictureMaterial("d6-white-dots", 3, 2)},
+        {"Materials/d10/d10-purple-dots", pictureMaterial("d10-purple-dots", 5, 2)},
     };
     const auto found = materials.find(resource);
-    return found != materials.end() ? &found->second : nullptr;
+    return found != materials.end() ? found->second : nullptr;
 }
 
 }  // namespace dice

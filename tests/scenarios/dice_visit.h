@@ -6,6 +6,7 @@
 #include "dice/app_demo.h"
 #include "dice/dice.h"
 #include "platform/ads/house_ads.h"
+#include "platform/ui/text_box.h"
 #include "handoff/handoff.h"
 #include "scenarios/scenario.h"
 
@@ -16,6 +17,11 @@ inline const glm::vec2 kDiceCollect{240, 752};
 
 inline dice::AppDemo& diceGame(platform::Engine& engine) {
     return *engine.world().find("AppDemo")->get<dice::AppDemo>();
+}
+
+// The words of one of the dice table's text boxes.
+inline std::string diceWords(platform::Engine& engine, const std::string& name) {
+    return engine.world().find(name)->get<platform::UiTextBox>()->text;
 }
 
 // Plays until the dice scene runs; false when it did not open within the seconds.
@@ -66,7 +72,7 @@ inline bool collectDice(platform::Engine& engine) {
 // The whole visit; the score shown on the dice table, or -1 when the visit did not go through.
 inline int playDiceVisit(platform::Engine& engine) {
     if (!untilDiceScene(engine) || !throwDice(engine)) return -1;
-    const int shown = std::stoi(textOf(engine, "scoreText"));
+    const int shown = std::stoi(diceWords(engine, "scoreText"));
     return collectDice(engine) ? shown : -1;
 }
 

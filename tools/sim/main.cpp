@@ -11,6 +11,7 @@
 
 #include "dudur/machine/bonus_rotation.h"
 #include "platform/core/data_file.h"
+#include "dice_sim.h"
 #include "sim_core.h"
 
 namespace {
@@ -21,7 +22,8 @@ using namespace dudur;
 constexpr const char* kUsage =
     "usage: zorvella-sim [--machine FILE] [--mode faithful|outcome] [--spins N] [--seed S]\n"
     "                    [--threads T] [--lines L] [--bet-step B] [--boost none|double|triple]\n"
-    "                    [--more-bonus] [--pick-visits N] [--json]\n";
+    "                    [--more-bonus] [--pick-visits N] [--json]\n"
+    "       zorvella-sim --game dice [--throws N] [--seed S] [--json]\n";
 
 struct CommandLine {
     sim::Options options;
@@ -303,6 +305,12 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --game NAME plays visits of one bonus game instead of the machine's spins.
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string_view(argv[i]) == "--game") {
+            if (std::string_view(argv[i + 1]) == "dice") return sim::runDiceSim(argc, argv);
+            badOption(std::string("--game: expected dice, got '") + argv[i + 1] + "'");
+        }
     const CommandLine cl = parse(argc, argv);
     const std::string path = findMachine(cl, argv[0]);
     std::string error;
