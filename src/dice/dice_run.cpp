@@ -40,11 +40,17 @@ void DiceRun::frame(std::optional<glm::vec2> tap) {
     world_->endFrame();
 }
 
-ThrowResult DiceRun::throwOnce() {
+void DiceRun::startThrow() {
+    // As at the start of a run, so that every throw plays as the first of its process would.
+    Dice::rolling = true;
     world_->loadScene(handoff::scene::kDice);
     // The first frame ends the throw that the dice manager starts with, as the scene does.
     frame();
     frame(services_.display->fromReference({240.0f, 400.0f}));
+}
+
+ThrowResult DiceRun::throwOnce() {
+    startThrow();
 
     ThrowResult result;
     result.motionHash = 0xcbf29ce484222325ULL;

@@ -33,8 +33,10 @@ public:
     DiceRun(const DiceRun&) = delete;
     DiceRun& operator=(const DiceRun&) = delete;
 
-    // A new visit of the scene and one throw in it.
+    // A new visit of the scene and one throw in it, played until the dice rest.
     ThrowResult throwOnce();
+    // A new visit of the scene and the tap that throws; the dice are not yet released.
+    void startThrow();
     // One frame of the fixed step, with a tap at this output pixel.
     void frame(std::optional<glm::vec2> tap = std::nullopt);
     platform::World& world() { return *world_; }
