@@ -99,7 +99,8 @@ void AppDemo::gui() {
     platform::Gui& gui = *services().gui;
     const float W = native_width, H = native_height;
     gui.beginCanvas({W, H}, platform::GuiSkin{});
-    auto caption = [&](const platform::GuiRect& rect, const std::string& text, float size, platform::Color color) {
+    auto caption = [&](const platform::GuiRect& rect, const std::string& text, float size,
+                       platform::Color color) {
         platform::GuiLabelStyle label;
         label.align = platform::GuiAlign::Center;
         label.wrap = false;
@@ -112,32 +113,37 @@ void AppDemo::gui() {
         const platform::GuiRect rect{W / 8, y, W - 2 * W / 8, style.fixedHeight};
         if (!style.art.empty()) gui.image(rect, style.art);
         if (!style.caption.empty())
-            caption({rect.x, rect.y + rect.h * 0.3f, rect.w, rect.h * 0.4f}, style.caption, style.fixedHeight * 0.3f,
-                    platform::Color::rgb(0xfff1a8));
+            caption({rect.x, rect.y + rect.h * 0.3f, rect.w, rect.h * 0.4f}, style.caption,
+                    style.fixedHeight * 0.3f, platform::Color::rgb(0xfff1a8));
     };
     gui.image({30, 18, 420, 120}, "bonus/title_plate.svg");
     caption({30, 52, 420, 44}, "LUCKY DICE", 40, platform::Color::rgb(0xfff1a8));
     caption({0, 140, 480, 30}, "1000 COINS FOR EVERY PIP", 20, platform::Color::rgb(0xffd45a));
 
-    if (!ScoreMultiplierTexture.empty()) styledBox(MainGUISkin.unnamed, H - H / 8 - MainGUISkin.unnamed.fixedHeight);
-    if (!Dice::rolling && !diceRolledFlag) styledBox(MainGUISkin.startBtn, H - H / 2 - MainGUISkin.startBtn.fixedHeight / 2);
+    if (!ScoreMultiplierTexture.empty())
+        styledBox(MainGUISkin.unnamed, H - H / 8 - MainGUISkin.unnamed.fixedHeight);
+    if (!Dice::rolling && !diceRolledFlag)
+        styledBox(MainGUISkin.startBtn, H - H / 2 - MainGUISkin.startBtn.fixedHeight / 2);
 
     const bool settled = diceRolledFlag && !Dice::rolling;
     if (settled) {
         gui.image({110, 630, 260, 88}, "ui/display_plate.svg");
         if (gui.imageButton(kCollectRect, "flow/gold_plate_up.svg")) Back();
-        caption({kCollectRect.x, kCollectRect.y + 14, kCollectRect.w, 32}, "COLLECT", 26, platform::Color::rgb(0x2a0e4a));
+        caption({kCollectRect.x, kCollectRect.y + 14, kCollectRect.w, 32}, "COLLECT", 26,
+                platform::Color::rgb(0x2a0e4a));
     }
     gui.endCanvas();
 
     if (settled) {
         std::string faces;
         for (const auto& die : Dice::allDice)
-            faces += (faces.empty() ? "" : "  +  ") + (die->value() == 0 ? std::string("?") : std::to_string(die->value()));
+            faces += (faces.empty() ? "" : "  +  ") +
+                     (die->value() == 0 ? std::string("?") : std::to_string(die->value()));
         if (diceText)
             if (auto* box = diceText->get<platform::UiTextBox>()) box->text = faces;
         if (scoreText)
-            if (auto* box = scoreText->get<platform::UiTextBox>()) box->text = std::to_string(Dice::Value(""));
+            if (auto* box = scoreText->get<platform::UiTextBox>())
+                box->text = std::to_string(Dice::Value(""));
         show(endText, true);
         show(scoreText, true);
         show(diceText, true);

@@ -78,7 +78,8 @@ void Dice::perFrame() {
             const float scale = glm::length(next->dieObject->localScale);
             const float r1 = random.value01(), r2 = random.value01(), r3 = random.value01();
             next->dieObject->setActive(true);
-            die->release(next->force, glm::vec3(-50.0f * r1 * scale, -50.0f * r2 * scale, -50.0f * r3 * scale));
+            die->release(next->force,
+                         glm::vec3(-50.0f * r1 * scale, -50.0f * r2 * scale, -50.0f * r3 * scale));
             rollingDice.push_back(next);
         }
         rollTime = 0;
@@ -120,7 +121,8 @@ void Dice::Roll(const std::string& dice, const std::string& mat, glm::vec3 spawn
         platform::Node* die = spawnTemplate(request->type, spawnPoint, glm::vec3(0.0f), glm::vec3(3.0f), mat);
         // A missing template was logged; the dice that exist are thrown and counted.
         if (die == nullptr) continue;
-        const glm::vec3 degrees(360.0f * random.value01(), 360.0f * random.value01(), 360.0f * random.value01());
+        const glm::vec3 degrees(360.0f * random.value01(), 360.0f * random.value01(),
+                                360.0f * random.value01());
         die->localRotation = die->localRotation * glm::quat(glm::radians(degrees));
         die->setActive(false);
         auto record = std::make_shared<RollingDie>(die, request->type, mat, spawnPoint, force);
@@ -222,7 +224,8 @@ bool Dice::IsRolling() {
         const bool fallen = die->dieObject->position().y < kLowestHeight;
         if (die->rollingFor <= kMostRollingSeconds && !fallen) return false;
         live->stopWhereItIs();
-        platform::log::line(std::string("Dice: a ") + die->name + (fallen ? " fell off the table" : " would not rest") +
+        platform::log::line(std::string("Dice: a ") + die->name +
+                            (fallen ? " fell off the table" : " would not rest") +
                             "; it is stopped and shows its uppermost face, " + std::to_string(live->value));
         return true;
     });

@@ -15,9 +15,9 @@
 namespace dice {
 
 struct ThrowResult {
-    int score = 0;             // what the game pays: 1000 × the pips
-    std::vector<int> faces;    // each die's value, in throw order (0: on an edge)
-    int frames = 0;            // from the tap until the dice rest
+    int score = 0;               // what the game pays: 1000 × the pips
+    std::vector<int> faces;      // each die's value, in throw order (0: on an edge)
+    int frames = 0;              // from the tap until the dice rest
     bool stoppedByRule = false;  // a die had to be stopped (it would not rest, or fell off)
     // Every die's position and turn, bit for bit, at every frame, folded into one number.
     std::uint64_t motionHash = 0;

@@ -92,8 +92,10 @@ void buildDemoDice(World& world) {
     dice.bodies = table.bodies;
     world.create("spawnPoint").localPosition = kSpawnPoint;
 
-    app.TapHereText = &words(world, "TapHereText", "TAP ANYWHERE ON THE TABLE", {0, 500, 480, 30}, 20, kNeonPink);
-    app.startText = &words(world, "startText", "TWO DICE  ·  ONE THROW", {0, 700, 480, 40}, 26, scenekit::kCream);
+    app.TapHereText =
+        &words(world, "TapHereText", "TAP ANYWHERE ON THE TABLE", {0, 500, 480, 30}, 20, kNeonPink);
+    app.startText =
+        &words(world, "startText", "TWO DICE  ·  ONE THROW", {0, 700, 480, 40}, 26, scenekit::kCream);
     app.endText = &words(world, "endText", "YOU WIN", {0, 598, 480, 40}, 30, scenekit::kGold);
     app.scoreText = &words(world, "scoreText", "0", {110, 638, 260, 70}, 54, scenekit::kGold);
     app.diceText = &words(world, "diceText", "", {0, 172, 480, 40}, 32, Color::white());

@@ -27,7 +27,8 @@ void addQuad(Mesh& mesh, const glm::vec3 (&corners)[4], Color color) {
         mesh.colors.push_back(color);
     }
     if (mesh.subMeshes.empty()) mesh.subMeshes.emplace_back();
-    mesh.subMeshes[0].insert(mesh.subMeshes[0].end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    mesh.subMeshes[0].insert(mesh.subMeshes[0].end(),
+                             {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 
 Color shaded(Color c, float light) { return {c.r * light, c.g * light, c.b * light, c.a}; }
@@ -71,7 +72,8 @@ void DiceTable::build() {
         bodies->add(platform::BodyShape::box(half),
                     {.mass = 0, .friction = 0.7f, .restitution = 0.3f, .position = centre});
     };
-    fixed(middle - glm::vec3(0, kFloorDepth * 0.5f, 0), {width * 0.5f + w, kFloorDepth * 0.5f, depth * 0.5f + w});
+    fixed(middle - glm::vec3(0, kFloorDepth * 0.5f, 0),
+          {width * 0.5f + w, kFloorDepth * 0.5f, depth * 0.5f + w});
     const float half = size.wallHeight * 0.5f;
     fixed({l - w * 0.5f, half, middle.z}, {w * 0.5f, half, depth * 0.5f + w});
     fixed({r + w * 0.5f, half, middle.z}, {w * 0.5f, half, depth * 0.5f + w});
@@ -93,8 +95,10 @@ void DiceTable::build() {
     addQuad(rails.mesh, {{l, 0, f}, {l, h, f}, {r, h, f}, {r, 0, f}}, kRailFace);
     addQuad(rails.mesh, {{l, 0, n}, {l, h, n}, {l, h, f}, {l, 0, f}}, shaded(kRailFace, 1.15f));
     addQuad(rails.mesh, {{r, 0, f}, {r, h, f}, {r, h, n}, {r, 0, n}}, shaded(kRailFace, 0.8f));
-    addQuad(rails.mesh, {{l - w, h, n - w}, {r + w, h, n - w}, {r + w, 0, n - w}, {l - w, 0, n - w}}, shaded(kRailTop, 0.7f));
-    addQuad(rails.mesh, {{l - w, h, n - w}, {l, h, n}, {r, h, n}, {r + w, h, n - w}}, shaded(kRailTop, 1.05f));
+    addQuad(rails.mesh, {{l - w, h, n - w}, {r + w, h, n - w}, {r + w, 0, n - w}, {l - w, 0, n - w}},
+            shaded(kRailTop, 0.7f));
+    addQuad(rails.mesh, {{l - w, h, n - w}, {l, h, n}, {r, h, n}, {r + w, h, n - w}},
+            shaded(kRailTop, 1.05f));
     rails.materials = {std::make_shared<platform::Material>()};
 
     platform::MeshView& shadows = meshObject(scene, "Shadows", &node(), kShadows);

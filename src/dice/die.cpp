@@ -119,29 +119,47 @@ void Die::perFrame() {
 
 glm::vec3 Die_d6::HitVector(int side) const {
     switch (side) {
-        case 1: return {0, 0, 1};
-        case 2: return {0, -1, 0};
-        case 3: return {-1, 0, 0};
-        case 4: return {1, 0, 0};
-        case 5: return {0, 1, 0};
-        case 6: return {0, 0, -1};
-        default: return glm::vec3(0.0f);
+        case 1:
+            return {0, 0, 1};
+        case 2:
+            return {0, -1, 0};
+        case 3:
+            return {-1, 0, 0};
+        case 4:
+            return {1, 0, 0};
+        case 5:
+            return {0, 1, 0};
+        case 6:
+            return {0, 0, -1};
+        default:
+            return glm::vec3(0.0f);
     }
 }
 
 glm::vec3 Die_d10::HitVector(int side) const {
     switch (side) {
-        case 1: return {0.4f, -0.7f, 0.7f};
-        case 2: return {0.4f, 0.7f, -0.7f};
-        case 3: return {-0.7f, 0.2f, 0.7f};
-        case 4: return {0, -0.7f, -0.7f};
-        case 5: return {0, 0.7f, 0.7f};
-        case 6: return {0.7f, -0.2f, -0.7f};
-        case 7: return {-0.4f, -0.7f, 0.7f};
-        case 8: return {-0.4f, 0.7f, -0.7f};
-        case 9: return {0.7f, 0.2f, 0.7f};
-        case 10: return {-0.7f, -0.2f, -0.7f};
-        default: return glm::vec3(0.0f);
+        case 1:
+            return {0.4f, -0.7f, 0.7f};
+        case 2:
+            return {0.4f, 0.7f, -0.7f};
+        case 3:
+            return {-0.7f, 0.2f, 0.7f};
+        case 4:
+            return {0, -0.7f, -0.7f};
+        case 5:
+            return {0, 0.7f, 0.7f};
+        case 6:
+            return {0.7f, -0.2f, -0.7f};
+        case 7:
+            return {-0.4f, -0.7f, 0.7f};
+        case 8:
+            return {-0.4f, 0.7f, -0.7f};
+        case 9:
+            return {0.7f, 0.2f, 0.7f};
+        case 10:
+            return {-0.7f, -0.2f, -0.7f};
+        default:
+            return glm::vec3(0.0f);
     }
 }
 

@@ -8,7 +8,8 @@ DieMesh dieMesh(const DieShape& shape, int columns, int rows) {
     DieMesh die;
     platform::Mesh& mesh = die.mesh;
     mesh.subMeshes.emplace_back();
-    const glm::vec2 cell{1.0f / static_cast<float>(std::max(1, columns)), 1.0f / static_cast<float>(std::max(1, rows))};
+    const glm::vec2 cell{1.0f / static_cast<float>(std::max(1, columns)),
+                         1.0f / static_cast<float>(std::max(1, rows))};
     for (std::size_t f = 0; f < shape.faces.size(); ++f) {
         const DieFace& face = shape.faces[f];
         glm::vec3 centre(0.0f);
@@ -28,7 +29,8 @@ DieMesh dieMesh(const DieShape& shape, int columns, int rows) {
             const glm::vec3 d = c - centre;
             // A square face fills its whole cell, corner to corner; any other fits inside it.
             glm::vec2 flat{glm::dot(d, across), glm::dot(d, up)};
-            if (face.corners.size() == 4) flat = glm::vec2(flat.x - flat.y, flat.x + flat.y) / std::sqrt(2.0f);
+            if (face.corners.size() == 4)
+                flat = glm::vec2(flat.x - flat.y, flat.x + flat.y) / std::sqrt(2.0f);
             mesh.vertices.push_back(c);
             mesh.uvs.push_back(cellCentre + flat / reach * square * cell);
             mesh.colors.push_back(platform::Color::white());

@@ -69,7 +69,8 @@ std::vector<glm::vec2> pipLayout(int side) {
     auto ring = [](int count, float radius) {
         std::vector<glm::vec2> pips;
         for (int i = 0; i < count; ++i) {
-            const float t = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(count);
+            const float t =
+                2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(count);
             pips.emplace_back(radius * std::cos(t), radius * std::sin(t));
         }
         return pips;

@@ -9,7 +9,7 @@ namespace dice {
 
 struct DieFace {
     int side = 0;
-    glm::vec3 normal{0.0f};            // unit, die-local
+    glm::vec3 normal{0.0f};          // unit, die-local
     std::vector<glm::vec3> corners;  // die-local, counter-clockwise seen from outside
 };
 

@@ -1,11 +1,12 @@
 // The dice: reading a face, the throw's description, the release queue, the score and its text,
 // the solids made from the face tables, and the bounds on a die that will not rest.
+#include "dice/dice.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
 
 #include "dice/app_demo.h"
-#include "dice/dice.h"
 #include "dice/dice_run.h"
 #include "dice/dice_table.h"
 #include "handoff/handoff.h"
@@ -94,7 +95,7 @@ TEST_F(DiceScene, ADieTurnedWithASideUpReadsItThroughTheRayCastAndOnAnEdgeReadsN
             dice::Die_d10 table10;
             dice::Die_d6 table6;
             const glm::vec3 face = glm::normalize(sides == 6 ? table6.HitVector(static_cast<int>(side))
-                                                            : table10.HitVector(static_cast<int>(side)));
+                                                             : table10.HitVector(static_cast<int>(side)));
             dice::Die& die = placed(type, glm::quat(face, glm::vec3(0, 1, 0)));
             ASSERT_TRUE(die.localHit());
             die.GetValue();
@@ -103,7 +104,8 @@ TEST_F(DiceScene, ADieTurnedWithASideUpReadsItThroughTheRayCastAndOnAnEdgeReadsN
     }
     Dice::Clear();
     dice::Die& edge = placed("d6", glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1)));
-    Dice::allDice.push_back(std::make_shared<dice::RollingDie>(&edge.node(), "d6", "", glm::vec3(0), glm::vec3(0)));
+    Dice::allDice.push_back(
+        std::make_shared<dice::RollingDie>(&edge.node(), "d6", "", glm::vec3(0), glm::vec3(0)));
     ASSERT_TRUE(edge.localHit());
     edge.GetValue();
     EXPECT_EQ(edge.value, 0);
@@ -116,9 +118,10 @@ TEST(ThrowDescription, CountAndTypeOrNothing) {
         int count;  // 0: nothing is thrown
         const char* type;
     };
-    for (const Case& c : {Case{"2d6", 2, "d6"}, Case{"d6", 1, "d6"}, Case{"D10", 1, "d10"}, Case{"3D6", 3, "d6"},
-                          Case{"2d", 2, "d"}, Case{"4", 0, ""}, Case{"0d6", 0, ""}, Case{"-1d6", 0, ""},
-                          Case{"xd6", 0, ""}, Case{" 2d6", 0, ""}, Case{"99999999999d6", 0, ""}}) {
+    for (const Case& c :
+         {Case{"2d6", 2, "d6"}, Case{"d6", 1, "d6"}, Case{"D10", 1, "d10"}, Case{"3D6", 3, "d6"},
+          Case{"2d", 2, "d"}, Case{"4", 0, ""}, Case{"0d6", 0, ""}, Case{"-1d6", 0, ""}, Case{"xd6", 0, ""},
+          Case{" 2d6", 0, ""}, Case{"99999999999d6", 0, ""}}) {
         SCOPED_TRACE(c.dice);
         const auto request = dice::parseDice(c.dice);
         if (c.count == 0) {
@@ -131,7 +134,8 @@ TEST(ThrowDescription, CountAndTypeOrNothing) {
     }
     platform::log::Capture log;
     EXPECT_FALSE(dice::parseDice("twod6"));
-    EXPECT_TRUE(log.contains("the count in \"twod6\" is not a whole number; nothing is thrown")) << log.text();
+    EXPECT_TRUE(log.contains("the count in \"twod6\" is not a whole number; nothing is thrown"))
+        << log.text();
 }
 
 TEST_F(DiceScene, ThreeDiceAreReleasedOneByOneMoreThanAQuarterSecondApart) {

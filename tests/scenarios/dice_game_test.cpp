@@ -1,9 +1,6 @@
 // The dice game reached from the machine: one throw, the score it shows paid by the machine,
 // and a run killed during the throw or after it.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -12,6 +9,7 @@
 #include "platform/store/store.h"
 #include "scenarios/dice_visit.h"
 #include "scenarios/visits.h"
+#include "support/killed_child.h"
 
 using namespace scenario;
 
@@ -45,27 +43,16 @@ struct Shown {
 
 // Plays in a child process, killed once play returns; gives what the player had been shown.
 Shown killedAfter(const std::string& dataDir, const std::function<void(platform::Engine&, Shown&)>& play) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        platform::log::setEcho(false);
-        Shown shown;
-        if (auto engine = intoDiceGame(dataDir)) {
-            shown.balance = player(*engine).coins;
-            play(*engine, shown);
-        }
-        if (write(fds[1], &shown, sizeof shown) != static_cast<ssize_t>(sizeof shown)) _exit(1);
-        for (;;) pause();
-    }
-    close(fds[1]);
-    Shown shown;
-    if (read(fds[0], &shown, sizeof shown) != static_cast<ssize_t>(sizeof shown)) shown = {};
-    close(fds[0]);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return shown;
+    return reportThenKilled<Shown>([&] {
+               platform::log::setEcho(false);
+               Shown shown;
+               if (auto engine = intoDiceGame(dataDir)) {
+                   shown.balance = player(*engine).coins;
+                   play(*engine, shown);
+               }
+               return shown;
+           })
+        .value_or(Shown{});
 }
 
 }  // namespace
@@ -95,7 +82,8 @@ TEST(DiceGame, TheRotationOpensItTheThrowRestsAndTheMachineCreditsExactlyAThousa
     EXPECT_EQ(dice::Dice::Value(""), score);
     EXPECT_TRUE(engine->world().find("endText")->isActive());
     EXPECT_FALSE(engine->world().find("startText")->isActive());
-    EXPECT_EQ(handoff::MemoryScore().getCoins(), static_cast<float>(score)) << "kept from the moment it shows";
+    EXPECT_EQ(handoff::MemoryScore().getCoins(), static_cast<float>(score))
+        << "kept from the moment it shows";
     engine->stepSeconds(1);
     EXPECT_EQ(audio.timesPlayed("bonus_end"), 1) << "the win sound, once";
 
@@ -161,8 +149,10 @@ TEST(DiceGame, AKilledThrowIsCreditedAsItRestedOrPlayedAgainIfItHadNot) {
         ASSERT_GE(shown.balance, 0);
         platform::log::Capture log;
         auto engine = startGame(dir.path());
-        EXPECT_EQ(player(*engine).coins, shown.balance) << "nothing is credited for a throw that had not rested";
-        EXPECT_TRUE(log.contains("the last run ended during the dice game, before its result; it starts again"))
+        EXPECT_EQ(player(*engine).coins, shown.balance)
+            << "nothing is credited for a throw that had not rested";
+        EXPECT_TRUE(
+            log.contains("the last run ended during the dice game, before its result; it starts again"))
             << log.text();
         EXPECT_TRUE(untilDiceScene(*engine)) << "the dice game is offered again";
     }

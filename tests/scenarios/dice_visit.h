@@ -5,9 +5,9 @@
 
 #include "dice/app_demo.h"
 #include "dice/dice.h"
+#include "handoff/handoff.h"
 #include "platform/ads/house_ads.h"
 #include "platform/ui/text_box.h"
-#include "handoff/handoff.h"
 #include "scenarios/scenario.h"
 
 namespace scenario {
@@ -27,8 +27,8 @@ inline std::string diceWords(platform::Engine& engine, const std::string& name) 
 // Plays until the dice scene runs; false when it did not open within the seconds.
 inline bool untilDiceScene(platform::Engine& engine, double seconds = 6) {
     for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-        if (engine.world().sceneName() == handoff::scene::kDice && engine.world().find("AppDemo") != nullptr &&
-            diceGame(engine).wasStarted())
+        if (engine.world().sceneName() == handoff::scene::kDice &&
+            engine.world().find("AppDemo") != nullptr && diceGame(engine).wasStarted())
             return true;
         engine.step();
     }
@@ -37,7 +37,8 @@ inline bool untilDiceScene(platform::Engine& engine, double seconds = 6) {
 
 // An interstitial that came before the visit covers the table until the player closes it.
 inline void closeHouseAd(platform::Engine& engine) {
-    for (int i = 0; i < 60 * 10 && engine.houseAds().fullScreen() != platform::HouseAds::FullScreen::None; ++i) {
+    for (int i = 0; i < 60 * 10 && engine.houseAds().fullScreen() != platform::HouseAds::FullScreen::None;
+         ++i) {
         const platform::PixelRect close = engine.houseAds().closeButton();
         engine.click(engine.display().toReference(
             {static_cast<float>(close.x) + close.w * 0.5f, static_cast<float>(close.y) + close.h * 0.5f}));

@@ -81,11 +81,12 @@ int runDiceSim(int argc, char** argv) {
     const std::map<int, double> fair = fairDiceScores();
     const double perSecond = sheet.seconds > 0 ? static_cast<double>(sheet.throws) / sheet.seconds : 0.0;
     if (json) {
-        std::printf("{\"game\":\"dice\",\"throws\":%llu,\"seed\":%llu,\"meanScore\":%.3f,\"fairMeanScore\":7000,"
-                    "\"diceOnEdge\":%llu,\"throwsStoppedByRule\":%llu,\"throwsPerSecond\":%.1f,\"scores\":{",
-                    static_cast<unsigned long long>(sheet.throws), static_cast<unsigned long long>(seed),
-                    sheet.meanScore(), static_cast<unsigned long long>(sheet.facesOnEdge),
-                    static_cast<unsigned long long>(sheet.stoppedByRule), perSecond);
+        std::printf(
+            "{\"game\":\"dice\",\"throws\":%llu,\"seed\":%llu,\"meanScore\":%.3f,\"fairMeanScore\":7000,"
+            "\"diceOnEdge\":%llu,\"throwsStoppedByRule\":%llu,\"throwsPerSecond\":%.1f,\"scores\":{",
+            static_cast<unsigned long long>(sheet.throws), static_cast<unsigned long long>(seed),
+            sheet.meanScore(), static_cast<unsigned long long>(sheet.facesOnEdge),
+            static_cast<unsigned long long>(sheet.stoppedByRule), perSecond);
         bool first = true;
         for (const auto& [score, count] : sheet.scores) {
             std::printf("%s\"%d\":%llu", first ? "" : ",", score, static_cast<unsigned long long>(count));

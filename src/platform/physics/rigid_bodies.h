@@ -3,11 +3,10 @@
 // pushed by impulses and torques and stepped by a fixed step, so the same inputs give the same
 // motion bit for bit. Bodies are named by handles that notice their removal.
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/geometry.h"
 
@@ -28,7 +27,7 @@ struct BodySettings {
     float mass = 1.0f;  // 0: fixed in place (tables, walls)
     float friction = 0.5f;
     float restitution = 0.3f;
-    float linearDamping = 0.0f;   // share of speed lost per second
+    float linearDamping = 0.0f;  // share of speed lost per second
     float angularDamping = 0.0f;
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
