@@ -193,6 +193,19 @@ TEST_F(DiceScene, TheScoreIsAThousandTimesThePipsAndItsTextShowsEachDie) {
     EXPECT_EQ(Dice::Value(""), 4000) << "a die whose object is gone counts nothing";
 }
 
+TEST_F(DiceScene, ReRollThrowsANewDieOfTheSameTypeAndTheOldRecordStays) {
+    Dice::Roll("d10", "d10-purple-dots", {0, 10, -6}, {0, -50, 40});
+    ASSERT_EQ(Dice::allDice.size(), 1u);
+    const std::shared_ptr<dice::RollingDie> old = Dice::allDice[0];
+    old->ReRoll();
+    run.frame();
+    EXPECT_FALSE(old->dieObject) << "its object is destroyed";
+    ASSERT_EQ(Dice::allDice.size(), 2u);
+    EXPECT_EQ(Dice::allDice[1]->name, "d10");
+    EXPECT_EQ(Dice::Count("d10"), 2);
+    EXPECT_TRUE(Dice::rolling);
+}
+
 TEST_F(DiceScene, TheSceneHasItsOwnGravityUntilBackAndLeavingBeforeTheThrowStoresNothing) {
     EXPECT_EQ(table().bodies->gravity(), glm::vec3(0, -60, 0));
     handoff::MemoryScore::setCoins(5);
