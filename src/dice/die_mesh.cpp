@@ -1,6 +1,7 @@
 #include "dice/die_mesh.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace dice {
 
@@ -15,7 +16,6 @@ DieMesh dieMesh(const DieShape& shape, int columns, int rows) {
         glm::vec3 centre(0.0f);
         for (const glm::vec3& c : face.corners) centre += c;
         centre /= static_cast<float>(face.corners.size());
-        // The face lies flat on its cell, its farthest corner on the cell's edge.
         float reach = 0;
         for (const glm::vec3& c : face.corners) reach = std::max(reach, glm::length(c - centre));
         const glm::vec3 across = glm::normalize(face.corners[0] - centre);
@@ -23,16 +23,18 @@ DieMesh dieMesh(const DieShape& shape, int columns, int rows) {
         const int index = face.side - 1;
         const glm::vec2 cellCentre{(static_cast<float>(index % columns) + 0.5f) * cell.x,
                                    1.0f - (static_cast<float>(index / columns) + 0.5f) * cell.y};
-        const float square = face.corners.size() == 4 && reach > 0 ? 0.5f * std::sqrt(2.0f) : 0.5f;
+        // A square face fills its whole cell, corner to corner; any other fits inside it.
+        const bool square = face.corners.size() == 4 &&
+                            std::abs(glm::dot(face.corners[0] - centre, face.corners[1] - centre)) < 1e-4f;
         const int first = static_cast<int>(mesh.vertices.size());
         for (const glm::vec3& c : face.corners) {
-            const glm::vec3 d = c - centre;
-            // A square face fills its whole cell, corner to corner; any other fits inside it.
-            glm::vec2 flat{glm::dot(d, across), glm::dot(d, up)};
-            if (face.corners.size() == 4)
-                flat = glm::vec2(flat.x - flat.y, flat.x + flat.y) / std::sqrt(2.0f);
+            const glm::vec2 flat{glm::dot(c - centre, across), glm::dot(c - centre, up)};
+            const glm::vec2 inCell =
+                square ? glm::vec2(flat.x - flat.y, flat.x + flat.y) / (2.0f * reach) : flat / reach * 0.5f;
+            // Clamped: the renderer refuses a picture corner outside the picture.
+            const glm::vec2 uv = glm::clamp(cellCentre + inCell * cell, glm::vec2(0.0f), glm::vec2(1.0f));
             mesh.vertices.push_back(c);
-            mesh.uvs.push_back(cellCentre + flat / reach * square * cell);
+            mesh.uvs.push_back(uv);
             mesh.colors.push_back(platform::Color::white());
             die.faceOfVertex.push_back(static_cast<int>(f));
         }

@@ -87,6 +87,34 @@ TEST(FaceReading, TheSolidOfEachFaceTableHasThatFaceOnTopWhenTurnedSo) {
         << "open at both ends";
 }
 
+TEST(DieMesh, EachFaceShowsItsOwnCellOfThePictureAndNothingOutsideIt) {
+    const dice::Die_d6 d6;
+    const dice::Die_d10 d10;
+    struct Case {
+        const dice::Die* die;
+        int columns, rows;
+        std::size_t vertices, triangles;
+    };
+    for (const Case& c : {Case{&d6, 3, 2, 24, 12}, Case{&d10, 5, 2, 44, 24}}) {
+        const dice::DieShape shape = dice::shapeFromFaces(c.die->faceDirections());
+        const dice::DieMesh die = dice::dieMesh(shape, c.columns, c.rows);
+        EXPECT_EQ(die.mesh.problem(), "");
+        EXPECT_EQ(die.mesh.vertices.size(), c.vertices);
+        EXPECT_EQ(die.mesh.triangleCount(), c.triangles);
+        for (std::size_t v = 0; v < die.mesh.uvs.size(); ++v) {
+            const int side = shape.faces[static_cast<std::size_t>(die.faceOfVertex[v])].side;
+            const glm::vec2 uv = die.mesh.uvs[v];
+            const float left = static_cast<float>((side - 1) % c.columns) / static_cast<float>(c.columns);
+            const float top = 1.0f - static_cast<float>((side - 1) / c.columns) / static_cast<float>(c.rows);
+            EXPECT_GE(uv.x, left - 1e-6f) << "side " << side;
+            EXPECT_LE(uv.x, left + 1.0f / static_cast<float>(c.columns) + 1e-6f) << "side " << side;
+            EXPECT_LE(uv.y, top + 1e-6f) << "side " << side;
+            EXPECT_GE(uv.y, top - 1.0f / static_cast<float>(c.rows) - 1e-6f) << "side " << side;
+            EXPECT_TRUE(uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1) << "the renderer refuses it";
+        }
+    }
+}
+
 TEST_F(DiceScene, ADieTurnedWithASideUpReadsItThroughTheRayCastAndOnAnEdgeReadsNone) {
     for (const char* type : {"d6", "d10"}) {
         const std::size_t sides = std::string(type) == "d6" ? 6 : 10;
