@@ -116,13 +116,16 @@ void Dice::Roll(const std::string& dice, const std::string& mat, glm::vec3 spawn
     const std::optional<DiceRequest> request = parseDice(dice);
     if (!request) return;
     platform::Random& random = randomOf(current_);
+    // Draws are named one by one: the order in which a call's arguments are evaluated differs
+    // between compilers, and a seeded throw must be the same throw on every one.
     for (int i = 0; i < request->count; ++i) {
-        spawnPoint += glm::vec3(random.rangeFloat(-1, 1), random.rangeFloat(-1, 1), random.rangeFloat(-1, 1));
+        const float u1 = random.rangeFloat(-1, 1), u2 = random.rangeFloat(-1, 1), u3 = random.rangeFloat(-1, 1);
+        spawnPoint += glm::vec3(u1, u2, u3);
         platform::Node* die = spawnTemplate(request->type, spawnPoint, glm::vec3(0.0f), glm::vec3(3.0f), mat);
         // A missing template was logged; the dice that exist are thrown and counted.
         if (die == nullptr) continue;
-        const glm::vec3 degrees(360.0f * random.value01(), 360.0f * random.value01(),
-                                360.0f * random.value01());
+        const float r1 = random.value01(), r2 = random.value01(), r3 = random.value01();
+        const glm::vec3 degrees(360.0f * r1, 360.0f * r2, 360.0f * r3);
         die->localRotation = die->localRotation * glm::quat(glm::radians(degrees));
         die->setActive(false);
         auto record = std::make_shared<RollingDie>(die, request->type, mat, spawnPoint, force);

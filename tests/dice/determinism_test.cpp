@@ -15,7 +15,7 @@ TEST(Determinism, TheSameSeedGivesTheSameThrowBitForBitAndTheGoldenOne) {
         std::vector<int> faces;
         int frames;
     };
-    const Golden golden[] = {{1, 0xc34257f465e03416ULL, {2, 4}, 85}, {2, 0xd89bc7d6e4ca0d04ULL, {1, 3}, 95}};
+    const Golden golden[] = {{1, 0x5d5268e67a48c8beULL, {1, 3}, 92}, {2, 0x944d1c7fea1c5c1aULL, {5, 5}, 115}};
     for (const Golden& g : golden) {
         SCOPED_TRACE(g.seed);
         dice::DiceRun first(g.seed), second(g.seed);
