@@ -42,7 +42,6 @@ public:
     // points most nearly up, whether or not it lies flat.
     void stopWhereItIs();
     bool stoppedByRule() const { return stoppedByRule_; }
-    bool released() const { return released_; }
 
     // Gives the die's object its mesh, made from the solid with the picture's cells.
     void makeMesh(int columns, int rows, std::shared_ptr<platform::Material> material);

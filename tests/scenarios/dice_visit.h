@@ -13,7 +13,8 @@
 namespace scenario {
 
 inline const glm::vec2 kDiceTable{240, 400};
-inline const glm::vec2 kDiceCollect{240, 752};
+inline const glm::vec2 kDiceCollect{dice::AppDemo::kCollectRect.x + dice::AppDemo::kCollectRect.w / 2,
+                                    dice::AppDemo::kCollectRect.y + dice::AppDemo::kCollectRect.h / 2};
 
 inline dice::AppDemo& diceGame(platform::Engine& engine) {
     return *engine.world().find("AppDemo")->get<dice::AppDemo>();
