@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dice/dice_scene.h"
 #include "dudur/zurudu_roz_scene.h"
 #include "flow/flow_scenes.h"
 #include "handoff/handoff.h"
@@ -30,6 +31,7 @@ void registerAll(platform::World& world) {
         {wheel::kSceneName, wheel::buildWheelScene},
         {handoff::scene::kLeaderboard, leaderboard::buildLeaderboard},
         {race::kSceneName, race::buildHorseRaceGame},
+        {handoff::scene::kDice, dice::buildDemoDice},
     };
     for (const SceneEntry& scene : scenes) world.registerScene(scene.name, scene.build);
 }

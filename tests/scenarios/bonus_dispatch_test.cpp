@@ -280,7 +280,7 @@ TEST(MissingScenes, ABonusGameWithoutItsSceneEndsAfterItsBannerAndTheMachinePlay
     TempDir dir;
     auto engine = startGame(dir.path());
     auto& user = player(*engine);
-    // The dice game is the one this build has no scene for.
+    engine->world().forgetScene(handoff::scene::kDice);
     user.bonusGame = 3;
     ASSERT_TRUE(acceptBonusSpin(*engine));
     ASSERT_EQ(user.bonusGame, 4);

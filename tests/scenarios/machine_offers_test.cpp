@@ -11,6 +11,7 @@
 #include "platform/net/http.h"
 #include "platform/store/store.h"
 #include "platform/ui/button.h"
+#include "scenarios/dice_visit.h"
 #include "scenarios/scenario.h"
 #include "scenarios/visits.h"
 

@@ -1,9 +1,6 @@
 // A run killed at any moment of a visit to another scene: the next start neither loses what the
 // player was owed nor pays it twice.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <limits>
@@ -11,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/store/store.h"
 #include "scenarios/visits.h"
+#include "support/killed_child.h"
 
 using namespace scenario;
 
@@ -39,27 +37,16 @@ void horseRaceWins5000(const std::string& scene) {
 
 // Plays in a child process, which is killed once play returns; gives what it had shown.
 Shown killedAfter(const std::string& dataDir, const Play& play) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
+    const auto shown = reportThenKilled<Shown>([&] {
         platform::log::setEcho(false);
         StandIns standIns;
         auto engine = gameWithStandIns(dataDir, standIns);
-        Shown shown;
-        play(*engine, standIns, shown);
-        shown.bonusGame = player(*engine).bonusGame;
-        if (write(fds[1], &shown, sizeof shown) != static_cast<ssize_t>(sizeof shown)) _exit(1);
-        for (;;) pause();
-    }
-    close(fds[1]);
-    Shown shown{-1, -1, 0};
-    const bool reported = read(fds[0], &shown, sizeof shown) == static_cast<ssize_t>(sizeof shown);
-    close(fds[0]);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return reported ? shown : Shown{-1, -1, 0};
+        Shown report;
+        play(*engine, standIns, report);
+        report.bonusGame = player(*engine).bonusGame;
+        return report;
+    });
+    return shown.value_or(Shown{-1, -1, 0});
 }
 
 void stepUntil(platform::Engine& engine, const std::function<bool()>& done) {

@@ -13,10 +13,11 @@
 #include "dudur/machine/bonus_rotation.h"
 #include "platform/core/data_file.h"
 #include "asset_path.h"
+#include "dice_sim.h"
 #include "memory_sim.h"
 #include "profile/saved_keys.h"
-#include "sessions.h"
 #include "race_sim.h"
+#include "sessions.h"
 #include "sim_core.h"
 #include "wheel_sim.h"
 
@@ -32,6 +33,7 @@ constexpr const char* kUsage =
     "       zorvella-sim --game memory [--board FILE] [--visits N] [--seed S] [--strategy random|in-order] [--json]\n"
     "       zorvella-sim --game wheel [--setup FILE] [--visits N] [--seed S] [--turn free|paid] [--json]\n"
     "       zorvella-sim --game race [--races N] [--horse 0-5] [--seed S] [--race-file FILE] [--json]\n"
+    "       zorvella-sim --game dice [--throws N] [--seed S] [--json]\n"
     "       zorvella-sim --sessions N [--spins-per-session K] [--seconds-per-spin S]\n"
     "                    [--other-game-pay F] [--seed S] [--threads T] [--lines L] [--bet-step B]\n"
     "                    [--more-bonus] [--json]\n";
@@ -390,7 +392,8 @@ int main(int argc, char** argv) {
             return given.empty() ? sim_files::findAsset(fs::path("wheel") / "FortuneWheelSetup.json", argv[0]) : given;
         });
     if (game == "race") return race::sim::raceMain(argc, argv, ZORVELLA_SOURCE_ASSETS);
-    if (!game.empty()) badOption("--game: expected memory, wheel or race, got '" + game + "'");
+    if (game == "dice") return sim::runDiceSim(argc, argv);
+    if (!game.empty()) badOption("--game: expected memory, wheel, race or dice, got '" + game + "'");
     const CommandLine cl = parse(argc, argv);
     const std::string path = findMachine(cl, argv[0]);
     std::string error;

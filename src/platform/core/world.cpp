@@ -133,6 +133,8 @@ std::size_t World::liveCount() const {
 
 void World::registerScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
 
+void World::forgetScene(const std::string& name) { scenes_.erase(name); }
+
 bool World::hasScene(const std::string& name) const { return scenes_.count(name) > 0; }
 
 void World::loadScene(const std::string& name) {

@@ -42,6 +42,8 @@ public:
     Node* resolve(std::uint32_t slot, std::uint32_t generation) const;
 
     void registerScene(const std::string& name, SceneBuilder builder);
+    // Withdraws a scene, as a build without it would be.
+    void forgetScene(const std::string& name);
     bool hasScene(const std::string& name) const;
     // Replaces the current scene at the end of the frame (at once when called outside a frame).
     void loadScene(const std::string& name);

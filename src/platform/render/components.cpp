@@ -311,34 +311,42 @@ PixelRect Camera::viewport(const Display& display) const {
             static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y))};
 }
 
-glm::vec2 Camera::toScreen(const glm::vec3& world, const Display& display) const {
+glm::mat4 Camera::worldToView() const {
+    const glm::mat4 world = glm::translate(glm::mat4(1.0f), node().position()) * glm::mat4_cast(node().rotation());
+    return glm::inverse(world);
+}
+
+glm::mat4 Camera::viewToClip(const Display& display) const {
+    const float a = viewAspect(display);
+    if (orthographic)
+        return glm::orthoLH_NO(-halfHeight * a, halfHeight * a, -halfHeight, halfHeight, -farPlane, farPlane);
+    return glm::perspectiveLH_NO(glm::radians(fieldOfViewDegrees), a, nearPlane, farPlane);
+}
+
+glm::vec2 Camera::clipToScreen(const glm::vec4& clip, const Display& display) const {
     const PixelRect vp = viewport(display);
-    const glm::vec3 eye = node().position();
-    const float halfH = halfHeight;
-    const float halfW = halfH * viewAspect(display);
-    float x = world.x - eye.x, y = world.y - eye.y;
-    if (!orthographic) {
-        const float distance = std::max(1e-3f, world.z - eye.z);
-        const float scale = 1.0f / (distance * std::tan(glm::radians(fieldOfViewDegrees) * 0.5f));
-        return {static_cast<float>(vp.x) + (x * scale / viewAspect(display) + 1.0f) * 0.5f * static_cast<float>(vp.w),
-                static_cast<float>(vp.y) + (1.0f - y * scale) * 0.5f * static_cast<float>(vp.h)};
-    }
-    return {static_cast<float>(vp.x) + (x + halfW) / (2.0f * halfW) * static_cast<float>(vp.w),
-            static_cast<float>(vp.y) + (halfH - y) / (2.0f * halfH) * static_cast<float>(vp.h)};
+    const float w = std::max(1e-6f, clip.w);
+    return {static_cast<float>(vp.x) + (clip.x / w + 1.0f) * 0.5f * static_cast<float>(vp.w),
+            static_cast<float>(vp.y) + (1.0f - clip.y / w) * 0.5f * static_cast<float>(vp.h)};
+}
+
+glm::vec2 Camera::toScreen(const glm::vec3& world, const Display& display) const {
+    return clipToScreen(viewToClip(display) * worldToView() * glm::vec4(world, 1.0f), display);
 }
 
 Ray Camera::rayThrough(glm::vec2 screen, const Display& display) const {
     const PixelRect vp = viewport(display);
     const float u = (screen.x - static_cast<float>(vp.x)) / static_cast<float>(vp.w) * 2.0f - 1.0f;
     const float v = 1.0f - (screen.y - static_cast<float>(vp.y)) / static_cast<float>(vp.h) * 2.0f;
-    const glm::vec3 eye = node().position();
+    const glm::mat4 viewToWorld = glm::inverse(worldToView());
     if (orthographic) {
-        const float halfH = halfHeight;
-        const float halfW = halfH * viewAspect(display);
-        return Ray{eye + glm::vec3(u * halfW, v * halfH, 0.0f), glm::vec3(0, 0, 1)};
+        const float halfW = halfHeight * viewAspect(display);
+        return Ray{glm::vec3(viewToWorld * glm::vec4(u * halfW, v * halfHeight, 0.0f, 1.0f)),
+                   glm::normalize(glm::vec3(viewToWorld * glm::vec4(0, 0, 1, 0)))};
     }
     const float t = std::tan(glm::radians(fieldOfViewDegrees) * 0.5f);
-    return Ray{eye, glm::normalize(glm::vec3(u * t * viewAspect(display), v * t, 1.0f))};
+    const glm::vec3 along{u * t * viewAspect(display), v * t, 1.0f};
+    return Ray{node().position(), glm::normalize(glm::vec3(viewToWorld * glm::vec4(along, 0.0f)))};
 }
 
 }  // namespace platform

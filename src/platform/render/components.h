@@ -165,8 +165,9 @@ private:
     float time_ = 0;
 };
 
-// Looks along +z. Orthographic size is half the visible height in world units. A fixed
-// aspect keeps the view's shape and letterboxes it inside the reference screen.
+// Looks along its object's +z, y up, turned with its object. Orthographic size is half the
+// visible height in world units; a perspective camera sees fieldOfViewDegrees from bottom to
+// top. A fixed aspect keeps the view's shape and letterboxes it inside the reference screen.
 class Camera : public Component {
 public:
     bool enabled = true;
@@ -174,12 +175,20 @@ public:
     float halfHeight = 5.0f;
     float aspect = 0.0f;  // width / height; 0 follows the screen
     float fieldOfViewDegrees = 60.0f;
+    float nearPlane = 0.05f, farPlane = 1000.0f;  // perspective only: nearer points are not drawn
     int depth = 0;
     bool clearBackground = true;
     Color background = Color::rgb(0x000000);
+    // Meshes of one drawing order go far first, by the depth of their objects along the view.
+    bool depthSort = false;
 
     PixelRect viewport(const Display& display) const;
     float viewAspect(const Display& display) const;
+    // World to the camera's own space: x right, y up, z the distance ahead.
+    glm::mat4 worldToView() const;
+    // View to clip space (x, y in -1..1 across the viewport, y up; w the distance for perspective).
+    glm::mat4 viewToClip(const Display& display) const;
+    glm::vec2 clipToScreen(const glm::vec4& clip, const Display& display) const;
     glm::vec2 toScreen(const glm::vec3& world, const Display& display) const;
     Ray rayThrough(glm::vec2 screen, const Display& display) const;
 };

@@ -6,6 +6,7 @@
 #include "platform/core/world.h"
 #include "platform/render/components.h"
 #include "platform/render/display.h"
+#include "platform/render/mesh_pass.h"
 
 namespace platform {
 
@@ -35,7 +36,22 @@ void drawWorld(const World& world, Canvas& canvas, const Display& display, const
             canvas.drawQuad(Texture{}, q, camera->background);
         }
         DrawContext context{canvas, *camera, display, artRoot};
-        for (Drawable* renderer : renderers) renderer->draw(context);
+        // Neighbouring meshes of one drawing order go to the mesh pass together.
+        std::vector<MeshView*> meshes;
+        for (std::size_t i = 0; i < renderers.size(); ++i) {
+            auto* mesh = dynamic_cast<MeshView*>(renderers[i]);
+            if (mesh == nullptr) {
+                renderers[i]->draw(context);
+                continue;
+            }
+            meshes.push_back(mesh);
+            const bool last = i + 1 == renderers.size() || renderers[i + 1]->drawOrder != mesh->drawOrder ||
+                              dynamic_cast<MeshView*>(renderers[i + 1]) == nullptr;
+            if (last) {
+                drawMeshes(meshes, context);
+                meshes.clear();
+            }
+        }
     }
     canvas.setClip(std::nullopt);
 }

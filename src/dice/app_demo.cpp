@@ -1,0 +1,160 @@
+#include "dice/app_demo.h"
+
+#include "dice/dice.h"
+#include "platform/audio/sound_player.h"
+#include "platform/core/random.h"
+#include "platform/core/services.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/render/components.h"
+#include "platform/render/display.h"
+#include "platform/ui/text_box.h"
+
+namespace dice {
+namespace {
+
+void play(const platform::NodeRef& source) {
+    if (!source) return;
+    if (auto* player = source->get<platform::SoundPlayer>()) player->play();
+}
+
+void show(const platform::NodeRef& node, bool shown) {
+    if (node) node->setActive(shown);
+}
+
+}  // namespace
+
+platform::PixelRect AppDemo::cameraPixels() const {
+    const platform::Node* camera = world().find("Main Camera");
+    if (camera == nullptr || camera->get<platform::Camera>() == nullptr) {
+        const glm::ivec2 size = services().display->outputSize();
+        return {0, 0, size.x, size.y};
+    }
+    return camera->get<platform::Camera>()->viewport(*services().display);
+}
+
+void AppDemo::started() {
+    const platform::PixelRect screen = cameraPixels();
+    GameAreaRect = {30, 30, static_cast<float>(screen.w) - 60, static_cast<float>(screen.h) - 60};
+    if (table != nullptr) table->bodies->setGravity(kSceneGravity);
+}
+
+void AppDemo::perFrame() {
+    if (canPlayWinAudio && !Dice::rolling && WinAudio) {
+        canPlayWinAudio = false;
+        play(WinAudio);
+        show(TapHereText, false);
+    }
+    platform::Input& input = *services().input;
+    if (!diceRolledFlag) {
+        spawnPoint = world().find("spawnPoint");
+        if (input.pointerPressed()) {
+            const glm::vec2 p = GuiMousePosition();
+            if (PointInRect(p, GameAreaRect) && !Dice::rolling && spawnPoint) {
+                diceRolledFlag = true;
+                canPlayWinAudio = true;
+                Dice::Clear();
+                Dice::Roll("2d6", DieType, spawnPoint->position(), Force());
+                play(RollAudio);
+            }
+        }
+    }
+    // Back leaves at once before the throw and once the dice rest; while they roll it waits for
+    // them, so the score taken is the one the dice show.
+    const bool back = input.keyPressed(platform::Key::Escape) || input.keyPressed(platform::Key::SystemBack);
+    if (back && !(diceRolledFlag && Dice::rolling)) Back();
+}
+
+void AppDemo::afterFrame() {
+    if (!diceRolledFlag || Dice::rolling) return;
+    const int score = Dice::Value("");
+    if (score == handedOver_) return;
+    handedOver_ = score;
+    memoryScore.setCoins(static_cast<float>(score));
+}
+
+glm::vec3 AppDemo::Force() {
+    platform::Random& random = *services().random;
+    const glm::vec3 s = spawnPoint ? spawnPoint->position() : glm::vec3(0.0f);
+    const float r1 = random.value01(), r2 = random.value01(), r3 = random.value01();
+    const glm::vec3 target = s + glm::vec3(0.0f, 48.0f * r1 + 0.75f, -8.0f * r2 - 6.0f);
+    return target / glm::length(target) * (-70.0f * r3 - 90.0f);
+}
+
+bool AppDemo::PointInRect(glm::vec2 p, const platform::GuiRect& r) {
+    return r.x <= p.x && p.x <= r.x + r.w && r.y <= p.y && p.y <= r.y + r.h;
+}
+
+glm::vec2 AppDemo::GuiMousePosition() {
+    show(TapHereText, false);
+    const platform::PixelRect camera = cameraPixels();
+    const glm::vec2 pointer = services().input->pointerPosition();
+    const float w = static_cast<float>(std::max(1, camera.w)), h = static_cast<float>(std::max(1, camera.h));
+    const float vx = (pointer.x - static_cast<float>(camera.x)) / w;
+    const float vy = 1.0f - (pointer.y - static_cast<float>(camera.y)) / h;
+    return {vx * w, (1.0f - vy) * h};
+}
+
+void AppDemo::gui() {
+    platform::Gui& gui = *services().gui;
+    const float W = native_width, H = native_height;
+    gui.beginCanvas({W, H}, platform::GuiSkin{});
+    auto caption = [&](const platform::GuiRect& rect, const std::string& text, float size,
+                       platform::Color color) {
+        platform::GuiLabelStyle label;
+        label.align = platform::GuiAlign::Center;
+        label.wrap = false;
+        label.fontSize = size;
+        label.color = color;
+        label.outline = platform::Color::rgb(0x1a0b2a);
+        gui.label(rect, text, label);
+    };
+    auto styledBox = [&](const GuiBoxStyle& style, float y) {
+        const platform::GuiRect rect{W / 8, y, W - 2 * W / 8, style.fixedHeight};
+        if (!style.art.empty()) gui.image(rect, style.art);
+        if (!style.caption.empty())
+            caption({rect.x, rect.y + rect.h * 0.3f, rect.w, rect.h * 0.4f}, style.caption,
+                    style.fixedHeight * 0.3f, platform::Color::rgb(0xfff1a8));
+    };
+    gui.image({30, 18, 420, 120}, "bonus/title_plate.svg");
+    caption({30, 52, 420, 44}, "LUCKY DICE", 40, platform::Color::rgb(0xfff1a8));
+    caption({0, 140, 480, 30}, "1000 COINS FOR EVERY PIP", 20, platform::Color::rgb(0xffd45a));
+
+    if (!ScoreMultiplierTexture.empty())
+        styledBox(MainGUISkin.unnamed, H - H / 8 - MainGUISkin.unnamed.fixedHeight);
+    if (!Dice::rolling && !diceRolledFlag)
+        styledBox(MainGUISkin.startBtn, H - H / 2 - MainGUISkin.startBtn.fixedHeight / 2);
+
+    const bool settled = diceRolledFlag && !Dice::rolling;
+    if (settled) {
+        gui.image({110, 630, 260, 88}, "ui/display_plate.svg");
+        if (gui.imageButton(kCollectRect, "flow/gold_plate_up.svg")) Back();
+        caption({kCollectRect.x, kCollectRect.y + 14, kCollectRect.w, 32}, "COLLECT", 26,
+                platform::Color::rgb(0x2a0e4a));
+    }
+    gui.endCanvas();
+
+    if (settled) {
+        std::string faces;
+        for (const auto& die : Dice::allDice)
+            faces += (faces.empty() ? "" : "  +  ") +
+                     (die->value() == 0 ? std::string("?") : std::to_string(die->value()));
+        if (diceText)
+            if (auto* box = diceText->get<platform::UiTextBox>()) box->text = faces;
+        if (scoreText)
+            if (auto* box = scoreText->get<platform::UiTextBox>())
+                box->text = std::to_string(Dice::Value(""));
+        show(endText, true);
+        show(scoreText, true);
+        show(diceText, true);
+        show(startText, false);
+    }
+}
+
+void AppDemo::Back() {
+    memoryScore.setCoins(static_cast<float>(Dice::Value("")));
+    if (table != nullptr) table->bodies->setGravity(platform::RigidWorld::kEarthGravity);
+    world().loadScene(handoff::DefData::mainScene);
+}
+
+}  // namespace dice

@@ -1,0 +1,66 @@
+#pragma once
+// The dice game's controller: one tap on the table throws two dice, their pips times 1000 are
+// the score, and collect takes it back to the machine in MemoryScore.
+#include <string>
+
+#include "dice/dice_table.h"
+#include "handoff/handoff.h"
+#include "platform/core/behaviour.h"
+#include "platform/gui/gui.h"
+
+namespace dice {
+
+// The box a GUI style draws: its picture and its fixed height in the reference frame.
+struct GuiBoxStyle {
+    std::string art;
+    float fixedHeight = 0;
+    std::string caption;
+};
+
+struct DiceGuiSkin {
+    GuiBoxStyle startBtn;
+    GuiBoxStyle unnamed;
+};
+
+class AppDemo : public platform::Behaviour {
+public:
+    std::string DieType = "d6-red-dots";
+    platform::GuiRect GameAreaRect;
+    DiceGuiSkin MainGUISkin;
+    platform::NodeRef endText, startText;
+    platform::NodeRef scoreText;
+    platform::NodeRef TapHereText;
+    std::string ScoreMultiplierTexture;  // empty: none
+    platform::NodeRef WinAudio, RollAudio;
+    bool diceRolledFlag = false;
+    bool canPlayWinAudio = false;
+    handoff::MemoryScore memoryScore;
+    float native_width = 480, native_height = 800;
+    platform::NodeRef spawnPoint;
+
+    // The scene's table, whose world the gravity is set in.
+    DiceTable* table = nullptr;
+    // What each die shows, "3 + 5", once the dice rest.
+    platform::NodeRef diceText;
+
+    static constexpr glm::vec3 kSceneGravity{0.0f, -60.0f, 0.0f};
+    // The collect button, in the reference frame.
+    static constexpr platform::GuiRect kCollectRect{147, 722, 186, 60};
+
+    void started() override;
+    void perFrame() override;
+    void afterFrame() override;
+    void gui() override;
+
+    glm::vec3 Force();
+    static bool PointInRect(glm::vec2 p, const platform::GuiRect& r);
+    glm::vec2 GuiMousePosition();
+    void Back();
+
+private:
+    platform::PixelRect cameraPixels() const;
+    // The score last written to MemoryScore, so what the player is shown is what a kill pays.
+    int handedOver_ = -1;
+};
+
+}  // namespace dice

@@ -1,0 +1,34 @@
+// The same seed and the same fixed step give the same throw, bit for bit: the golden values were
+// taken once and must not move on this machine or in CI.
+#include <gtest/gtest.h>
+
+#include "dice/dice_run.h"
+#include "platform/core/log.h"
+
+namespace {
+
+TEST(Determinism, TheSameSeedGivesTheSameThrowBitForBitAndTheGoldenOne) {
+    platform::log::setEcho(false);
+    struct Golden {
+        std::uint64_t seed;
+        std::uint64_t motionHash;
+        std::vector<int> faces;
+        int frames;
+    };
+    const Golden golden[] = {{1, 0x5d5268e67a48c8beULL, {1, 3}, 92}, {2, 0x944d1c7fea1c5c1aULL, {5, 5}, 115}};
+    for (const Golden& g : golden) {
+        SCOPED_TRACE(g.seed);
+        dice::DiceRun first(g.seed), second(g.seed);
+        const dice::ThrowResult a = first.throwOnce(), b = second.throwOnce();
+        EXPECT_EQ(a.motionHash, b.motionHash);
+        EXPECT_EQ(a.faces, b.faces);
+        EXPECT_EQ(a.frames, b.frames);
+        EXPECT_EQ(a.motionHash, g.motionHash) << std::hex << a.motionHash;
+        EXPECT_EQ(a.faces, g.faces);
+        EXPECT_EQ(a.frames, g.frames);
+    }
+    dice::DiceRun one(1), other(2);
+    EXPECT_NE(one.throwOnce().motionHash, other.throwOnce().motionHash);
+}
+
+}  // namespace
