@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cards/blackjack_scene.h"
 #include "dudur/zurudu_roz_scene.h"
 #include "flow/flow_scenes.h"
 #include "platform/core/services.h"
@@ -21,6 +22,7 @@ void registerAll(platform::World& world) {
         {flow::kConsentScene, flow::buildGdpr},
         {flow::lobbySceneName(*world.services().settings), flow::buildLobby},
         {dudur::kSceneName, dudur::buildZuruduRoz},
+        {cards::kSceneName, cards::buildBlackjack},
     };
     for (const SceneEntry& scene : scenes) world.registerScene(scene.name, scene.build);
 }

@@ -302,7 +302,16 @@ TEST(MissingScenes, ABonusGameWithoutItsSceneEndsAfterItsBannerAndTheMachinePlay
 
 TEST(MissingScenes, WithoutTheDoubleUpSceneTheWinStaysAndWithoutTheLeaderboardNothingHappens) {
     TempDir dir;
-    auto engine = startGame(dir.path());
+    // A build of the machine alone: neither the double-up game nor the leaderboard is there.
+    platform::EngineOptions options;
+    options.headless = true;
+    options.dataDir = dir.str();
+    options.seed = 7;
+    options.now = platform::parseLocalTime("2026-12-23 12:00:00");
+    auto engine = std::make_unique<platform::Engine>(options);
+    engine->world().registerScene(dudur::kSceneName, dudur::buildZuruduRoz);
+    engine->world().loadScene(dudur::kSceneName);
+    engine->step();
     auto& user = player(*engine);
     ASSERT_TRUE(spinUntilAWin(*engine));
     const float balance = user.coins;

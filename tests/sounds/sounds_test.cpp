@@ -93,7 +93,8 @@ const Expected kSounds[] = {
     {"scatter_award", 1.0, 1.4, false}, {"bonus_word", 2.8, 3.2, false}, {"bonus_start", 1.3, 1.7, false},
     {"bonus_music", 8.0, 8.0, true},   {"chest_open", 0.7, 0.9, false},  {"bonus_end", 1.3, 1.7, false},
     {"coin_count", 0.45, 0.55, true},  {"count_done", 0.7, 0.9, false},  {"big_win", 2.3, 2.7, false},
-    {"click", 0.04, 0.08, false},
+    {"click", 0.04, 0.08, false},      {"card_deal", 0.2, 0.25, false},  {"card_win", 0.8, 1.0, false},
+    {"card_lose", 0.9, 1.1, false},
 };
 
 fs::path scratch(const char* tag) {
