@@ -26,7 +26,8 @@ using enum scenekit::DrawOrder;
 
 // Three views side by side, far enough apart that none sees another's objects: the backdrop, the
 // table's cards in perspective, and the words and buttons in front of both.
-constexpr ScreenLayout kBackdrop{.cameraCentre = {-1000.0f, 0.0f, -10.0f}, .halfHeight = 7.0f, .aspect = 0.6f};
+constexpr ScreenLayout kBackdrop{
+    .cameraCentre = {-1000.0f, 0.0f, -10.0f}, .halfHeight = 7.0f, .aspect = 0.6f};
 constexpr ScreenLayout kControls{.cameraCentre = {1000.0f, 0.0f, -10.0f}, .halfHeight = 7.0f, .aspect = 0.6f};
 // The table seen from 13.3 units at 60 degrees: 52 pixels a unit on the cards' plane, the row
 // (y = 2.5) in the middle of the felt.
@@ -94,7 +95,8 @@ void suitIcon(Node& parent, const std::string& suit, glm::vec3 at, float size) {
 void buildControls(World& world, Kit& kit, Node& table, CardGame& game) {
     auto text = [&](const std::string& name, const std::string& value, const scenekit::ReferenceRect& rect,
                     float px, Color color) -> Node& {
-        Node& node = kit.text(name, value, kControls.centre(rect), px / kControls.pixelsPerUnit(), color, Labels, &table);
+        Node& node = kit.text(name, value, kControls.centre(rect), px / kControls.pixelsPerUnit(), color,
+                              Labels, &table);
         node.get<platform::TextView>()->outline = Color::rgb(0x1a0b2a);
         return node;
     };
@@ -113,15 +115,15 @@ void buildControls(World& world, Kit& kit, Node& table, CardGame& game) {
 
     gameButton(kit, table, "red", "plate_red", {24, 496, 210, 70}, "RED  x2", 0.42f);
     gameButton(kit, table, "black", "plate_black", {246, 496, 210, 70}, "BLACK  x2", 0.42f);
-    const std::pair<const char*, const char*> suits[] = {{"herc", "Heart"}, {"pik", "Spade"}, {"karon", "Diamond"},
-                                                         {"tref", "Club"}};
+    const std::pair<const char*, const char*> suits[] = {
+        {"herc", "Heart"}, {"pik", "Spade"}, {"karon", "Diamond"}, {"tref", "Club"}};
     for (int i = 0; i < 4; ++i) {
         const scenekit::ReferenceRect rect{24.0f + 111.0f * static_cast<float>(i), 580, 100, 80};
         Node& button = gameButton(kit, table, suits[i].first, "plate_suit", rect, "", 0);
         const glm::vec3 centre = button.position();
         suitIcon(button, suits[i].second, centre + glm::vec3(-0.33f, 0.04f, 0), 0.62f);
-        kit.text(button.name + " Label", "x4", centre + glm::vec3(0.42f, 0.0f, 0), 0.36f, scenekit::kCream, PanelText,
-                 &button);
+        kit.text(button.name + " Label", "x4", centre + glm::vec3(0.42f, 0.0f, 0), 0.36f, scenekit::kCream,
+                 PanelText, &button);
     }
     gameButton(kit, table, "collect", "plate_collect", {246, 680, 210, 80}, "COLLECT", 0.46f);
 
@@ -136,7 +138,8 @@ void buildControls(World& world, Kit& kit, Node& table, CardGame& game) {
                               .labelColor = scenekit::kCream},
                              &table);
     joker.setPosition(kControls.centre({24, 680, 210, 80}));
-    if (Node* label = joker.findChild("JokerButton Label")) label->setPosition(joker.position() + glm::vec3(-0.4f, 0, 0));
+    if (Node* label = joker.findChild("JokerButton Label"))
+        label->setPosition(joker.position() + glm::vec3(-0.4f, 0, 0));
     game.JokerButton = &joker;
     game.JokerBr = &kit.text("JokerBr", "0", joker.position() + glm::vec3(1.1f, 0, 0), 0.5f, scenekit::kGold,
                              PanelText, &joker);

@@ -118,9 +118,12 @@ public:
     static void Square4(Card::SubMesh& m, const CardShape& shape, glm::vec3 p1, glm::vec3 p2, glm::vec3 p3,
                         glm::vec3 p4, Color color, bool vflip, bool hflip) {
         std::array<glm::vec2, 4> uv{shape.UV0(), shape.UV1(), shape.UV2(), shape.UV3()};
-        if (hflip && vflip) uv = {shape.UV2(), shape.UV3(), shape.UV0(), shape.UV1()};
-        else if (hflip) uv = {shape.UV1(), shape.UV0(), shape.UV3(), shape.UV2()};
-        else if (vflip) uv = {shape.UV3(), shape.UV2(), shape.UV1(), shape.UV0()};
+        if (hflip && vflip)
+            uv = {shape.UV2(), shape.UV3(), shape.UV0(), shape.UV1()};
+        else if (hflip)
+            uv = {shape.UV1(), shape.UV0(), shape.UV3(), shape.UV2()};
+        else if (vflip)
+            uv = {shape.UV3(), shape.UV2(), shape.UV1(), shape.UV0()};
         const int n = static_cast<int>(m.VertexList.size());
         m.AddVertex(p1, uv[0], color);
         m.AddVertex(p2, uv[1], color);
@@ -132,8 +135,9 @@ public:
 
     static void Square5(Card::SubMesh& m, const CardShape& shape, glm::vec3 p1, glm::vec3 p2, glm::vec3 p3,
                         glm::vec3 p4, glm::vec3 p5, Color color, bool flip) {
-        const std::array<glm::vec2, 4> uv = flip ? std::array{shape.UV0(), shape.UV1(), shape.UV2(), shape.UV3()}
-                                                 : std::array{shape.UV3(), shape.UV2(), shape.UV1(), shape.UV0()};
+        const std::array<glm::vec2, 4> uv =
+            flip ? std::array{shape.UV0(), shape.UV1(), shape.UV2(), shape.UV3()}
+                 : std::array{shape.UV3(), shape.UV2(), shape.UV1(), shape.UV0()};
         const int n = static_cast<int>(m.VertexList.size());
         m.AddVertex(p1, uv[0], color);
         m.AddVertex(p2, uv[1], color);
@@ -154,8 +158,8 @@ public:
         m.AddVertex(q, UV(shape, 1, 0), kWhite);
         for (int i = 1; i <= s; ++i) {
             const float a = 1.5707964f / static_cast<float>(s + 1) * static_cast<float>(i);
-            m.AddVertex(c + std::sin(a) * (q - c) + std::cos(a) * (p - c), UV(shape, std::sin(a), std::cos(a)),
-                        kWhite);
+            m.AddVertex(c + std::sin(a) * (q - c) + std::cos(a) * (p - c),
+                        UV(shape, std::sin(a), std::cos(a)), kWhite);
         }
         for (int i = 0; i <= s; ++i) m.AddTriangle(n, i == 0 ? n + 1 : n + i + 2, i < s ? n + i + 3 : n + 2);
     }
@@ -210,7 +214,8 @@ Card::CardMesh Card::BuildMesh(const CardDef& definition) {
     // The paper, always the first sub-mesh.
     SubMesh* paperMesh = build.GetMesh(paper);
     if (stock.Smooth < 1) {
-        Builder::Square4(*paperMesh, *paper, {-w, h, 0}, {w, h, 0}, {w, -h, 0}, {-w, -h, 0}, kWhite, false, false);
+        Builder::Square4(*paperMesh, *paper, {-w, h, 0}, {w, h, 0}, {w, -h, 0}, {-w, -h, 0}, kWhite, false,
+                         false);
     } else {
         Builder::Square4(*paperMesh, *paper, A, B, C, D, kWhite, false, false);
         Builder::Square4(*paperMesh, *paper, E, F, B, A, kWhite, false, false);
@@ -236,13 +241,14 @@ Card::CardMesh Card::BuildMesh(const CardDef& definition) {
         Builder::Square4(*build.GetMesh(picture), *picture, A, B, C, D, kWhite, false, false);
     } else if (picture != nullptr) {
         SubMesh& m = *build.GetMesh(picture);
-        Builder::Square4(m, *picture, atZ(A, kPrint), atZ(B, kPrint), atZ(N, kPrint), atZ(M, kPrint), kWhite, false,
-                         false);
-        Builder::Square4(m, *picture, atZ(M, kPrint), atZ(N, kPrint), atZ(C, kPrint), atZ(D, kPrint), kWhite, true,
-                         true);
+        Builder::Square4(m, *picture, atZ(A, kPrint), atZ(B, kPrint), atZ(N, kPrint), atZ(M, kPrint), kWhite,
+                         false, false);
+        Builder::Square4(m, *picture, atZ(M, kPrint), atZ(N, kPrint), atZ(C, kPrint), atZ(D, kPrint), kWhite,
+                         true, true);
     } else if (definition.Pattern != 0 && symbol != nullptr) {
         if (definition.Pattern < 1 || definition.Pattern >= 11) {
-            platform::log::line(formatted("Pattern value '{0}' is not valid.", std::to_string(definition.Pattern)));
+            platform::log::line(
+                formatted("Pattern value '{0}' is not valid.", std::to_string(definition.Pattern)));
         } else {
             SubMesh& m = *build.GetMesh(symbol);
             const int bits = patternBits[static_cast<std::size_t>(definition.Pattern)];

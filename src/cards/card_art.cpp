@@ -13,7 +13,9 @@ constexpr float kCellW = 256, kCellH = 196, kSmall = 112, kRowA = 784, kRowB = 8
 CardShape shapeAt(std::string id, float x, float y, float w, float h, float inset) {
     const platform::MeshTexture picture{kAtlasArt, kAtlasPixels};
     const auto size = static_cast<float>(kAtlasPixels.x);
-    return CardShape{std::move(id), picture, {(x + inset) / size, 1.0f - (y + h - inset) / size},
+    return CardShape{std::move(id),
+                     picture,
+                     {(x + inset) / size, 1.0f - (y + h - inset) / size},
                      {(x + w - inset) / size, 1.0f - (y + inset) / size}};
 }
 
@@ -37,7 +39,7 @@ std::vector<CardShape> standardShapes() {
     static constexpr std::array<const char*, 4> kSuits{"Heart", "Spade", "Diamond", "Club"};
     for (std::size_t i = 0; i < kSuits.size(); ++i)
         shapes.push_back(shapeAt(kSuits[i], kSmall * static_cast<float>(i + 1), kRowA, kSmall, kSmall, 2));
-    static constexpr std::array<const char*, 13> kRanks{"A", "2", "3", "4",  "5", "6", "7",
+    static constexpr std::array<const char*, 13> kRanks{"A", "2", "3",  "4", "5", "6", "7",
                                                         "8", "9", "10", "J", "Q", "K"};
     for (std::size_t i = 0; i < kRanks.size(); ++i) {
         const float x = i < 4 ? kSmall * static_cast<float>(5 + i) : kSmall * static_cast<float>(i - 4);

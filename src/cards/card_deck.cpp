@@ -26,11 +26,13 @@ std::vector<std::shared_ptr<CardDef>> standardCards(CardAtlas* atlas, CardStock*
     };
     static constexpr Suit kSuits[] = {{"Heart", "H-"}, {"Spade", "S-"}, {"Diamond", "D-"}, {"Club", "C-"}};
     static constexpr const char* kPipRanks[] = {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-    static constexpr std::pair<const char*, const char*> kCourts[] = {{"J", "Jack"}, {"Q", "Queen"}, {"K", "King"}};
+    static constexpr std::pair<const char*, const char*> kCourts[] = {
+        {"J", "Jack"}, {"Q", "Queen"}, {"K", "King"}};
     std::vector<std::shared_ptr<CardDef>> cards;
     for (const Suit& suit : kSuits) {
         for (int pattern = 1; pattern <= 10; ++pattern)
-            cards.push_back(std::make_shared<CardDef>(atlas, stock, kPipRanks[pattern - 1], suit.name, pattern));
+            cards.push_back(
+                std::make_shared<CardDef>(atlas, stock, kPipRanks[pattern - 1], suit.name, pattern));
         for (const auto& [text, court] : kCourts) {
             auto card = std::make_shared<CardDef>(atlas, stock, text, suit.name, 0);
             card->Image = std::string(suit.prefix) + court;

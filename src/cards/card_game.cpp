@@ -181,7 +181,8 @@ void CardGame::dealOneCard() {
 
 void CardGame::colourChoice() {
     dealForAChoice();
-    if (lastCard != nullptr && lastCard->Definition && selectedColor == colourOf(lastCard->Definition->Symbol))
+    if (lastCard != nullptr && lastCard->Definition &&
+        selectedColor == colourOf(lastCard->Definition->Symbol))
         win(2);
     else
         loss();
@@ -280,7 +281,8 @@ void CardGame::Back() {
 
 void CardGame::perFrame() {
     const platform::Input& input = *services().input;
-    if (input.keyPressed(platform::Key::Escape) || input.keyPressed(platform::Key::SystemBack)) OnButton("collect");
+    if (input.keyPressed(platform::Key::Escape) || input.keyPressed(platform::Key::SystemBack))
+        OnButton("collect");
 }
 
 void GameButton::perFrame() {

@@ -18,8 +18,15 @@ namespace cards {
 
 class CardGame : public platform::Behaviour {
 public:
-    enum class GameState { Invalid = 0, Started = 1, PlayerBusted = 2, Resolving = 3, DealerWins = 4,
-                           PlayerWins = 5, NobodyWins = 6 };
+    enum class GameState {
+        Invalid = 0,
+        Started = 1,
+        PlayerBusted = 2,
+        Resolving = 3,
+        DealerWins = 4,
+        PlayerWins = 5,
+        NobodyWins = 6
+    };
     static constexpr float FlyTime = 0.5f;
     static constexpr int kJokersPerVisit = 5;
 

@@ -1,7 +1,5 @@
 // Cards built as mesh data, with no screen: counts, pips, corners, UVs, pictures, materials,
 // and the flight from the deck.
-#include "cards/card.h"
-
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
@@ -9,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "cards/card.h"
 #include "cards/card_art.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
@@ -34,7 +33,8 @@ struct Table {
         setUpStandardStock(stock);
         Card::LastMat.reset();
     }
-    CardDef card(const std::string& text, const std::string& symbol, int pattern, const std::string& image = {}) {
+    CardDef card(const std::string& text, const std::string& symbol, int pattern,
+                 const std::string& image = {}) {
         CardDef def(&atlas, &stock, text, symbol, pattern);
         def.Image = image;
         return def;
@@ -92,16 +92,44 @@ TEST(CardMesh, EveryRankPutsItsPipsWhereThePatternTableSays) {
         {4, {{0.25f, 0.1f}, {0.75f, 0.1f}, {0.25f, 0.9f}, {0.75f, 0.9f}}},
         {5, {{0.25f, 0.1f}, {0.75f, 0.1f}, {0.5f, 0.5f}, {0.25f, 0.9f}, {0.75f, 0.9f}}},
         {6, {{0.25f, 0.1f}, {0.75f, 0.1f}, {0.25f, 0.5f}, {0.75f, 0.5f}, {0.25f, 0.9f}, {0.75f, 0.9f}}},
-        {7, {{0.25f, 0.1f}, {0.75f, 0.1f}, {0.5f, 0.3f}, {0.25f, 0.5f}, {0.75f, 0.5f}, {0.25f, 0.9f}, {0.75f, 0.9f}}},
+        {7,
+         {{0.25f, 0.1f},
+          {0.75f, 0.1f},
+          {0.5f, 0.3f},
+          {0.25f, 0.5f},
+          {0.75f, 0.5f},
+          {0.25f, 0.9f},
+          {0.75f, 0.9f}}},
         {8,
-         {{0.25f, 0.1f}, {0.75f, 0.1f}, {0.5f, 0.3f}, {0.25f, 0.5f}, {0.75f, 0.5f}, {0.5f, 0.7f}, {0.25f, 0.9f},
+         {{0.25f, 0.1f},
+          {0.75f, 0.1f},
+          {0.5f, 0.3f},
+          {0.25f, 0.5f},
+          {0.75f, 0.5f},
+          {0.5f, 0.7f},
+          {0.25f, 0.9f},
           {0.75f, 0.9f}}},
         {9,
-         {{0.25f, 0.1f}, {0.75f, 0.1f}, {0.25f, 0.4f}, {0.75f, 0.4f}, {0.5f, 0.5f}, {0.25f, 0.6f}, {0.75f, 0.6f},
-          {0.25f, 0.9f}, {0.75f, 0.9f}}},
+         {{0.25f, 0.1f},
+          {0.75f, 0.1f},
+          {0.25f, 0.4f},
+          {0.75f, 0.4f},
+          {0.5f, 0.5f},
+          {0.25f, 0.6f},
+          {0.75f, 0.6f},
+          {0.25f, 0.9f},
+          {0.75f, 0.9f}}},
         {10,
-         {{0.25f, 0.1f}, {0.75f, 0.1f}, {0.25f, 0.4f}, {0.75f, 0.4f}, {0.25f, 0.6f}, {0.75f, 0.6f}, {0.25f, 0.9f},
-          {0.75f, 0.9f}, {0.5f, 0.25f}, {0.5f, 0.75f}}},
+         {{0.25f, 0.1f},
+          {0.75f, 0.1f},
+          {0.25f, 0.4f},
+          {0.75f, 0.4f},
+          {0.25f, 0.6f},
+          {0.75f, 0.6f},
+          {0.25f, 0.9f},
+          {0.75f, 0.9f},
+          {0.5f, 0.25f},
+          {0.5f, 0.75f}}},
     };
     Table table;
     const float bx = 1.25f - 0.3f, by = 1.75f - 0.3f;

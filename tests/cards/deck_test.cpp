@@ -1,6 +1,4 @@
 // The card records, the deck and its shuffle, the atlas lookup and the stock's validation.
-#include "cards/card_deck.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "cards/card_art.h"
+#include "cards/card_deck.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
@@ -63,7 +62,8 @@ TEST(Deck, CountsPutThatManyCopiesAndABadCountIsNamed) {
     for (const CardRef& c : deck.m_cards) pile.push_back(c->Text);
     EXPECT_EQ(pile, (std::vector<std::string>{"2", "2", "2", "5"}));
     EXPECT_EQ(deck.m_cards[0], deck.m_cards[2]);  // the same definition, not copies
-    EXPECT_TRUE(log.contains("CardDeck Shoe: m_itemList[2].Count -2 is negative; it puts no card in the pile"))
+    EXPECT_TRUE(
+        log.contains("CardDeck Shoe: m_itemList[2].Count -2 is negative; it puts no card in the pile"))
         << log.text();
     EXPECT_TRUE(log.contains("m_itemList[3].Card is not set")) << log.text();
 }
@@ -91,14 +91,16 @@ TEST(Deck, TheShuffleSwapsEachPlaceWithAnyPlaceAndSoFavoursSomeOrders) {
                 std::swap(order[2], order[static_cast<std::size_t>(c)]);
                 ++ways[order];
             }
-    std::vector<CardRef> cards{std::make_shared<CardDef>(), std::make_shared<CardDef>(), std::make_shared<CardDef>()};
+    std::vector<CardRef> cards{std::make_shared<CardDef>(), std::make_shared<CardDef>(),
+                               std::make_shared<CardDef>()};
     std::map<std::vector<int>, int> seen;
     constexpr int kShuffles = 270000;
     for (int n = 0; n < kShuffles; ++n) {
         std::vector<CardRef> pile = cards;
         shufflePile(pile, random);
         std::vector<int> order;
-        for (const CardRef& c : pile) order.push_back(static_cast<int>(std::find(cards.begin(), cards.end(), c) - cards.begin()));
+        for (const CardRef& c : pile)
+            order.push_back(static_cast<int>(std::find(cards.begin(), cards.end(), c) - cards.begin()));
         ++seen[order];
     }
     ASSERT_EQ(seen.size(), 6u);
@@ -110,7 +112,8 @@ TEST(Deck, TheShuffleSwapsEachPlaceWithAnyPlaceAndSoFavoursSomeOrders) {
 TEST(Atlas, LookupIsExactAndTheFirstOfTwoWins) {
     Table table;
     auto& atlas = table.world.create("Atlas").add<CardAtlas>();
-    atlas.ShapeList = {{"", {}, {0, 0}, {1, 1}}, {"Heart", {}, {0, 0}, {0.5f, 0.5f}}, {"Heart", {}, {0.5f, 0.5f}, {1, 1}}};
+    atlas.ShapeList = {
+        {"", {}, {0, 0}, {1, 1}}, {"Heart", {}, {0, 0}, {0.5f, 0.5f}}, {"Heart", {}, {0.5f, 0.5f}, {1, 1}}};
     EXPECT_EQ(atlas.FindById(""), nullptr);
     ASSERT_NE(atlas.FindById("Heart"), nullptr);
     EXPECT_EQ(atlas.FindById("Heart")->Max, glm::vec2(0.5f, 0.5f));
