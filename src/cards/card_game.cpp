@@ -179,19 +179,14 @@ void CardGame::dealOneCard() {
 
 // [SECTION] calls
 
-void CardGame::colourChoice() {
-    dealForAChoice();
-    if (lastCard != nullptr && lastCard->Definition &&
-        selectedColor == colourOf(lastCard->Definition->Symbol))
-        win(2);
-    else
-        loss();
-}
+void CardGame::colourChoice() { call(CallKind::colour, selectedColor); }
 
-void CardGame::suitChoice() {
+void CardGame::suitChoice() { call(CallKind::suit, selectedSymbol); }
+
+void CardGame::call(CallKind kind, const std::string& choice) {
     dealForAChoice();
-    if (lastCard != nullptr && lastCard->Definition && selectedSymbol == lastCard->Definition->Symbol)
-        win(4);
+    if (lastCard != nullptr && lastCard->Definition && callWins(*lastCard->Definition, kind, choice))
+        win(factorOf(kind));
     else
         loss();
 }
@@ -266,7 +261,7 @@ void CardGame::Joker() {
     } else {
         fivejokerbr += 1;
         dealForAChoice();
-        win(2);
+        win(kColourFactor);
     }
     userData->saveJokers();
     platform::setText(JokerBr, std::to_string(userData->jokerBr));

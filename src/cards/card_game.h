@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cards/card.h"
+#include "cards/double_up.h"
 #include "handoff/handoff.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
@@ -77,6 +78,7 @@ private:
     void dealOneCard();
     void colourChoice();
     void suitChoice();
+    void call(CallKind kind, const std::string& choice);
     void win(float factor);
     void loss();
     void playWinSound();

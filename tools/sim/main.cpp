@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "double_up_sim.h"
 #include "dudur/machine/bonus_rotation.h"
 #include "platform/core/data_file.h"
 #include "sim_core.h"
@@ -21,7 +22,8 @@ using namespace dudur;
 constexpr const char* kUsage =
     "usage: zorvella-sim [--machine FILE] [--mode faithful|outcome] [--spins N] [--seed S]\n"
     "                    [--threads T] [--lines L] [--bet-step B] [--boost none|double|triple]\n"
-    "                    [--more-bonus] [--pick-visits N] [--json]\n";
+    "                    [--more-bonus] [--pick-visits N] [--json]\n"
+    "       zorvella-sim --game doubleup [--visits N] [--seed S] [--max-wins K] [--json]\n";
 
 struct CommandLine {
     sim::Options options;
@@ -302,7 +304,18 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
 
 }  // namespace
 
+// --game NAME plays visits of a bonus game instead of the machine's spins.
+std::string gameOf(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string_view(argv[i]) == "--game") return argv[i + 1];
+    return {};
+}
+
 int main(int argc, char** argv) {
+    if (const std::string game = gameOf(argc, argv); !game.empty()) {
+        if (game == "doubleup") return cards::sim::doubleUpMain(argc, argv);
+        badOption("--game: expected doubleup, got '" + game + "'");
+    }
     const CommandLine cl = parse(argc, argv);
     const std::string path = findMachine(cl, argv[0]);
     std::string error;
