@@ -21,6 +21,9 @@ namespace {
 constexpr float kLossSeconds = 2.0f;
 constexpr float kJokerPanelSeconds = 5.0f;
 constexpr float kCameraAspect = 0.5859375f;
+// The frame's picture is drawn at about twice the size a card shows at on the table.
+constexpr float kFramePixelsPerUnit = 100.0f;
+const platform::Color kSpentButton{0.45f, 0.42f, 0.5f, 1.0f};
 
 void show(const platform::NodeRef& node, bool visible) {
     if (node) node->setActive(visible);
@@ -171,7 +174,8 @@ void CardGame::dealOneCard() {
             auto& view = frame.add<platform::MeshView>();
             view.mesh = platform::quadMesh(sprite->sprite.size);
             auto material = std::make_shared<platform::Material>();
-            material->mainTexture = {sprite->sprite.art, {256, 352}};
+            material->mainTexture = {sprite->sprite.art,
+                                     glm::ivec2(glm::round(sprite->sprite.size * kFramePixelsPerUnit))};
             view.materials = {material};
         }
     }
@@ -251,8 +255,10 @@ void CardGame::Joker() {
     const platform::StoreBatch use(*services().store);
     userData->jokerBr -= 1;
     if (fivejokerbr == kJokersPerVisit) {
-        if (JokerButton)
+        if (JokerButton) {
             if (auto* button = JokerButton->get<platform::UiButton>()) button->interactable = false;
+            if (auto* look = JokerButton->get<platform::SpriteView>()) look->color = kSpentButton;
+        }
         show(MessageJokerPanel, true);
         startRoutine(Wait(kJokerPanelSeconds));
     }

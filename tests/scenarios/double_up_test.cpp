@@ -185,6 +185,20 @@ TEST(DoubleUp, FiveJokersAVisitTheFifthStillDoublesAndWithoutAChargeTheJokerDoes
     EXPECT_EQ(visit.engine->store().getInt("JokerBr"), 2);
 }
 
+TEST(DoubleUp, AfterTheWholeDeckNoCardIsDealtAndACallIsComparedWithTheLastCard) {
+    Visit visit;
+    ASSERT_TRUE(atTheTable(*visit.engine));
+    visit.click(kJoker);
+    while (!visit.game().Deck->m_cards.empty()) visit.click(visit.colourCall(true));
+    ASSERT_EQ(visit.game().m_dealer.size(), 52u);
+    const std::string last = visit.game().lastCard->Definition->Symbol;
+    const float before = visit.game().coins;
+    visit.click(suitButton(last));
+    EXPECT_EQ(visit.game().m_dealer.size(), 52u);
+    EXPECT_EQ(visit.game().coins, before * 4);
+    EXPECT_FALSE(visit.game().lose);
+}
+
 // The table as the player sees it: a card in the air turning over, then the row face up.
 TEST(DoubleUp, TheTableMidDealAndAfterACallLooksFinished) {
     Visit visit;
