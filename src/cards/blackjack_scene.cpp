@@ -65,12 +65,12 @@ platform::SoundPlayer& sound(World& world, Node& node, const std::string& file, 
 // A clickable plate under the table with its words; the plate's art is cards/<plate>.svg.
 Node& gameButton(Kit& kit, Node& table, const std::string& message, const std::string& plate,
                  const scenekit::ReferenceRect& rect, const std::string& label, float labelHeight) {
-    Node& button = kit.sprite("GameButton " + message, "cards/" + plate + ".svg", rect, PanelItems, &table);
+    Node& button = kit.sprite("GameButton " + message, "cards/" + plate + ".svg", rect, Front, &table);
     button.add<platform::HitBox>(glm::vec3(kControls.size(rect[2], rect[3]), 0.1f));
     button.add<GameButton>().Message = message;
     if (!label.empty()) {
         auto& text = kit.text("GameButton " + message + " Label", label, button.position(), labelHeight,
-                              scenekit::kCream, PanelText, &button);
+                              scenekit::kCream, Labels, &button);
         text.get<platform::TextView>()->outline = Color::rgb(0x1a0b2a);
     }
     return button;
@@ -83,7 +83,7 @@ void suitIcon(Node& parent, const std::string& suit, glm::vec3 at, float size) {
     for (const CardShape& shape : standardShapes()) {
         if (shape.Id != suit) continue;
         auto& view = icon.add<platform::MeshView>();
-        view.drawOrder = PanelText;
+        view.drawOrder = Labels;
         view.mesh = platform::quadMesh({size, size});
         view.mesh.uvs = {shape.UV0(), shape.UV1(), shape.UV2(), shape.UV3()};
         auto material = std::make_shared<platform::Material>();
@@ -123,7 +123,7 @@ void buildControls(World& world, Kit& kit, Node& table, CardGame& game) {
         const glm::vec3 centre = button.position();
         suitIcon(button, suits[i].second, centre + glm::vec3(-0.33f, 0.04f, 0), 0.62f);
         kit.text(button.name + " Label", "x4", centre + glm::vec3(0.42f, 0.0f, 0), 0.36f, scenekit::kCream,
-                 PanelText, &button);
+                 Labels, &button);
     }
     gameButton(kit, table, "collect", "plate_collect", {246, 680, 210, 80}, "COLLECT", 0.46f);
 
@@ -132,6 +132,7 @@ void buildControls(World& world, Kit& kit, Node& table, CardGame& game) {
                               .label = "JOKER",
                               .position = kControls.centre({24, 680, 210, 80}) + glm::vec3(-0.35f, 0, 0),
                               .size = kControls.size(210, 80),
+                              .order = Front,
                               .action = [&game] { game.OnButton("joker"); },
                               .art = "cards/joker",
                               .labelHeight = 0.46f,
@@ -142,7 +143,7 @@ void buildControls(World& world, Kit& kit, Node& table, CardGame& game) {
         label->setPosition(joker.position() + glm::vec3(-0.4f, 0, 0));
     game.JokerButton = &joker;
     game.JokerBr = &kit.text("JokerBr", "0", joker.position() + glm::vec3(1.1f, 0, 0), 0.5f, scenekit::kGold,
-                             PanelText, &joker);
+                             Labels, &joker);
     game.JokerBr->get<platform::TextView>()->outline = Color::rgb(0x1a0b2a);
     text("Footer", "A WRONG CALL LOSES THE STAKE", {16, 764, 448, 20}, 13, Color{0.75f, 0.7f, 0.95f, 1});
 
