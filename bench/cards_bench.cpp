@@ -11,6 +11,7 @@
 #include "cards/card.h"
 #include "cards/card_art.h"
 #include "cards/card_game.h"
+#include "counting_canvas.h"
 #include "dudur/zurudu_roz_scene.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
@@ -20,24 +21,6 @@
 #include "profile/user_data.h"
 
 namespace {
-
-class CountingCanvas final : public platform::Canvas {
-public:
-    glm::ivec2 size() const override { return {480, 800}; }
-    void clear(platform::Color) override {}
-    void setClip(std::optional<platform::PixelRect>) override {}
-    platform::Texture art(const std::string&, glm::ivec2 pixelSize) override { return {1, pixelSize}; }
-    platform::Texture text(const std::string& utf8, int pixelHeight, bool) override {
-        return {2, {static_cast<int>(utf8.size()) * pixelHeight / 2, pixelHeight}};
-    }
-    void drawTriangles(platform::Texture, std::span<const platform::Vertex> vertices,
-                       std::span<const int>) override {
-        vertices_ += vertices.size();
-    }
-    void present() override {}
-    bool saveScreenshot(const std::string&) override { return true; }
-    std::size_t vertices_ = 0;
-};
 
 void CardMeshBuild(benchmark::State& state) {
     platform::log::setEcho(false);
@@ -83,7 +66,7 @@ void CardTableFrame(benchmark::State& state) {
         platform::drawWorld(engine->world(), canvas, engine->display(), engine->assets().artRoot());
     }
     state.counters["vertices_per_frame"] =
-        benchmark::Counter(static_cast<double>(canvas.vertices_), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(canvas.vertices), benchmark::Counter::kAvgIterations);
     engine.reset();
     std::filesystem::remove_all(dir);
 }

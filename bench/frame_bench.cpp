@@ -14,27 +14,11 @@
 #include "platform/render/canvas.h"
 #include "platform/render/draw.h"
 #include "bench_start.h"
+#include "counting_canvas.h"
 #include "platform/run/engine.h"
 #include "scenes/scene_table.h"
 
 namespace {
-
-class CountingCanvas final : public platform::Canvas {
-public:
-    glm::ivec2 size() const override { return {480, 800}; }
-    void clear(platform::Color) override {}
-    void setClip(std::optional<platform::PixelRect>) override {}
-    platform::Texture art(const std::string&, glm::ivec2 pixelSize) override { return {1, pixelSize}; }
-    platform::Texture text(const std::string& utf8, int pixelHeight, bool) override {
-        return {2, {static_cast<int>(utf8.size()) * pixelHeight / 2, pixelHeight}};
-    }
-    void drawTriangles(platform::Texture, std::span<const platform::Vertex> vertices, std::span<const int>) override {
-        triangles += vertices.size();
-    }
-    void present() override {}
-    bool saveScreenshot(const std::string&) override { return true; }
-    std::size_t triangles = 0;
-};
 
 dudur::VegasDudur& slotOf(platform::Engine& engine) {
     return *engine.world().find("SlotCamera")->get<dudur::VegasDudur>();
@@ -77,7 +61,7 @@ void FrameDuringSpin(benchmark::State& state) {
         platform::drawWorld(engine->world(), canvas, engine->display(), engine->assets().artRoot());
     }
     state.counters["vertices_per_frame"] =
-        benchmark::Counter(static_cast<double>(canvas.triangles), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(canvas.vertices), benchmark::Counter::kAvgIterations);
     engine.reset();
     std::filesystem::remove_all(dir);
 }

@@ -78,8 +78,8 @@ void project(const MeshView& view, DrawContext& context, std::vector<Triangle>& 
         return;
     }
     const Camera& camera = context.camera;
-    const glm::mat4 toView = camera.worldToView() * view.node().localToWorld();
-    const glm::mat4 toClip = camera.viewToClip(context.display);
+    const glm::mat4 toView = context.worldToView * view.node().localToWorld();
+    const glm::mat4& toClip = context.viewToClip;
     std::vector<glm::vec4> clip(mesh.vertices.size());
     std::vector<glm::vec2> screen(mesh.vertices.size());
     std::vector<float> depth(mesh.vertices.size());
@@ -87,7 +87,7 @@ void project(const MeshView& view, DrawContext& context, std::vector<Triangle>& 
         const glm::vec4 v = toView * glm::vec4(mesh.vertices[i], 1.0f);
         depth[i] = v.z;
         clip[i] = toClip * v;
-        screen[i] = camera.clipToScreen(clip[i], context.display);
+        screen[i] = context.clipToScreen(clip[i]);
     }
     const bool behindPossible = !camera.orthographic;
     const std::size_t before = out.size();
@@ -140,7 +140,7 @@ void drawMeshes(std::span<MeshView* const> views, DrawContext& context) {
     std::vector<std::size_t> places(views.size());
     for (std::size_t i = 0; i < views.size(); ++i) places[i] = i;
     if (context.camera.depthSort) {
-        const glm::mat4 toView = context.camera.worldToView();
+        const glm::mat4& toView = context.worldToView;
         std::vector<float> depth(views.size());
         for (std::size_t i = 0; i < views.size(); ++i)
             depth[i] = (toView * glm::vec4(views[i]->node().position(), 1.0f)).z;
