@@ -67,6 +67,24 @@ struct Triangle {
     Vertex corners[3];
 };
 
+// Whether the mesh's box lies wholly beyond one side of the view (or wholly behind a perspective
+// camera), so that none of it can show.
+bool outsideView(const Mesh& mesh, const glm::mat4& toView, const DrawContext& context) {
+    const Bounds box = mesh.bounds();
+    int beyond[5] = {0, 0, 0, 0, 0};  // left, right, below, above, behind
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 sign{corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f};
+        const glm::vec4 view = toView * glm::vec4(box.center + sign * box.extents, 1.0f);
+        const glm::vec4 clip = context.viewToClip * view;
+        beyond[0] += clip.x < -clip.w ? 1 : 0;
+        beyond[1] += clip.x > clip.w ? 1 : 0;
+        beyond[2] += clip.y < -clip.w ? 1 : 0;
+        beyond[3] += clip.y > clip.w ? 1 : 0;
+        beyond[4] += !context.camera.orthographic && view.z < context.camera.nearPlane ? 1 : 0;
+    }
+    return std::any_of(std::begin(beyond), std::end(beyond), [](int n) { return n == 8; });
+}
+
 // The visible triangles of one mesh, projected to the screen.
 void project(const MeshView& view, DrawContext& context, std::vector<Triangle>& out) {
     const Mesh& mesh = view.mesh;
@@ -79,6 +97,7 @@ void project(const MeshView& view, DrawContext& context, std::vector<Triangle>& 
     }
     const Camera& camera = context.camera;
     const glm::mat4 toView = context.worldToView * view.node().localToWorld();
+    if (outsideView(mesh, toView, context)) return;
     const glm::mat4& toClip = context.viewToClip;
     std::vector<glm::vec4> clip(mesh.vertices.size());
     std::vector<glm::vec2> screen(mesh.vertices.size());
