@@ -99,14 +99,12 @@ void project(const MeshView& view, DrawContext& context, std::vector<Triangle>& 
     const glm::mat4 toView = context.worldToView * view.node().localToWorld();
     if (outsideView(mesh, toView, context)) return;
     const glm::mat4& toClip = context.viewToClip;
-    std::vector<glm::vec4> clip(mesh.vertices.size());
     std::vector<glm::vec2> screen(mesh.vertices.size());
     std::vector<float> depth(mesh.vertices.size());
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         const glm::vec4 v = toView * glm::vec4(mesh.vertices[i], 1.0f);
         depth[i] = v.z;
-        clip[i] = toClip * v;
-        screen[i] = context.clipToScreen(clip[i]);
+        screen[i] = context.clipToScreen(toClip * v);
     }
     const bool behindPossible = !camera.orthographic;
     const std::size_t before = out.size();
