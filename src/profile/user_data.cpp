@@ -274,6 +274,8 @@ void UserData::saveFreeBonusActive() { write(key::freeBonusActive); }
 
 void UserData::saveRateUsCounter() { write(key::rateUsCounter); }
 
+void UserData::saveJokers() { write(key::jokerBr); }
+
 void UserData::saveBoosts() {
     const platform::StoreBatch boosts(store());
     for (const SavedKey* key : kBoostKeys) write(*key);

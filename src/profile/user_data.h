@@ -137,6 +137,7 @@ public:
     void saveBonusRotation();
     void saveFreeBonusActive();
     void saveRateUsCounter();
+    void saveJokers();
     void saveBoosts();
     void saveInterstitialCounters();
     // The visit is noted with what the player is owed should it end now, and forgotten once credited.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cards/blackjack_scene.h"
 #include "dice/dice_scene.h"
 #include "dudur/zurudu_roz_scene.h"
 #include "flow/flow_scenes.h"
@@ -32,6 +33,7 @@ void registerAll(platform::World& world) {
         {handoff::scene::kLeaderboard, leaderboard::buildLeaderboard},
         {race::kSceneName, race::buildHorseRaceGame},
         {handoff::scene::kDice, dice::buildDemoDice},
+        {cards::kSceneName, cards::buildBlackjack},
     };
     for (const SceneEntry& scene : scenes) world.registerScene(scene.name, scene.build);
 }

@@ -148,6 +148,32 @@ TEST_F(SoftwareCanvasTest, TexturedTrianglesSampleByUvAndTakeTheVertexTint) {
                              });
 }
 
+// Upright textured quads that share an edge, as a mesh's are: no line of the ground between them
+// wherever the edge falls within a pixel.
+TEST_F(SoftwareCanvasTest, TexturedQuadsSharingAnEdgeLeaveNoCrack) {
+    writeText(dir.file("halves.svg"), kHalvesSvg);
+    const Texture art = canvas->art(dir.file("halves.svg"), {32, 16});
+    ASSERT_TRUE(art);
+    const Color white{1, 1, 1, 1};
+    int cracks = 0;
+    for (int step = 0; step < 20; ++step) {
+        canvas->clear(Color{0, 0, 1, 1});
+        const float edge = 20.3f + 0.05f * static_cast<float>(step);
+        auto quad = [&](float y0, float y1) {
+            return std::vector<Vertex>{{{10.3f, y0}, white, {0.6f, 0}}, {{50.2f, y0}, white, {0.9f, 0}},
+                                       {{50.2f, y1}, white, {0.9f, 1}}, {{10.3f, y0}, white, {0.6f, 0}},
+                                       {{50.2f, y1}, white, {0.9f, 1}}, {{10.3f, y1}, white, {0.6f, 1}}};
+        };
+        std::vector<Vertex> both = quad(6.6f, edge);
+        const std::vector<Vertex> lower = quad(edge, 40.4f);
+        both.insert(both.end(), lower.begin(), lower.end());
+        canvas->drawTriangles(art, both, {});
+        const Picture picture = snapshot();
+        for (int y = 8; y < 39; ++y) cracks += picture.at(30, y).b > 128 && picture.at(30, y).r < 128 ? 1 : 0;
+    }
+    EXPECT_EQ(cracks, 0);
+}
+
 TEST_F(SoftwareCanvasTest, SvgRasterisesAtTheAskedSizeAndIsCachedPerSize) {
     // A transparent square with an orange block in its middle.
     writeText(dir.file("block.svg"),

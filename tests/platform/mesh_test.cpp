@@ -172,6 +172,18 @@ TEST(MeshPass, TexturesComeFromTheArtAtTheirPixelSizeAndTheirPictureIsTheRightWa
     EXPECT_LT(topLeft.position.x, canvas.calls[0].vertices[1].position.x);
 }
 
+TEST(MeshPass, AMeshWhollyOutOfViewOrBehindTheCameraHandsNothingToTheCanvas) {
+    Table table;
+    MeshView& quad = table.quad("quad", {0, 0, 0}, Color::white());
+    for (const glm::vec3 at : {glm::vec3(1000, 0, 0), glm::vec3(0, -40, 0), glm::vec3(0, 0, -20)}) {
+        quad.node().localPosition = at;
+        EXPECT_TRUE(table.draw().calls.empty()) << at.x << ", " << at.y << ", " << at.z;
+    }
+    // Partly in view: drawn whole, the canvas clips it.
+    quad.node().localPosition = {3.5f, 0, 0};
+    EXPECT_EQ(table.draw().trianglesDrawn(), 2u);
+}
+
 TEST(MeshPass, ABadMeshIsNotDrawnAndNothingBreaks) {
     log::setEcho(false);
     Table table;

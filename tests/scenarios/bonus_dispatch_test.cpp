@@ -304,6 +304,7 @@ TEST(MissingScenes, ABonusGameWithoutItsSceneEndsAfterItsBannerAndTheMachinePlay
 TEST(MissingScenes, WithoutTheDoubleUpSceneTheWinStaysAndWithNoWinTheButtonOpensTheLeaderboard) {
     TempDir dir;
     auto engine = startGame(dir.path());
+    engine->world().forgetScene(handoff::scene::kDoubleUp);
     auto& user = player(*engine);
     ASSERT_TRUE(spinUntilAWin(*engine));
     const float balance = user.coins;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <limits>
 
+#include "cards/blackjack_scene.h"
+#include "cards/card_game.h"
 #include "platform/core/log.h"
 #include "platform/store/store.h"
 #include "scenarios/visits.h"
@@ -75,6 +77,20 @@ void intoDoubleUp(platform::Engine& engine, StandIns& standIns, Shown& shown) {
     stepUntil(engine, [&] { return inScene(engine, handoff::scene::kDoubleUp); });
 }
 
+// Takes a win to the real card table and plays calls there: the joker's sure double, then a
+// colour call that the next card makes right or wrong.
+Play atTheCardTable(bool rightCall) {
+    return [rightCall](platform::Engine& engine, StandIns& standIns, Shown& shown) {
+        engine.world().registerScene(cards::kSceneName, cards::buildBlackjack);
+        intoDoubleUp(engine, standIns, shown);
+        engine.step();
+        auto& table = *engine.world().find("Table")->get<cards::CardGame>();
+        table.OnButton("joker");
+        const bool red = cards::colourOf(table.Deck->m_cards.back()->Symbol) == "red";
+        table.OnButton(red == rightCall ? "red" : "black");
+    };
+}
+
 }  // namespace
 
 TEST(KilledVisits, EachKillEndsInWhatAFairGameOwesAndASecondStartChangesNothing) {
@@ -118,6 +134,10 @@ TEST(KilledVisits, EachKillEndsInWhatAFairGameOwesAndASecondStartChangesNothing)
              handoff::BetScore::setCoins(shown.stake * 2);
          },
          false, [](const Shown& s) { return s.balance + s.stake; }},
+        {"at the card table, after the joker and a right call", atTheCardTable(true), false,
+         [](const Shown& s) { return s.balance + 3 * s.stake; }},
+        {"at the card table, after the joker and a wrong call", atTheCardTable(false), false,
+         [](const Shown& s) { return s.balance - s.stake; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -98,6 +98,7 @@ const Expected kSounds[] = {
     {"wheel_tick", 0.06, 0.08, false}, {"wheel_win", 1.5, 1.7, false},
     {"machine_music", 10.0, 10.0, true},
     {"race_start", 1.4, 1.8, false},  {"hooves", 2.4, 2.4, true},      {"race_win", 1.6, 2.0, false},
+    {"card_deal", 0.2, 0.25, false},  {"card_win", 0.8, 1.0, false},   {"card_lose", 0.9, 1.1, false},
 };
 
 fs::path scratch(const char* tag) {

@@ -10,11 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "dudur/machine/bonus_rotation.h"
-#include "platform/core/data_file.h"
 #include "asset_path.h"
 #include "dice_sim.h"
+#include "double_up_sim.h"
+#include "dudur/machine/bonus_rotation.h"
 #include "memory_sim.h"
+#include "platform/core/data_file.h"
 #include "profile/saved_keys.h"
 #include "race_sim.h"
 #include "sessions.h"
@@ -34,6 +35,7 @@ constexpr const char* kUsage =
     "       zorvella-sim --game wheel [--setup FILE] [--visits N] [--seed S] [--turn free|paid] [--json]\n"
     "       zorvella-sim --game race [--races N] [--horse 0-5] [--seed S] [--race-file FILE] [--json]\n"
     "       zorvella-sim --game dice [--throws N] [--seed S] [--json]\n"
+    "       zorvella-sim --game doubleup [--visits N] [--seed S] [--max-wins K] [--json]\n"
     "       zorvella-sim --sessions N [--spins-per-session K] [--seconds-per-spin S]\n"
     "                    [--other-game-pay F] [--seed S] [--threads T] [--lines L] [--bet-step B]\n"
     "                    [--more-bonus] [--json]\n";
@@ -393,7 +395,8 @@ int main(int argc, char** argv) {
         });
     if (game == "race") return race::sim::raceMain(argc, argv, ZORVELLA_SOURCE_ASSETS);
     if (game == "dice") return sim::runDiceSim(argc, argv);
-    if (!game.empty()) badOption("--game: expected memory, wheel, race or dice, got '" + game + "'");
+    if (game == "doubleup") return cards::sim::doubleUpMain(argc, argv);
+    if (!game.empty()) badOption("--game: expected memory, wheel, race, dice or doubleup, got '" + game + "'");
     const CommandLine cl = parse(argc, argv);
     const std::string path = findMachine(cl, argv[0]);
     std::string error;

@@ -571,6 +571,43 @@ Sound machineMusic() {
     return loop("machine_music", std::move(out));
 }
 
+// --- the double-up table ---
+
+// A card slides off the deck: a short brushed swish that rises.
+Sound cardDeal() {
+    Buffer out = silence(0.22);
+    Noise noise(0xcad1);
+    Biquad band = Biquad::bandpass(1800.0, 1.2);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double swell = std::sin(kPi * std::min(1.0, t / 0.2));
+        out[i] = band.step(noise.bipolar()) * swell * swell;
+    }
+    mixAt(out, tick(noise, 3200.0, 0.004, 0.3), 0.17, 0.25);
+    return oneShot("card_deal", std::move(out), 0.03);
+}
+
+// A right call: a quick rising arpeggio of bells over a coin ping.
+Sound cardWin() {
+    Buffer out = silence(0.9);
+    Noise noise(0xcad2);
+    const double notes[4] = {84, 88, 91, 96};
+    for (int i = 0; i < 4; ++i) mixAt(out, bell(noteHz(notes[i]), 0.6, 0.25, 2.0, 0.9), 0.07 * i, 0.3);
+    mixAt(out, coin(noise, 2637.0, 0.2), 0.3, 0.35);
+    sparkles(out, noise, 8, 0.3, 0.8, 0.08);
+    return oneShot("card_win", std::move(out), 0.15);
+}
+
+// A wrong call: two falling notes, dull and low.
+Sound cardLose() {
+    Buffer out = silence(1.0);
+    const Adsr env{0.01, 0.15, 0.6, 0.2};
+    mixAt(out, brass(noteHz(55), 0.3, env, 0.5), 0.0, 0.45);
+    mixAt(out, brass(noteHz(50), 0.5, env, 0.4), 0.32, 0.5);
+    mixAt(out, kick(0.3, 0.5), 0.32, 0.3);
+    return oneShot("card_lose", std::move(out), 0.2);
+}
+
 void putLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xffU));
 }
@@ -620,6 +657,9 @@ std::vector<Sound> renderAll() {
     all.push_back(raceStart());
     all.push_back(hooves());
     all.push_back(raceWin());
+    all.push_back(cardDeal());
+    all.push_back(cardWin());
+    all.push_back(cardLose());
     return all;
 }
 

@@ -78,12 +78,22 @@ std::vector<TextRun> parseRichText(const std::string& source, Color base) {
 
 }  // namespace
 
-glm::vec2 DrawContext::toScreen(const glm::vec3& world) const { return camera.toScreen(world, display); }
+DrawContext::DrawContext(Canvas& c, const Camera& eye, const Display& d, std::string root)
+    : canvas(c),
+      camera(eye),
+      display(d),
+      artRoot(std::move(root)),
+      worldToView(eye.worldToView()),
+      viewToClip(eye.viewToClip(d)),
+      viewport(eye.viewport(d)) {}
 
-float DrawContext::pixelsPerUnit() const {
-    const PixelRect vp = camera.viewport(display);
-    return static_cast<float>(vp.h) / (2.0f * camera.halfHeight);
+glm::vec2 DrawContext::clipToScreen(const glm::vec4& clip) const { return platform::clipToScreen(clip, viewport); }
+
+glm::vec2 DrawContext::toScreen(const glm::vec3& world) const {
+    return clipToScreen(viewToClip * (worldToView * glm::vec4(world, 1.0f)));
 }
+
+float DrawContext::pixelsPerUnit() const { return static_cast<float>(viewport.h) / (2.0f * camera.halfHeight); }
 
 // [SECTION] sprites
 
@@ -312,8 +322,8 @@ PixelRect Camera::viewport(const Display& display) const {
 }
 
 glm::mat4 Camera::worldToView() const {
-    const glm::mat4 world = glm::translate(glm::mat4(1.0f), node().position()) * glm::mat4_cast(node().rotation());
-    return glm::inverse(world);
+    // The inverse of the camera's placement: undo its position, then its turn.
+    return glm::mat4_cast(glm::conjugate(node().rotation())) * glm::translate(glm::mat4(1.0f), -node().position());
 }
 
 glm::mat4 Camera::viewToClip(const Display& display) const {
@@ -323,15 +333,14 @@ glm::mat4 Camera::viewToClip(const Display& display) const {
     return glm::perspectiveLH_NO(glm::radians(fieldOfViewDegrees), a, nearPlane, farPlane);
 }
 
-glm::vec2 Camera::clipToScreen(const glm::vec4& clip, const Display& display) const {
-    const PixelRect vp = viewport(display);
+glm::vec2 clipToScreen(const glm::vec4& clip, const PixelRect& vp) {
     const float w = std::max(1e-6f, clip.w);
     return {static_cast<float>(vp.x) + (clip.x / w + 1.0f) * 0.5f * static_cast<float>(vp.w),
             static_cast<float>(vp.y) + (1.0f - clip.y / w) * 0.5f * static_cast<float>(vp.h)};
 }
 
 glm::vec2 Camera::toScreen(const glm::vec3& world, const Display& display) const {
-    return clipToScreen(viewToClip(display) * worldToView() * glm::vec4(world, 1.0f), display);
+    return clipToScreen(viewToClip(display) * worldToView() * glm::vec4(world, 1.0f), viewport(display));
 }
 
 Ray Camera::rayThrough(glm::vec2 screen, const Display& display) const {

@@ -25,12 +25,17 @@ struct Sprite {
 
 class Camera;
 
-// What a renderer needs to draw itself through one camera.
+// What a renderer needs to draw itself through one camera, with the camera's matrices and
+// viewport worked out once.
 struct DrawContext {
+    DrawContext(Canvas& canvas, const Camera& camera, const Display& display, std::string artRoot);
     Canvas& canvas;
     const Camera& camera;
     const Display& display;
     std::string artRoot;
+    glm::mat4 worldToView, viewToClip;
+    PixelRect viewport;
+    glm::vec2 clipToScreen(const glm::vec4& clip) const;
     glm::vec2 toScreen(const glm::vec3& world) const;
     float pixelsPerUnit() const;
     std::string artPath(const std::string& art) const { return artRoot + "/" + art; }
@@ -165,6 +170,9 @@ private:
     float time_ = 0;
 };
 
+// Clip space (x, y in -1..1 across the viewport, y up) to output pixels in the viewport.
+glm::vec2 clipToScreen(const glm::vec4& clip, const PixelRect& viewport);
+
 // Looks along its object's +z, y up, turned with its object. Orthographic size is half the
 // visible height in world units; a perspective camera sees fieldOfViewDegrees from bottom to
 // top. A fixed aspect keeps the view's shape and letterboxes it inside the reference screen.
@@ -188,7 +196,6 @@ public:
     glm::mat4 worldToView() const;
     // View to clip space (x, y in -1..1 across the viewport, y up; w the distance for perspective).
     glm::mat4 viewToClip(const Display& display) const;
-    glm::vec2 clipToScreen(const glm::vec4& clip, const Display& display) const;
     glm::vec2 toScreen(const glm::vec3& world, const Display& display) const;
     Ray rayThrough(glm::vec2 screen, const Display& display) const;
 };

@@ -67,6 +67,24 @@ struct Triangle {
     Vertex corners[3];
 };
 
+// Whether the mesh's box lies wholly beyond one side of the view (or wholly behind a perspective
+// camera), so that none of it can show.
+bool outsideView(const Mesh& mesh, const glm::mat4& toView, const DrawContext& context) {
+    const Bounds box = mesh.bounds();
+    int beyond[5] = {0, 0, 0, 0, 0};  // left, right, below, above, behind
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 sign{corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f};
+        const glm::vec4 view = toView * glm::vec4(box.center + sign * box.extents, 1.0f);
+        const glm::vec4 clip = context.viewToClip * view;
+        beyond[0] += clip.x < -clip.w ? 1 : 0;
+        beyond[1] += clip.x > clip.w ? 1 : 0;
+        beyond[2] += clip.y < -clip.w ? 1 : 0;
+        beyond[3] += clip.y > clip.w ? 1 : 0;
+        beyond[4] += !context.camera.orthographic && view.z < context.camera.nearPlane ? 1 : 0;
+    }
+    return std::any_of(std::begin(beyond), std::end(beyond), [](int n) { return n == 8; });
+}
+
 // The visible triangles of one mesh, projected to the screen.
 void project(const MeshView& view, DrawContext& context, std::vector<Triangle>& out) {
     const Mesh& mesh = view.mesh;
@@ -78,16 +96,15 @@ void project(const MeshView& view, DrawContext& context, std::vector<Triangle>& 
         return;
     }
     const Camera& camera = context.camera;
-    const glm::mat4 toView = camera.worldToView() * view.node().localToWorld();
-    const glm::mat4 toClip = camera.viewToClip(context.display);
-    std::vector<glm::vec4> clip(mesh.vertices.size());
+    const glm::mat4 toView = context.worldToView * view.node().localToWorld();
+    if (outsideView(mesh, toView, context)) return;
+    const glm::mat4& toClip = context.viewToClip;
     std::vector<glm::vec2> screen(mesh.vertices.size());
     std::vector<float> depth(mesh.vertices.size());
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         const glm::vec4 v = toView * glm::vec4(mesh.vertices[i], 1.0f);
         depth[i] = v.z;
-        clip[i] = toClip * v;
-        screen[i] = camera.clipToScreen(clip[i], context.display);
+        screen[i] = context.clipToScreen(toClip * v);
     }
     const bool behindPossible = !camera.orthographic;
     const std::size_t before = out.size();
@@ -140,7 +157,7 @@ void drawMeshes(std::span<MeshView* const> views, DrawContext& context) {
     std::vector<std::size_t> places(views.size());
     for (std::size_t i = 0; i < views.size(); ++i) places[i] = i;
     if (context.camera.depthSort) {
-        const glm::mat4 toView = context.camera.worldToView();
+        const glm::mat4& toView = context.worldToView;
         std::vector<float> depth(views.size());
         for (std::size_t i = 0; i < views.size(); ++i)
             depth[i] = (toView * glm::vec4(views[i]->node().position(), 1.0f)).z;

@@ -300,6 +300,7 @@ struct SdlCanvas::State {
     std::map<std::pair<bool, int>, TTF_Font*> fonts;
 
     std::vector<SDL_Vertex> scratch;
+    bool software = false;  // SDL's software renderer
     std::unordered_set<std::string> warned;  // messages already logged once
 
     void warnOnce(const std::string& message) {
@@ -418,6 +419,9 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, const std::string& fontsList, const
         log::warning("canvas: no renderer; nothing will be drawn");
     else
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    state_->software = renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 &&
+                       (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlCanvas::~SdlCanvas() {
@@ -551,6 +555,15 @@ void SdlCanvas::drawTriangles(Texture texture, std::span<const Vertex> vertices,
         const int usable = vertexCount - vertexCount % 3;
         if (usable != vertexCount)
             s.warnOnce("draw: vertex count is not a multiple of 3; the rest is ignored");
+        if (usable > 0 && s.software && sdlTexture != nullptr && usable > 6) {
+            // SDL's software renderer copies a textured pair of triangles that makes an upright
+            // rectangle as a whole-pixel blit, which leaves cracks between such rectangles that
+            // share an edge (a mesh's quads). One corner a shade apart keeps them triangles.
+            for (int i = 0; i < usable; i += 3) {
+                Uint8& red = s.scratch[static_cast<std::size_t>(i)].color.r;
+                red = red > 0 ? static_cast<Uint8>(red - 1) : Uint8{1};
+            }
+        }
         if (usable > 0) SDL_RenderGeometry(s.renderer, sdlTexture, s.scratch.data(), usable, nullptr, 0);
         return;
     }
