@@ -191,7 +191,7 @@ Color Card::GetSymbolColor(const std::string& symbol) {
 Card::CardMesh Card::BuildMesh(const CardDef& definition) {
     CardMesh mesh;
     if (!validDefinition(&definition)) {
-        platform::log::line("The card definition is not valid.");
+        platform::log::warning("The card definition is not valid.");
         return mesh;
     }
     CardStock& stock = *definition.Stock;
@@ -199,7 +199,7 @@ Card::CardMesh Card::BuildMesh(const CardDef& definition) {
     stock.Validate();
     const CardShape* paper = atlas.FindById(stock.Paper);
     if (paper == nullptr) {
-        platform::log::line("Paper does not exist in atlas = " + atlas.node().name + "::" + stock.Paper);
+        platform::log::warning("Paper does not exist in atlas = " + atlas.node().name + "::" + stock.Paper);
         return mesh;
     }
     Builder build(definition, mesh);
@@ -230,11 +230,11 @@ Card::CardMesh Card::BuildMesh(const CardDef& definition) {
 
     const CardShape* symbol = atlas.FindById(definition.Symbol);
     if (symbol == nullptr && !definition.Symbol.empty())
-        platform::log::line(formatted("Symbol shape '{0}' is not defined in atlas.", definition.Symbol));
+        platform::log::warning(formatted("Symbol shape '{0}' is not defined in atlas.", definition.Symbol));
     const CardShape* picture = atlas.FindById(definition.Image);
     // A court card names its picture; one the atlas lacks is a fault of the scene's data.
     if (picture == nullptr && !definition.Image.empty())
-        platform::log::line(formatted("Image shape '{0}' is not defined in atlas.", definition.Image));
+        platform::log::warning(formatted("Image shape '{0}' is not defined in atlas.", definition.Image));
 
     // The centre: a picture, or the pips.
     if (picture != nullptr && definition.FullImage) {
@@ -247,7 +247,7 @@ Card::CardMesh Card::BuildMesh(const CardDef& definition) {
                          true, true);
     } else if (definition.Pattern != 0 && symbol != nullptr) {
         if (definition.Pattern < 1 || definition.Pattern >= 11) {
-            platform::log::line(
+            platform::log::warning(
                 formatted("Pattern value '{0}' is not valid.", std::to_string(definition.Pattern)));
         } else {
             SubMesh& m = *build.GetMesh(symbol);
@@ -271,7 +271,7 @@ Card::CardMesh Card::BuildMesh(const CardDef& definition) {
         Builder::Square(m, *text, {cornerX, y, kPrint}, {kTextSize, kTextSize}, ink);
         Builder::Square(m, *text, {-cornerX, -y, kPrint}, {kTextSize, kTextSize}, ink);
     } else if (!definition.Text.empty()) {
-        platform::log::line(formatted("Text shape '{0}' is not defined in atlas.", definition.Text));
+        platform::log::warning(formatted("Text shape '{0}' is not defined in atlas.", definition.Text));
     }
     if (symbol != nullptr) {
         SubMesh& m = *build.GetMesh(symbol);
@@ -317,7 +317,7 @@ platform::Mesh Card::Assemble(const CardMesh& cardMesh) {
 
 void Card::Rebuild() {
     if (!IsValid()) {
-        platform::log::line("The card definition is not valid.");
+        platform::log::warning("The card definition is not valid.");
         return;
     }
     CardMesh built = BuildMesh(*Definition);

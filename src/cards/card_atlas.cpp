@@ -20,7 +20,7 @@ void CardStock::Validate() {
     // Raised as the card needs, but said: a size this small is a mistake in the scene's data.
     for (auto [side, name] : {std::pair{&Size.x, "Size.x"}, std::pair{&Size.y, "Size.y"}}) {
         if (*side < MinSize) {
-            platform::log::line(std::string("CardStock: ") + name + " " + platform::generalNumber(*side) +
+            platform::log::warning(std::string("CardStock: ") + name + " " + platform::generalNumber(*side) +
                                 " is below the smallest card side; raised to 0.01");
             *side = MinSize;
         }
@@ -29,10 +29,10 @@ void CardStock::Validate() {
     if (CornerSize > largest) CornerSize = largest;
     if (CornerSize < std::max(Size.x, Size.y) * 0.01f) Smooth = 0;
     if (Paper.empty()) {
-        platform::log::line("Paper must be set to a valid shape from your atlas.");
+        platform::log::warning("Paper must be set to a valid shape from your atlas.");
         return;
     }
-    if (TwoSided && Back.empty()) platform::log::line("Back must be set to a valid shape from your atlas.");
+    if (TwoSided && Back.empty()) platform::log::warning("Back must be set to a valid shape from your atlas.");
 }
 
 std::optional<std::string> AtlasDesc::Validate(const std::string& artFolder) const {

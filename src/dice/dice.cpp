@@ -100,7 +100,7 @@ std::optional<DiceRequest> parseDice(const std::string& dice) {
     const std::string& first = parts[0];
     const auto [end, error] = std::from_chars(first.data(), first.data() + first.size(), count);
     if (error != std::errc() || end != first.data() + first.size()) {
-        platform::log::line("Dice: the count in \"" + dice + "\" is not a whole number; nothing is thrown");
+        platform::log::warning("Dice: the count in \"" + dice + "\" is not a whole number; nothing is thrown");
         return std::nullopt;
     }
     if (count < 1) return std::nullopt;
@@ -110,7 +110,7 @@ std::optional<DiceRequest> parseDice(const std::string& dice) {
 void Dice::Roll(const std::string& dice, const std::string& mat, glm::vec3 spawnPoint, glm::vec3 force) {
     rolling = true;
     if (current_ == nullptr) {
-        platform::log::line("Dice: no dice table in this scene; \"" + dice + "\" is not thrown");
+        platform::log::warning("Dice: no dice table in this scene; \"" + dice + "\" is not thrown");
         return;
     }
     const std::optional<DiceRequest> request = parseDice(dice);
@@ -138,7 +138,7 @@ platform::Node* Dice::spawnTemplate(const std::string& name, glm::vec3 position,
                                     glm::vec3 scale, const std::string& mat) {
     const DieTemplate* found = dieTemplate("Prefabs/" + name);
     if (found == nullptr || current_ == nullptr || current_->bodies == nullptr) {
-        platform::log::line("Prefab " + name + " not found!");
+        platform::log::warning("Prefab " + name + " not found!");
         return nullptr;
     }
     platform::Node& copy = current_->world().createFrom(found->build);
@@ -149,7 +149,7 @@ platform::Node* Dice::spawnTemplate(const std::string& name, glm::vec3 position,
             if (std::shared_ptr<platform::Material> dieLook = material(mat))
                 view->materials = {std::move(dieLook)};
             else
-                platform::log::line("Dice: no material " + mat + "; the " + name + " keeps its own");
+                platform::log::warning("Dice: no material " + mat + "; the " + name + " keeps its own");
         }
     copy.localPosition = position;
     copy.localRotation = glm::quat(glm::radians(rotation));
@@ -227,7 +227,7 @@ bool Dice::IsRolling() {
         const bool fallen = die->dieObject->position().y < kLowestHeight;
         if (die->rollingFor <= kMostRollingSeconds && !fallen) return false;
         live->stopWhereItIs();
-        platform::log::line(std::string("Dice: a ") + die->name +
+        platform::log::warning(std::string("Dice: a ") + die->name +
                             (fallen ? " fell off the table" : " would not rest") +
                             "; it is stopped and shows its uppermost face, " + std::to_string(live->value));
         return true;

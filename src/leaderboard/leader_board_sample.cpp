@@ -52,7 +52,7 @@ void LeaderBoardSample::started() {
     if (platform::Node* client = world().find("LeaderboardClient"))
         dl = client->get<platform::LeaderboardClient>();
     if (dl == nullptr) {
-        platform::log::line("LeaderBoardSample: the scene has no leaderboard client");
+        platform::log::warning("LeaderBoardSample: the scene has no leaderboard client");
         return;
     }
     gs = gameState::enterscore;
@@ -60,7 +60,7 @@ void LeaderBoardSample::started() {
     if (store.hasKey(kPlayerNameKey)) {
         playerName = store.getString(kPlayerNameKey);
         if (playerName.empty())
-            platform::log::line("LeaderBoardSample: the stored player name is empty; asking again");
+            platform::log::warning("LeaderBoardSample: the stored player name is empty; asking again");
     }
     if (!playerName.empty()) {
         gs = gameState::leaderboard;
@@ -134,8 +134,8 @@ void LeaderBoardSample::saveScore() {
     if (playerName.empty()) return;
     if (!isButtonSave) dl->lookUp(playerName);
     isButtonSave = true;
-    if (dl->publicCode().empty()) platform::log::line("You forgot to set the publicCode variable");
-    if (dl->privateCode().empty()) platform::log::line("You forgot to set the privateCode variable");
+    if (dl->publicCode().empty()) platform::log::warning("You forgot to set the publicCode variable");
+    if (dl->privateCode().empty()) platform::log::warning("You forgot to set the privateCode variable");
     exist = false;
 }
 

@@ -148,7 +148,7 @@ void buildResult(Kit& kit, Node& uiRoot, MemoryScoreInfo& info) {
 }
 
 void buildRefused(World& world, const std::string& error) {
-    platform::log::line(
+    platform::log::warning(
         "MemoryGame: the board is refused, so the game goes back to the machine with nothing won: " + error);
     buildCamera(world);
     world.create("Return").add<ReturnAtStart>();

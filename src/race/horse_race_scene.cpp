@@ -317,7 +317,7 @@ void buildHorseRaceGame(World& world) {
     std::string error;
     const auto data = loadRaceData(world.services().assets->path(kDataFile), error);
     if (!data) {
-        platform::log::line("HorseRaceGame: the race cannot be run: " + error + "; back to the machine");
+        platform::log::warning("HorseRaceGame: the race cannot be run: " + error + "; back to the machine");
         buildCamera(world);
         world.create("Refused Race").add<RefusedRace>();
         return;

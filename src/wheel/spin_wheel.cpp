@@ -188,7 +188,7 @@ platform::Routine SpinWheel::SpinTheWheel(float time, float maxAngle) {
 void SpinWheel::RewardPlayer() {
     // The wheel came to rest on the drawn slice; contacts that say otherwise are not paid.
     if (_selectReward != targetSlice) {
-        platform::log::line("SpinWheel: the pointer's contacts chose slice " + std::to_string(_selectReward) +
+        platform::log::warning("SpinWheel: the pointer's contacts chose slice " + std::to_string(_selectReward) +
                             " but the wheel rests on slice " + std::to_string(targetSlice) +
                             "; paying slice " + std::to_string(targetSlice));
         SelectedReward(targetSlice);

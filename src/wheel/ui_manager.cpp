@@ -33,7 +33,7 @@ std::vector<platform::Sprite> skinFolder(const platform::Assets& assets, const s
          it.increment(ec))
         if (it->path().extension() == ".svg") files.push_back(folder + "/" + it->path().filename().string());
     std::sort(files.begin(), files.end());
-    if (files.empty()) platform::log::line("UIManager: no skins in " + assets.artRoot() + "/" + folder);
+    if (files.empty()) platform::log::warning("UIManager: no skins in " + assets.artRoot() + "/" + folder);
     std::vector<platform::Sprite> skins;
     for (const std::string& file : files) skins.push_back(platform::Sprite{file, {1, 1}});
     return skins;
@@ -54,7 +54,7 @@ void UIManager::created() {
     // A damaged counter must neither go below zero nor overflow when a prize is added.
     if (stored < 0 || stored > kMostCoins) {
         const int repaired = stored < 0 ? 0 : kMostCoins;
-        platform::log::line("UIManager: " + std::string(COINS_COUNT) + " holds " + std::to_string(stored) +
+        platform::log::warning("UIManager: " + std::string(COINS_COUNT) + " holds " + std::to_string(stored) +
                             ", which no play makes; the counter starts at " + std::to_string(repaired));
         stored = repaired;
     }
@@ -182,13 +182,13 @@ void SpinTurnTimer::becameActive() {
     if (const auto parsed = profile::decodeTime(text)) {
         timeStamp = *parsed;
     } else {
-        platform::log::line("SpinTurnTimer: " + std::string(TIMER_KEY) + " holds \"" + text +
+        platform::log::warning("SpinTurnTimer: " + std::string(TIMER_KEY) + " holds \"" + text +
                             "\", which is no date; the free spin is due now");
         timeStamp = now - nextFreeTurn;
     }
     // A clock set back must not make the wait longer than one full turn.
     if (timeStamp > now) {
-        platform::log::line(
+        platform::log::warning(
             "SpinTurnTimer: the last free spin lies in the future (the clock went back); "
             "counting from now");
         timeStamp = now;

@@ -48,7 +48,7 @@ EasingCurve loadCurve(const platform::Assets& assets) {
     std::optional<EasingCurve> curve;
     if (platform::readTextFile(path, text, error)) curve = parseSpinCurve(text, path, error);
     if (curve) return *curve;
-    platform::log::line("SpinWheel: spin curve refused, the wheel eases out on its own curve: " + error);
+    platform::log::warning("SpinWheel: spin curve refused, the wheel eases out on its own curve: " + error);
     return EasingCurve::easeOut();
 }
 
@@ -178,7 +178,7 @@ void buildWheelScene(World& world) {
     const SpinWheelSetup::Loaded& loaded = SpinWheelSetup::Instance(*services.assets);
     buildCamera(world);
     if (!loaded.usable()) {
-        platform::log::line(
+        platform::log::warning(
             "SpinWheel: the wheel is not set up, back to the machine with nothing credited: " + loaded.error);
         world.create("RefusedWheel").add<RefusedWheel>();
         return;

@@ -185,7 +185,7 @@ private:
         explicit Session(RedisBoard& board) : board_(board) {
             std::string error;
             context_ = board.take(error);
-            if (!context_) platform::log::line("leaderboard: " + error);
+            if (!context_) platform::log::warning("leaderboard: " + error);
         }
         ~Session() {
             if (context_ && context_->err == 0 && pending_ == 0) board_.giveBack(std::move(context_));
@@ -230,7 +230,7 @@ private:
         template <class T>
         std::optional<T> failed(const char* what) {
             const std::string why = context_->err != 0 ? context_->errstr : "unexpected answer";
-            platform::log::line(std::string("leaderboard: cannot ") + what + " on redis at " +
+            platform::log::warning(std::string("leaderboard: cannot ") + what + " on redis at " +
                                 board_.where() + ": " + why);
             // Whatever is left of this connection's answers is not to be read by the next request.
             pending_ = 1;

@@ -92,7 +92,7 @@ public:
 
     template <class T>
     std::optional<T> failed(const char* what) const {
-        platform::log::line(std::string("leaderboard: cannot ") + what + ": " + sqlite3_errmsg(db()));
+        platform::log::warning(std::string("leaderboard: cannot ") + what + ": " + sqlite3_errmsg(db()));
         return std::nullopt;
     }
     bool runs(Statement& statement, const char* what) const {
@@ -269,7 +269,7 @@ private:
             lock.unlock();
             if (sqlite3_wal_checkpoint_v2(checkpoints_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
                                           nullptr) != SQLITE_OK)
-                platform::log::line(std::string("leaderboard: checkpoint failed: ") +
+                platform::log::warning(std::string("leaderboard: checkpoint failed: ") +
                                     sqlite3_errmsg(checkpoints_.db));
             lock.lock();
         }

@@ -20,7 +20,7 @@ std::unique_ptr<btCollisionShape> makeShape(const BodyShape& shape) {
         return hull;
     }
     if (shape.kind == BodyShape::Kind::convex)
-        log::line("RigidWorld: a convex collider needs at least 4 points, got " +
+        log::warning("RigidWorld: a convex collider needs at least 4 points, got " +
                   std::to_string(shape.points.size()) + "; a unit box stands in");
     const glm::vec3 half = shape.kind == BodyShape::Kind::box ? shape.halfExtents : glm::vec3(0.5f);
     return std::make_unique<btBoxShape>(bt(half));

@@ -91,7 +91,7 @@ private:
     };
 
     bool known(BodyId body) const { return body < bodies_.size(); }
-    static void refuse(const char* why) { log::line(std::string("ContactSpace: shape not added: ") + why); }
+    static void refuse(const char* why) { log::warning(std::string("ContactSpace: shape not added: ") + why); }
 
     void attach(BodyId body, const b2Shape& shape, bool area, std::uint32_t tag) {
         b2FixtureDef def;

@@ -91,7 +91,7 @@ void project(const MeshView& view, DrawContext& context, std::vector<Triangle>& 
     if (view.materials.empty() || mesh.vertices.empty()) return;
     if (const std::string why = mesh.problem(); !why.empty()) {
         static bool told = false;  // once a run: a bad mesh stays bad every frame
-        if (!told) log::line("mesh of " + view.node().name + " not drawn: " + why);
+        if (!told) log::warning("mesh of " + view.node().name + " not drawn: " + why);
         told = true;
         return;
     }
