@@ -1,7 +1,7 @@
 #pragma once
 // Small behaviours that scenes attach to their objects for effects and housekeeping: blinking
-// and colour-cycling lights, random looks, self-destroying objects, a draw-order fix, click
-// sounds and outlined text. None knows the game's rules; each acts on its own object (and,
+// and colour-cycling lights, random looks, pickups, self-destroying objects, a draw-order fix,
+// click sounds and outlined text. None knows the game's rules; each acts on its own object (and,
 // where said, its children).
 #include <array>
 #include <string>
@@ -44,6 +44,14 @@ public:
     std::vector<std::string> textures;  // art paths
     std::vector<platform::Color> colors;
     void started() override;
+};
+
+// Makes the object's collider a trigger and destroys the object once a character walks into
+// it; anything else passes through unnoticed.
+class Pickup : public platform::Behaviour {
+public:
+    void started() override;
+    void enteredBy(platform::Node& other) override;
 };
 
 // Destroys the object delay seconds after the scene starts.

@@ -1,5 +1,6 @@
 // The small scene behaviours in a headless world: lights on their timings and colours, random
-// looks, objects that go on time or when their effect is over, click sounds and outlines.
+// looks, pickups taken by characters only, objects that go on time or when their effect is over, click sounds
+// and outlines.
 #include "behaviours/behaviours.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "platform/core/assets.h"
 #include "platform/core/services.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_space.h"
 #include "platform/run/engine.h"
 #include "platform/ui/button.h"
 #include "support/temp_dir.h"
@@ -20,6 +22,7 @@ using namespace behaviours;
 using platform::Color;
 using platform::Light;
 using platform::Node;
+using platform::PhysicsSpace;
 
 namespace {
 
@@ -166,6 +169,101 @@ TEST(SelfDestroyingObjects, GoOnTheirTimeOrWhenTheirParticlesAreOver) {
     stage.runTo(2.05);
     EXPECT_EQ(stage.find("Plain"), nullptr);
     EXPECT_EQ(stage.find("Gone Child"), nullptr) << "children go with their object";
+}
+
+namespace {
+
+// Counts the entries its object's trigger hears of, in a count that outlives the object.
+struct Visits : platform::Behaviour {
+    explicit Visits(int& counter) : count(counter) {}
+    int& count;
+    void enteredBy(Node&) override { ++count; }
+};
+
+// Walks its character, or slides its object, this far each frame.
+struct Walker : platform::Behaviour {
+    explicit Walker(glm::vec3 step) : stride(step) {}
+    glm::vec3 stride;
+    void perFrame() override {
+        if (auto* character = node().get<platform::CharacterController>())
+            character->move(stride);
+        else
+            node().localPosition += stride;
+    }
+};
+
+Node& coin(platform::World& world, PhysicsSpace& space, int& visits) {
+    Node& coin = world.create("Coin");
+    coin.add<platform::Collider>(space, platform::BodyShape::box({0.5f, 0.5f, 0.5f}));
+    coin.add<Pickup>();
+    coin.add<Visits>(visits);
+    return coin;
+}
+
+Node& character(platform::World& world, PhysicsSpace& space, const std::string& name, glm::vec3 at,
+                glm::vec3 step) {
+    Node& walker = world.create(name);
+    walker.localPosition = at;
+    walker.add<platform::CharacterController>(space, 0.4f, 1.6f);
+    walker.add<Walker>(step);
+    return walker;
+}
+
+}  // namespace
+
+TEST(Pickup, ACharacterTakesItInTheFrameItWalksInWhileOtherCollidersPassThrough) {
+    enum class Visitor { character, slidingCollider, fallingBody };
+    const struct {
+        const char* name;
+        Visitor visitor;
+        bool taken;
+    } cases[] = {
+        {"a character walking", Visitor::character, true},
+        {"a collider moved by its object", Visitor::slidingCollider, false},
+        {"a falling body", Visitor::fallingBody, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int visits = 0;
+        Stage stage([&](platform::World& world) {
+            auto& space = world.create("Physics").add<PhysicsSpace>();
+            coin(world, space, visits);
+            if (c.visitor == Visitor::character) {
+                character(world, space, "Visitor", {-3, 0, 0}, {0.1f, 0, 0});
+                return;
+            }
+            Node& visitor = world.create("Visitor");
+            auto& collider =
+                visitor.add<platform::Collider>(space, platform::BodyShape::box({0.3f, 0.3f, 0.3f}));
+            if (c.visitor == Visitor::slidingCollider) {
+                visitor.localPosition = {-3, 0, 0};
+                visitor.add<Walker>(glm::vec3(0.1f, 0, 0));
+            } else {
+                visitor.localPosition = {0, 3, 0};
+                collider.mass = 1;
+            }
+        });
+        for (int frame = 0; frame < 120 && visits == 0; ++frame) stage.engine->step();
+        EXPECT_EQ(visits, 1) << "it came in";
+        EXPECT_EQ(stage.find("Coin") == nullptr, c.taken) << "by the end of the frame it came in";
+        stage.runTo(2.0);
+        EXPECT_GT(glm::length(stage.find("Visitor")->position()), 2.0f) << "through, not held back";
+    }
+}
+
+TEST(Pickup, TwoCharactersArrivingInOneFrameTakeItOnce) {
+    int visits = 0;
+    Stage stage([&](platform::World& world) {
+        auto& space = world.create("Physics").add<PhysicsSpace>();
+        coin(world, space, visits);
+        character(world, space, "From the left", {-3, 0, 0}, {0.1f, 0, 0});
+        character(world, space, "From the right", {3, 0, 0}, {-0.1f, 0, 0});
+    });
+    const std::size_t before = stage.engine->world().liveCount();
+    for (int frame = 0; frame < 120 && visits == 0; ++frame) stage.engine->step();
+    EXPECT_EQ(visits, 1) << "the second entry, in the same step, goes to a pickup already taken";
+    EXPECT_EQ(stage.find("Coin"), nullptr);
+    EXPECT_EQ(stage.engine->world().liveCount(), before - 1) << "the pickup alone";
 }
 
 TEST(SmallFixes, AnimExitHidesOnItsEventAndChangeSortingOrderDrawsAt16) {

@@ -1,7 +1,8 @@
 #pragma once
 // Game logic attached to a scene object. The world calls created / started / fixedStep /
-// perFrame / afterFrame / gui / paused / resumed / quitting; operations the game calls by name
-// (button functions, messages, delayed calls) go through a small table per behaviour.
+// perFrame / afterFrame / gui / paused / resumed / quitting, a physics space enteredBy;
+// operations the game calls by name (button functions, messages, delayed calls) go through a
+// small table per behaviour.
 #include <functional>
 #include <map>
 #include <string>
@@ -26,6 +27,8 @@ public:
     virtual void perFrame() {}
     virtual void afterFrame() {}
     virtual void gui() {}
+    // Another object's collider came into this object's trigger (platform/physics/physics_space.h).
+    virtual void enteredBy(Node& /*other*/) {}
     virtual void paused() {}
     virtual void resumed() {}
     virtual void quitting() {}

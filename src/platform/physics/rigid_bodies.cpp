@@ -2,31 +2,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "platform/core/log.h"
+#include "platform/physics/bullet_shapes.h"
 
 namespace platform {
-namespace {
-
-btVector3 bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-glm::vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-glm::quat quat(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
-
-std::unique_ptr<btCollisionShape> makeShape(const BodyShape& shape) {
-    if (shape.kind == BodyShape::Kind::convex && shape.points.size() >= 4) {
-        auto hull = std::make_unique<btConvexHullShape>();
-        for (const glm::vec3& p : shape.points) hull->addPoint(bt(p), false);
-        hull->recalcLocalAabb();
-        return hull;
-    }
-    if (shape.kind == BodyShape::Kind::convex)
-        log::warning("RigidWorld: a convex collider needs at least 4 points, got " +
-                  std::to_string(shape.points.size()) + "; a unit box stands in");
-    const glm::vec3 half = shape.kind == BodyShape::Kind::box ? shape.halfExtents : glm::vec3(0.5f);
-    return std::make_unique<btBoxShape>(bt(half));
-}
-
-}  // namespace
+using namespace bullet;
 
 struct RigidWorld::Impl {
     btDefaultCollisionConfiguration configuration;

@@ -1,7 +1,7 @@
 #pragma once
-// 3D rigid bodies: solid boxes and convex shapes that fall, collide, bounce and come to rest,
-// pushed by impulses and torques and stepped by a fixed step, so the same inputs give the same
-// motion bit for bit. Bodies are named by handles that notice their removal.
+// 3D rigid bodies: solid boxes, convex shapes and capsules that fall, collide, bounce and come
+// to rest, pushed by impulses and torques and stepped by a fixed step, so the same inputs give
+// the same motion bit for bit. Bodies are named by handles that notice their removal.
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -14,13 +14,15 @@ namespace platform {
 
 // A collider's form in world units (a body's scale is in its size, not applied later).
 struct BodyShape {
-    enum class Kind { box, convex };
+    enum class Kind { box, convex, capsule };
     Kind kind = Kind::box;
-    glm::vec3 halfExtents{0.5f};    // box
-    std::vector<glm::vec3> points;  // convex: the hull of these, around the body's centre
+    glm::vec3 halfExtents{0.5f};         // box
+    std::vector<glm::vec3> points;       // convex: the hull of these, around the body's centre
+    float radius = 0.5f, height = 2.0f;  // capsule: upright, height from end to end
 
     static BodyShape box(glm::vec3 halfExtents) { return {Kind::box, halfExtents, {}}; }
     static BodyShape convex(std::vector<glm::vec3> points) { return {Kind::convex, {}, std::move(points)}; }
+    static BodyShape capsule(float radius, float height) { return {Kind::capsule, {}, {}, radius, height}; }
 };
 
 struct BodySettings {
