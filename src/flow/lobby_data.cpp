@@ -41,12 +41,9 @@ std::optional<LobbyData> parseLobbyData(const std::string& jsonText, const std::
         error = reader.error();
         return std::nullopt;
     };
-    if (!reader.parse(jsonText, document)) return refuse();
-    const DataValue root = document.root();
-    if (!root.isObject()) {
-        reader.fail("(top level)", "expected an object");
-        return refuse();
-    }
+    const auto object = reader.parseObject(jsonText, document);
+    if (!object) return refuse();
+    const DataValue root = *object;
     reader.warnUnknown(
         root, "",
         {"machines", "buttonSize", "lockTexture", "lockSize", "lockOffset", "loadingStart", "loadingSpeed"});

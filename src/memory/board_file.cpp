@@ -27,12 +27,9 @@ std::optional<BoardData> parseBoard(const std::string& jsonText, const std::stri
         error = reader.error();
         return std::nullopt;
     };
-    if (!reader.parse(jsonText, document)) return refuse();
-    const DataValue root = document.root();
-    if (!root.isObject()) {
-        reader.fail("(top level)", "expected an object");
-        return refuse();
-    }
+    const auto object = reader.parseObject(jsonText, document);
+    if (!object) return refuse();
+    const DataValue root = *object;
     reader.warnUnknown(root, "", {"cards", "pictures"});
     const auto cards = reader.require(root, "", "cards");
     if (!cards || !reader.intValue(*cards, "cards", board.cards, kCopies, kCopies * kMostPictures))

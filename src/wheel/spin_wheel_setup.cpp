@@ -42,12 +42,9 @@ std::optional<SpinWheelSetup> parseSpinWheelSetup(const std::string& jsonText, c
         error = reader.error();
         return std::nullopt;
     };
-    if (!reader.parse(jsonText, document)) return refuse();
-    const DataValue root = document.root();
-    if (!root.isObject()) {
-        reader.fail("(top level)", "expected an object");
-        return refuse();
-    }
+    const auto object = reader.parseObject(jsonText, document);
+    if (!object) return refuse();
+    const DataValue root = *object;
     reader.warnUnknown(root, "",
                        {"rewarItem", "theme", "speed", "spinDurationMin", "spinDurationMax", "spinTurnCost",
                         "freeTurn", "paidTurn"});

@@ -144,12 +144,9 @@ std::optional<EasingCurve> parseSpinCurve(const std::string& jsonText, const std
         error = reader.error();
         return std::nullopt;
     };
-    if (!reader.parse(jsonText, document)) return refuse();
-    const platform::DataValue root = document.root();
-    if (!root.isObject()) {
-        reader.fail("(top level)", "expected an object");
-        return refuse();
-    }
+    const auto object = reader.parseObject(jsonText, document);
+    if (!object) return refuse();
+    const platform::DataValue root = *object;
     reader.warnUnknown(root, "", {"spinCurve"});
     const auto read = [](platform::DataReader& r, platform::DataValue entry, const std::string& at,
                          EasingCurve::Key& key) {

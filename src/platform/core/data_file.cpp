@@ -101,6 +101,16 @@ bool DataReader::parse(const std::string& text, DataDocument& out) {
     return false;
 }
 
+std::optional<DataValue> DataReader::parseObject(const std::string& text, DataDocument& out) {
+    if (!parse(text, out)) return std::nullopt;
+    const DataValue root = out.root();
+    if (!root.isObject()) {
+        fail("(top level)", "expected an object");
+        return std::nullopt;
+    }
+    return root;
+}
+
 bool DataReader::fail(const std::string& path, const std::string& what) {
     if (error_.empty()) error_ = file_ + ": " + path + ": " + what;
     return false;

@@ -58,6 +58,8 @@ public:
 
     // Parses without exceptions; a syntax error is refused with its position.
     bool parse(const std::string& text, DataDocument& out);
+    // Parses a file whose top level must be an object, and gives that object.
+    std::optional<DataValue> parseObject(const std::string& text, DataDocument& out);
 
     bool fail(const std::string& path, const std::string& what);
     const std::string& error() const { return error_; }

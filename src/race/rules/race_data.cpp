@@ -52,12 +52,9 @@ std::optional<RaceData> parseRaceData(const std::string& jsonText, const std::st
         error = reader.error();
         return std::nullopt;
     };
-    if (!reader.parse(jsonText, document)) return refused();
-    const DataValue root = document.root();
-    if (!root.isObject()) {
-        reader.fail("(top)", "expected an object");
-        return refused();
-    }
+    const auto object = reader.parseObject(jsonText, document);
+    if (!object) return refused();
+    const DataValue root = *object;
     reader.warnUnknown(
         root, "", {"horses", "startX", "horseRadius", "tiles", "tileWidth", "startLineX", "finishLineX"});
     std::vector<HorseSpec> horses;
