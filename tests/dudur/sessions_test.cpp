@@ -74,6 +74,8 @@ TEST(Sessions, CountEveryWayOfGettingCoinsAndRepeatForASeed) {
     EXPECT_EQ(r.ranOutWithin50, 0u);
     EXPECT_LE(r.ranOutWithin100, r.ranOutWithin500);
     EXPECT_GE(r.gifts, r.ranOutWithin500);
+    // At 9 coins a spin every balance too small for a spin is small enough for the gift.
+    EXPECT_EQ(r.endedBelowStake, 0u);
     EXPECT_EQ(r.freeBonuses, options.sessions * 3);
     // Coins in equal coins out, for every session together; the bonus games' credits are the
     // games' own.
@@ -99,6 +101,24 @@ TEST(Sessions, CountEveryWayOfGettingCoinsAndRepeatForASeed) {
     EXPECT_EQ(again.finalBalances, r.finalBalances);
     EXPECT_EQ(again.bonusTurns, r.bonusTurns);
     for (int g = 1; g <= kBonusGames; ++g) EXPECT_EQ(again.game(g).credited, r.game(g).credited) << g;
+}
+
+// At 27 coins a spin a balance of 10 to 26 pays no spin and earns no gift: such a session is over
+// for a player who keeps the bet.
+TEST(Sessions, CountThePlayersStuckBelowTheStake) {
+    SessionOptions options;
+    options.sessions = 300;
+    options.spinsPerSession = 100;
+    options.betStep = 2;
+    const SessionReport r = mustRun(options);
+    ASSERT_GT(r.endedBelowStake, 0u);
+    std::uint64_t stuck = 0;
+    for (const float b : r.finalBalances) {
+        if (b >= 27) continue;
+        ++stuck;
+        EXPECT_GE(b, kOutOfMoneyBelow);
+    }
+    EXPECT_EQ(stuck, r.endedBelowStake);
 }
 
 // A fresh install's rotation opens the horse race first, then the pick bonus, the wheel, the

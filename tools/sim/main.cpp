@@ -345,6 +345,7 @@ void printSessions(const std::string& path, const sim::SessionReport& r, bool js
         out.set("ran_out_within_50", r.sessionShare(r.ranOutWithin50));
         out.set("ran_out_within_100", r.sessionShare(r.ranOutWithin100));
         out.set("ran_out_within_500", r.sessionShare(r.ranOutWithin500));
+        out.set("ended_below_stake", r.sessionShare(r.endedBelowStake));
         out.set("balance_p10", r.percentile(0.1));
         out.set("balance_median", r.percentile(0.5));
         out.set("balance_p90", r.percentile(0.9));
@@ -387,6 +388,8 @@ void printSessions(const std::string& path, const sim::SessionReport& r, bool js
     std::printf("  %-40s %7.2f%% / %.2f%% / %.2f%%\n", "ran out (needed the gift) within 50/100/500",
                 100 * r.sessionShare(r.ranOutWithin50), 100 * r.sessionShare(r.ranOutWithin100),
                 100 * r.sessionShare(r.ranOutWithin500));
+    std::printf("  %-40s %7.2f%%\n", "ended unable to pay the stake (no gift)",
+                100 * r.sessionShare(r.endedBelowStake));
     std::printf("  %-40s %.0f / %.0f / %.0f\n", "balance after the session: p10/median/p90",
                 r.percentile(0.1), r.percentile(0.5), r.percentile(0.9));
     std::printf("  %-40s %7.2f%% of spins\n", "a win", 100 * r.share(r.wins));
@@ -398,11 +401,11 @@ void printSessions(const std::string& path, const sim::SessionReport& r, bool js
                 static_cast<double>(r.gifts) / sessions, static_cast<double>(r.freeBonuses) / sessions);
     std::printf("  %-40s lines %.2f%% + bonus games %.2f%% + gifts %.2f%% of the stake\n\n", "return",
                 100 * ofStake(r.lineWon), 100 * ofStake(r.bonusWon), 100 * ofStake(r.giftWon));
-    std::printf("  %-12s %16s %14s %14s %12s\n", "bonus game", "a visit", "returned", "credited",
+    std::printf("  %-12s %18s %14s %14s %12s\n", "bonus game", "a visit", "returned", "credited",
                 "of the stake");
     for (int g = 1; g <= kBonusGames; ++g) {
         const sim::GameTally& t = r.game(g);
-        std::printf("  %-12s %16s %14.2f %14.2f %11.2f%%\n", kGameNames[g - 1],
+        std::printf("  %-12s %18s %14.2f %14.2f %11.2f%%\n", kGameNames[g - 1],
                     (oneIn(r.share(t.visits)) + " spins").c_str(), t.meanReturned(), t.meanCredited(),
                     100 * ofStake(t.credited));
     }

@@ -141,6 +141,7 @@ void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
             bonusTurn();
         }
     }
+    out.endedBelowStake += coins < stake ? 1 : 0;
     out.finalBalances.push_back(coins);
 }
 
@@ -164,6 +165,7 @@ void add(SessionReport& into, const SessionReport& part) {
     into.ranOutWithin50 += part.ranOutWithin50;
     into.ranOutWithin100 += part.ranOutWithin100;
     into.ranOutWithin500 += part.ranOutWithin500;
+    into.endedBelowStake += part.endedBelowStake;
     into.finalBalances.insert(into.finalBalances.end(), part.finalBalances.begin(), part.finalBalances.end());
 }
 

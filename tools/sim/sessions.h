@@ -70,6 +70,9 @@ struct SessionReport {
     double lineWon = 0, bonusWon = 0, giftWon = 0, staked = 0;  // bonusWon: every game's credit
     // Sessions that needed the out-of-money gift within 50, 100 and 500 spins.
     std::uint64_t ranOutWithin50 = 0, ranOutWithin100 = 0, ranOutWithin500 = 0;
+    // Sessions that ended with too few coins for a spin and too many for the gift: a player who
+    // keeps the bet can play no more.
+    std::uint64_t endedBelowStake = 0;
     std::vector<float> finalBalances;  // sorted
     double percentile(double p) const;
     double share(std::uint64_t count) const {
