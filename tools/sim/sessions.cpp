@@ -42,8 +42,7 @@ void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
         threadSeed(s.options.seed ^ kSessionStream, static_cast<int>(session % 0x7fffffff)) + session;
     OutcomeSpinner spinner(s.drawer, seed);
     platform::Random pickRandom(seed ^ kPickStream);
-    // The games of their own scenes draw from one stream of their own, as each visit is a scene of
-    // its own with its own draws.
+    // The games of their own scenes draw apart from the spins and the pick boards.
     platform::Random sceneRandom(seed ^ kSceneGameStream);
     std::vector<int> cards, turned;  // the memory game's scratch
     std::vector<float> arrangement = s.machine.pickBonusFactors;
@@ -201,10 +200,6 @@ std::optional<SceneGames> loadSceneGames(const std::function<std::string(const s
     const auto raceData = race::loadRaceData(locate(race::kDataFile), error);
     if (!raceData) return std::nullopt;
     games.race = raceData->setup();
-    if (diceThrows < 1) {
-        error = "--dice-throws: expected at least one throw";
-        return std::nullopt;
-    }
     // One thread: the dice scene keeps its dice in statics.
     for (const auto& [score, throws] : simulateDice(diceThrows, seed ^ kDiceStream).scores)
         games.diceScores.insert(games.diceScores.end(), throws, score);
@@ -231,6 +226,10 @@ std::optional<SessionReport> runSessions(const MachineDefinition& machine, const
         error = "--seconds-per-spin: expected a positive number of seconds";
         return std::nullopt;
     }
+    if (games.diceScores.empty()) {
+        error = "the dice pool holds no throws";
+        return std::nullopt;
+    }
     const MachineDefinition effective = effectiveMachine(machine, spinOptions);
     const PayContext context = payContext(effective, spinOptions);
     const std::vector<Frequency> law = frequencies(effective);
@@ -243,10 +242,6 @@ std::optional<SessionReport> runSessions(const MachineDefinition& machine, const
     report.diceThrows = games.diceScores.size();
     report.betPerLine = context.betPerLine;
     const SessionOptions& resolved = report.options;
-    if (games.diceScores.empty()) {
-        error = "the dice pool holds no throws";
-        return std::nullopt;
-    }
     Shared job{effective,
                games,
                resolved,
