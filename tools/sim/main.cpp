@@ -16,6 +16,7 @@
 #include "dudur/machine/bonus_rotation.h"
 #include "memory_sim.h"
 #include "platform/core/data_file.h"
+#include "platform/core/log.h"
 #include "profile/saved_keys.h"
 #include "race_sim.h"
 #include "sessions.h"
@@ -435,6 +436,9 @@ int main(int argc, char** argv) {
         options.lines = cl.options.lines;
         options.betStep = cl.options.betStep;
         options.moreBonus = cl.options.moreBonus;
+        // As for --game dice: the dice scene's own lines (a sound it cannot load in a build without
+        // the generated sounds) are no concern of a throw counted here.
+        platform::log::setEcho(false);
         const auto games = sim::loadSceneGames(
             [&](const std::string& relative) { return sim_files::findAsset(relative, argv[0]); },
             cl.diceThrows, options.seed, error);
