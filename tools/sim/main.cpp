@@ -16,6 +16,7 @@
 #include "dudur/machine/bonus_rotation.h"
 #include "memory_sim.h"
 #include "platform/core/data_file.h"
+#include "platform/core/log.h"
 #include "profile/saved_keys.h"
 #include "race_sim.h"
 #include "sessions.h"
@@ -37,7 +38,7 @@ constexpr const char* kUsage =
     "       zorvella-sim --game dice [--throws N] [--seed S] [--json]\n"
     "       zorvella-sim --game doubleup [--visits N] [--seed S] [--max-wins K] [--json]\n"
     "       zorvella-sim --sessions N [--spins-per-session K] [--seconds-per-spin S]\n"
-    "                    [--other-game-pay F] [--seed S] [--threads T] [--lines L] [--bet-step B]\n"
+    "                    [--dice-throws D] [--seed S] [--threads T] [--lines L] [--bet-step B]\n"
     "                    [--more-bonus] [--json]\n";
 
 struct CommandLine {
@@ -46,6 +47,7 @@ struct CommandLine {
     std::uint64_t pickVisits = 1'000'000;  // at each bet
     bool json = false;
     std::optional<sim::SessionOptions> sessions;  // whole player sessions instead of the par sheet
+    std::uint64_t diceThrows = 4000;              // the sessions' pool of real dice throws
 };
 
 // The pick bonus at every bet step, simulated through the game's rules and computed exactly.
@@ -136,9 +138,9 @@ CommandLine parse(int argc, char** argv) {
         } else if (arg == "--seconds-per-spin") {
             if (!cl.sessions) cl.sessions.emplace();
             cl.sessions->secondsPerSpin = static_cast<double>(parseCount(arg, next(), 1, 3600));
-        } else if (arg == "--other-game-pay") {
+        } else if (arg == "--dice-throws") {
             if (!cl.sessions) cl.sessions.emplace();
-            cl.sessions->otherGamePay = static_cast<double>(parseCount(arg, next(), 1, 100000));
+            cl.diceThrows = parseCount(arg, next(), 1, 10'000'000ULL);
         } else if (arg == "--boost") {
             const std::string boost = next();
             if (boost == "none")
@@ -322,9 +324,14 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
 
 }  // namespace
 
+// The rotation's games in its order, as the sessions report them.
+constexpr const char* kGameKeys[kBonusGames] = {"pick", "wheel", "memory", "dice", "race"};
+constexpr const char* kGameNames[kBonusGames] = {"pick bonus", "wheel", "memory game", "dice", "horse race"};
+
 void printSessions(const std::string& path, const sim::SessionReport& r, bool json) {
     const auto& o = r.options;
     const double sessions = static_cast<double>(o.sessions);
+    const auto ofStake = [&](double coins) { return r.staked > 0 ? coins / r.staked : 0; };
     if (json) {
         using platform::DataBuilder;
         DataBuilder out = DataBuilder::object();
@@ -335,10 +342,11 @@ void printSessions(const std::string& path, const sim::SessionReport& r, bool js
         out.set("bet_per_line", r.betPerLine);
         out.set("start_balance", r.startBalance);
         out.set("seconds_per_spin", o.secondsPerSpin);
-        out.set("other_game_pay", o.otherGamePay);
+        out.set("dice_throws", r.diceThrows);
         out.set("ran_out_within_50", r.sessionShare(r.ranOutWithin50));
         out.set("ran_out_within_100", r.sessionShare(r.ranOutWithin100));
         out.set("ran_out_within_500", r.sessionShare(r.ranOutWithin500));
+        out.set("ended_below_stake", r.sessionShare(r.endedBelowStake));
         out.set("balance_p10", r.percentile(0.1));
         out.set("balance_median", r.percentile(0.5));
         out.set("balance_p90", r.percentile(0.9));
@@ -348,8 +356,20 @@ void printSessions(const std::string& path, const sim::SessionReport& r, bool js
         out.set("screens_without_paying_symbol", r.share(r.screensWithoutPayingSymbol));
         out.set("gifts_per_session", static_cast<double>(r.gifts) / sessions);
         out.set("free_bonuses_per_session", static_cast<double>(r.freeBonuses) / sessions);
-        out.set("return_lines", r.staked > 0 ? r.lineWon / r.staked : 0);
-        out.set("return_bonuses", r.staked > 0 ? r.bonusWon / r.staked : 0);
+        out.set("return_lines", ofStake(r.lineWon));
+        out.set("return_bonuses", ofStake(r.bonusWon));
+        out.set("return_gifts", ofStake(r.giftWon));
+        DataBuilder games = DataBuilder::object();
+        for (int g = 1; g <= kBonusGames; ++g) {
+            const sim::GameTally& t = r.game(g);
+            games.set(kGameKeys[g - 1], DataBuilder::object()
+                                            .set("visits", t.visits)
+                                            .set("visit_share", r.share(t.visits))
+                                            .set("mean_returned", t.meanReturned())
+                                            .set("mean_credited", t.meanCredited())
+                                            .set("return", ofStake(t.credited)));
+        }
+        out.set("games", games);
         std::puts(out.text(2).c_str());
         return;
     }
@@ -360,30 +380,36 @@ void printSessions(const std::string& path, const sim::SessionReport& r, bool js
         platform::generalNumber(r.startBalance).c_str(), static_cast<unsigned long long>(o.seed), o.lines,
         platform::generalNumber(r.betPerLine).c_str(), o.moreBonus ? ", more bonus" : "");
     std::printf(
-        "  a spin every %s s (a free bonus every %s spins); a visit of another bonus game counted at %s x "
-        "the bet\n\n",
+        "  a spin every %s s (a free bonus every %s spins); a dice visit draws one of %llu real throws\n\n",
         platform::generalNumber(static_cast<float>(o.secondsPerSpin)).c_str(),
         platform::generalNumber(
             static_cast<float>(std::llround(profile::UserData::kFreeBonusPeriod / o.secondsPerSpin)))
             .c_str(),
-        platform::generalNumber(static_cast<float>(o.otherGamePay)).c_str());
+        static_cast<unsigned long long>(r.diceThrows));
     std::printf("  %-40s %7.2f%% / %.2f%% / %.2f%%\n", "ran out (needed the gift) within 50/100/500",
                 100 * r.sessionShare(r.ranOutWithin50), 100 * r.sessionShare(r.ranOutWithin100),
                 100 * r.sessionShare(r.ranOutWithin500));
+    std::printf("  %-40s %7.2f%%\n", "ended unable to pay the stake (no gift)",
+                100 * r.sessionShare(r.endedBelowStake));
     std::printf("  %-40s %.0f / %.0f / %.0f\n", "balance after the session: p10/median/p90",
                 r.percentile(0.1), r.percentile(0.5), r.percentile(0.9));
     std::printf("  %-40s %7.2f%% of spins\n", "a win", 100 * r.share(r.wins));
     std::printf("  %-40s %s spins\n", "a big win", oneIn(r.share(r.bigWins)).c_str());
-    std::printf("  %-40s %s spins (pick bonus %s, other games %s)\n", "a bonus game",
-                oneIn(r.share(r.bonusTurns)).c_str(), oneIn(r.share(r.pickBonuses)).c_str(),
-                oneIn(r.share(r.otherGames)).c_str());
+    std::printf("  %-40s %s spins\n", "a bonus game", oneIn(r.share(r.bonusTurns)).c_str());
     std::printf("  %-40s %7.2f%% of stops\n", "no paying symbol on the screen",
                 100 * r.share(r.screensWithoutPayingSymbol));
     std::printf("  %-40s %.3f gifts, %.3f free bonuses\n", "a session takes",
                 static_cast<double>(r.gifts) / sessions, static_cast<double>(r.freeBonuses) / sessions);
-    std::printf("  %-40s lines %.2f%% + bonus games %.2f%% of the stake\n", "return",
-                r.staked > 0 ? 100 * r.lineWon / r.staked : 0,
-                r.staked > 0 ? 100 * r.bonusWon / r.staked : 0);
+    std::printf("  %-40s lines %.2f%% + bonus games %.2f%% + gifts %.2f%% of the stake\n\n", "return",
+                100 * ofStake(r.lineWon), 100 * ofStake(r.bonusWon), 100 * ofStake(r.giftWon));
+    std::printf("  %-12s %18s %14s %14s %12s\n", "bonus game", "a visit", "returned", "credited",
+                "of the stake");
+    for (int g = 1; g <= kBonusGames; ++g) {
+        const sim::GameTally& t = r.game(g);
+        std::printf("  %-12s %18s %14.2f %14.2f %11.2f%%\n", kGameNames[g - 1],
+                    (oneIn(r.share(t.visits)) + " spins").c_str(), t.meanReturned(), t.meanCredited(),
+                    100 * ofStake(t.credited));
+    }
 }
 
 int main(int argc, char** argv) {
@@ -391,7 +417,7 @@ int main(int argc, char** argv) {
     if (game == "memory") return memory::sim::run(argc, argv);
     if (game == "wheel")
         return wheel::sim::wheelMain(argc, argv, [&](const std::string& given) {
-            return given.empty() ? sim_files::findAsset(fs::path("wheel") / "FortuneWheelSetup.json", argv[0]) : given;
+            return given.empty() ? sim_files::findAsset(wheel::sim::kSetupFile, argv[0]) : given;
         });
     if (game == "race") return race::sim::raceMain(argc, argv, ZORVELLA_SOURCE_ASSETS);
     if (game == "dice") return sim::runDiceSim(argc, argv);
@@ -410,8 +436,18 @@ int main(int argc, char** argv) {
         options.lines = cl.options.lines;
         options.betStep = cl.options.betStep;
         options.moreBonus = cl.options.moreBonus;
+        // As for --game dice: the dice scene's own lines (a sound it cannot load in a build without
+        // the generated sounds) are no concern of a throw counted here.
+        platform::log::setEcho(false);
+        const auto games = sim::loadSceneGames(
+            [&](const std::string& relative) { return sim_files::findAsset(relative, argv[0]); },
+            cl.diceThrows, options.seed, error);
+        if (!games) {
+            std::fprintf(stderr, "zorvella-sim: %s\n", error.c_str());
+            return 1;
+        }
         const float start = static_cast<float>(*profile::key::coins.firstRun);
-        const auto report = sim::runSessions(*machine, options, start, error);
+        const auto report = sim::runSessions(*machine, *games, options, start, error);
         if (!report) badOption(error);
         printSessions(path, *report, cl.json);
         return 0;

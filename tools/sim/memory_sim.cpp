@@ -13,11 +13,15 @@
 namespace memory::sim {
 namespace {
 
-// One visit: the board dealt and shuffled as the scene does, then cards turned until one ends it.
-struct Visit {
-    int prize = 0;
-    int turns = 0;
-};
+double choose(int n, int k) {
+    double c = 1;
+    for (int i = 1; i <= k; ++i) c = c * (n - k + i) / i;
+    return c;
+}
+
+const char* strategyName(Strategy strategy) { return strategy == Strategy::random ? "random" : "in-order"; }
+
+}  // namespace
 
 Visit playVisit(const BoardData& board, Strategy strategy, platform::Random& random, std::vector<int>& cards,
                 std::vector<int>& turned) {
@@ -38,16 +42,6 @@ Visit playVisit(const BoardData& board, Strategy strategy, platform::Random& ran
     }
     return {};
 }
-
-double choose(int n, int k) {
-    double c = 1;
-    for (int i = 1; i <= k; ++i) c = c * (n - k + i) / i;
-    return c;
-}
-
-const char* strategyName(Strategy strategy) { return strategy == Strategy::random ? "random" : "in-order"; }
-
-}  // namespace
 
 Visits simulate(const BoardData& board, Strategy strategy, std::uint64_t visits, std::uint64_t seed) {
     platform::Random random(seed);

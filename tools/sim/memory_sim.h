@@ -6,12 +6,22 @@
 #include <vector>
 
 #include "memory/board_file.h"
+#include "platform/core/random.h"
 
 namespace memory::sim {
 
 // How the player picks the next face-down card. Turned cards stay face up, so every player sees
 // the same and no face-down card tells more than another: any way of picking meets the same law.
 enum class Strategy { random, inOrder };
+
+// One visit: the board dealt and shuffled as the scene does, then cards turned until one ends it.
+struct Visit {
+    int prize = 0;
+    int turns = 0;
+};
+// cards and turned are scratch space, kept by the caller so that many visits reuse them.
+Visit playVisit(const BoardData& board, Strategy strategy, platform::Random& random, std::vector<int>& cards,
+                std::vector<int>& turned);
 
 struct Visits {
     std::uint64_t visits = 0;

@@ -43,7 +43,7 @@ std::string findRaceFile(const std::string& given, const std::string& sourceAsse
 std::vector<std::pair<float, double>> prizeDistribution(const RaceSheet& sheet) {
     std::vector<std::pair<float, double>> prizes;
     for (int place = 1; place <= race::kHorses; ++place) {
-        const float prize = race::kDefaultStake * static_cast<float>(race::CheckMiltiplier(place, false));
+        const float prize = visitPrize(place);
         const double share = sheet.share(sheet.places[static_cast<std::size_t>(place - 1)]);
         if (!prizes.empty() && prizes.back().first == prize)
             prizes.back().second += share;
@@ -55,6 +55,11 @@ std::vector<std::pair<float, double>> prizeDistribution(const RaceSheet& sheet) 
 }
 
 }  // namespace
+
+float visitPrize(int place) {
+    if (place == race::kUnplaced) return 0;
+    return race::kDefaultStake * static_cast<float>(race::CheckMiltiplier(place, false));
+}
 
 RaceSheet simulateRaces(const race::RaceData& data, std::uint64_t races, int backed, std::uint64_t seed) {
     RaceSheet sheet;
@@ -71,7 +76,7 @@ RaceSheet simulateRaces(const race::RaceData& data, std::uint64_t races, int bac
             continue;
         }
         ++sheet.places[static_cast<std::size_t>(place - 1)];
-        sheet.totalPrize += race::kDefaultStake * race::CheckMiltiplier(place, false);
+        sheet.totalPrize += visitPrize(place);
     }
     sheet.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return sheet;
@@ -150,10 +155,9 @@ int raceMain(int argc, char** argv, const std::string& sourceAssets) {
     for (int place = 1; place <= race::kHorses; ++place) {
         const std::uint64_t n = sheet.places[static_cast<std::size_t>(place - 1)];
         const std::string name = race::resultLine(place, "");
-        std::printf(
-            "  %-7s %-10s %11.4f%% %12llu\n", name.c_str(),
-            platform::generalNumber(race::kDefaultStake * race::CheckMiltiplier(place, false)).c_str(),
-            100 * sheet.share(n), static_cast<unsigned long long>(n));
+        std::printf("  %-7s %-10s %11.4f%% %12llu\n", name.c_str(),
+                    platform::generalNumber(visitPrize(place)).c_str(), 100 * sheet.share(n),
+                    static_cast<unsigned long long>(n));
     }
     if (sheet.unfinished > 0)
         std::printf("  %-7s %-10s %11.4f%% %12llu\n", "none", "0", 100 * sheet.share(sheet.unfinished),

@@ -23,6 +23,10 @@ struct RaceSheet {
     double racesPerSecond() const { return seconds > 0 ? static_cast<double>(races) / seconds : 0; }
 };
 
+// What a visit pays for the backed horse's place: the default stake times the place's multiplier,
+// nothing for a horse that never finishes.
+float visitPrize(int place);
+
 // The prize of one visit: the default stake times the backed horse's place multiplier.
 RaceSheet simulateRaces(const race::RaceData& data, std::uint64_t races, int backed, std::uint64_t seed);
 

@@ -4,9 +4,16 @@
 #include <cmath>
 #include <thread>
 
-#include "dudur/machine/bonus_rotation.h"
+#include "dice_sim.h"
 #include "dudur/machine/economy.h"
+#include "handoff/handoff.h"
+#include "memory_sim.h"
+#include "platform/core/text_file.h"
 #include "profile/user_data.h"
+#include "race/rules/race_data.h"
+#include "race_sim.h"
+#include "wheel/wheel_rules.h"
+#include "wheel_sim.h"
 
 namespace dudur::sim {
 namespace {
@@ -14,10 +21,13 @@ namespace {
 // The streams of a session: its spins, and its bonus boards (as the spin runs keep them apart).
 constexpr std::uint64_t kSessionStream = 0x73657373696f6e73ULL;
 constexpr std::uint64_t kPickStream = 0x7069636b626f6e75ULL;
+constexpr std::uint64_t kSceneGameStream = 0x7363656e6567616dULL;
+constexpr std::uint64_t kDiceStream = 0x64696365706f6f6cULL;
 constexpr double kFreeBonusSeconds = profile::UserData::kFreeBonusPeriod;
 
 struct Shared {
     const MachineDefinition& machine;
+    const SceneGames& games;
     const SessionOptions& options;
     const SymbolDrawer& drawer;
     const LineTable& table;
@@ -32,6 +42,9 @@ void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
         threadSeed(s.options.seed ^ kSessionStream, static_cast<int>(session % 0x7fffffff)) + session;
     OutcomeSpinner spinner(s.drawer, seed);
     platform::Random pickRandom(seed ^ kPickStream);
+    // The games of their own scenes draw apart from the spins and the pick boards.
+    platform::Random sceneRandom(seed ^ kSceneGameStream);
+    std::vector<int> cards, turned;  // the memory game's scratch
     std::vector<float> arrangement = s.machine.pickBonusFactors;
     std::vector<std::uint64_t> lineCounts(s.lineFaces.size() * s.table.prizeValues().size());
     const float stake = static_cast<float>(s.lineFaces.size()) * s.betPerLine;
@@ -40,19 +53,49 @@ void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
     int attempts = 0;
     bool ranOut = false;
 
+    // What a visit of a game of its own scene hands back to the machine.
+    auto sceneGameReturns = [&](handoff::Visit visit) -> float {
+        const SceneGames& g = s.games;
+        switch (visit) {
+            case handoff::Visit::wheel:
+                return static_cast<float>(
+                    wheel::turnCredit(g.wheel, wheel::drawSpin(sceneRandom).slice, g.wheelPaid));
+            case handoff::Visit::memory:
+                return static_cast<float>(memory::sim::playVisit(g.memory, memory::sim::Strategy::random,
+                                                                 sceneRandom, cards, turned)
+                                              .prize);
+            case handoff::Visit::dice:
+                return static_cast<float>(g.diceScores[static_cast<std::size_t>(
+                    sceneRandom.rangeInt(0, static_cast<int>(g.diceScores.size()) - 1))]);
+            case handoff::Visit::horseRace:
+                return race::sim::visitPrize(
+                    race::runRace(g.race, sceneRandom.rangeInt(0, race::kHorses - 1), sceneRandom));
+            case handoff::Visit::none:
+            case handoff::Visit::doubleUp:
+                break;
+        }
+        return 0;
+    };
+
     auto bonusTurn = [&] {
         ++out.bonusTurns;
         game = nextBonusGame(game);
-        float pay = 0;
+        GameTally& tally = out.games[static_cast<std::size_t>(game - 1)];
+        ++tally.visits;
+        float credit = 0;
         if (game == kPickBonusGame) {
-            ++out.pickBonuses;
-            pay = pickBonusVisit(arrangement, kPicksPerBonus, s.betPerLine, pickRandom);
+            credit = pickBonusVisit(arrangement, kPicksPerBonus, s.betPerLine, pickRandom);
+            tally.returned += credit;
         } else {
-            ++out.otherGames;
-            pay = static_cast<float>(s.options.otherGamePay) * s.betPerLine;
+            // The bonus games of their own scenes have their numbers in the rotation.
+            const auto visit = static_cast<handoff::Visit>(game);
+            const float returned = sceneGameReturns(visit);
+            credit = handoff::creditFor(returned, handoff::mayDebit(visit), coins).amount;
+            tally.returned += returned;
         }
-        coins += pay;
-        out.bonusWon += pay;
+        tally.credited += credit;
+        coins += credit;
+        out.bonusWon += credit;
     };
 
     Faces faces{};
@@ -97,6 +140,7 @@ void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
             bonusTurn();
         }
     }
+    out.endedBelowStake += coins < stake ? 1 : 0;
     out.finalBalances.push_back(coins);
 }
 
@@ -105,8 +149,11 @@ void add(SessionReport& into, const SessionReport& part) {
     into.wins += part.wins;
     into.bigWins += part.bigWins;
     into.bonusTurns += part.bonusTurns;
-    into.pickBonuses += part.pickBonuses;
-    into.otherGames += part.otherGames;
+    for (std::size_t g = 0; g < into.games.size(); ++g) {
+        into.games[g].visits += part.games[g].visits;
+        into.games[g].returned += part.games[g].returned;
+        into.games[g].credited += part.games[g].credited;
+    }
     into.freeBonuses += part.freeBonuses;
     into.gifts += part.gifts;
     into.screensWithoutPayingSymbol += part.screensWithoutPayingSymbol;
@@ -117,6 +164,7 @@ void add(SessionReport& into, const SessionReport& part) {
     into.ranOutWithin50 += part.ranOutWithin50;
     into.ranOutWithin100 += part.ranOutWithin100;
     into.ranOutWithin500 += part.ranOutWithin500;
+    into.endedBelowStake += part.endedBelowStake;
     into.finalBalances.insert(into.finalBalances.end(), part.finalBalances.begin(), part.finalBalances.end());
 }
 
@@ -135,8 +183,32 @@ double SessionReport::percentile(double p) const {
     return finalBalances[low] + (finalBalances[high] - finalBalances[low]) * (at - static_cast<double>(low));
 }
 
-std::optional<SessionReport> runSessions(const MachineDefinition& machine, const SessionOptions& options,
-                                         float startBalance, std::string& error) {
+std::optional<SceneGames> loadSceneGames(const std::function<std::string(const std::string&)>& locate,
+                                         std::uint64_t diceThrows, std::uint64_t seed, std::string& error) {
+    SceneGames games;
+    const std::string wheelPath = locate(wheel::sim::kSetupFile);
+    std::string text;
+    std::optional<wheel::SpinWheelSetup> wheelSetup;
+    if (platform::readTextFile(wheelPath, text, error))
+        wheelSetup = wheel::parseSpinWheelSetup(text, wheelPath, error);
+    if (!wheelSetup) return std::nullopt;
+    games.wheel = *wheelSetup;
+    games.wheelPaid = wheel::sim::paidTurnFirst(games.wheel);
+    auto board = memory::loadBoard(locate(memory::kBoardFile), error);
+    if (!board) return std::nullopt;
+    games.memory = std::move(*board);
+    const auto raceData = race::loadRaceData(locate(race::kDataFile), error);
+    if (!raceData) return std::nullopt;
+    games.race = raceData->setup();
+    // One thread: the dice scene keeps its dice in statics.
+    for (const auto& [score, throws] : simulateDice(diceThrows, seed ^ kDiceStream).scores)
+        games.diceScores.insert(games.diceScores.end(), throws, score);
+    return games;
+}
+
+std::optional<SessionReport> runSessions(const MachineDefinition& machine, const SceneGames& games,
+                                         const SessionOptions& options, float startBalance,
+                                         std::string& error) {
     Options spinOptions;
     spinOptions.lines = options.lines;
     spinOptions.betStep = options.betStep;
@@ -154,6 +226,10 @@ std::optional<SessionReport> runSessions(const MachineDefinition& machine, const
         error = "--seconds-per-spin: expected a positive number of seconds";
         return std::nullopt;
     }
+    if (games.diceScores.empty()) {
+        error = "the dice pool holds no throws";
+        return std::nullopt;
+    }
     const MachineDefinition effective = effectiveMachine(machine, spinOptions);
     const PayContext context = payContext(effective, spinOptions);
     const std::vector<Frequency> law = frequencies(effective);
@@ -162,12 +238,12 @@ std::optional<SessionReport> runSessions(const MachineDefinition& machine, const
     SessionReport report;
     report.options = options;
     report.options.lines = lines;
-    if (report.options.otherGamePay == 0)
-        report.options.otherGamePay = expectedVisitPay(effective.pickBonusFactors, kPicksPerBonus, 1.0f);
     report.startBalance = startBalance;
+    report.diceThrows = games.diceScores.size();
     report.betPerLine = context.betPerLine;
     const SessionOptions& resolved = report.options;
     Shared job{effective,
+               games,
                resolved,
                drawer,
                table,

@@ -1,15 +1,37 @@
 #pragma once
 // Whole player sessions: a new player's balance, spin after spin at the machine's default lines
 // and bet, with every way the game gives coins (line wins, the bonus rotation, the free bonus
-// and the out-of-money gift), through the same rule code as the spins.
+// and the out-of-money gift), through the same rule code as the spins and the bonus games.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dudur/machine/bonus_rotation.h"
+#include "memory/board_file.h"
+#include "race/rules/race_rules.h"
 #include "sim_core.h"
+#include "wheel/spin_wheel_setup.h"
 
 namespace dudur::sim {
+
+// The four bonus games of their own scenes, as their own rule code plays a visit.
+struct SceneGames {
+    wheel::SpinWheelSetup wheel;
+    bool wheelPaid = true;  // the kind of turn the scene offers first
+    memory::BoardData memory;
+    race::RaceSetup race;
+    // The scores of real throws through the dice scene's physics. A throw takes about a
+    // millisecond, too slow to play at every visit, so a visit draws one of these.
+    std::vector<int> diceScores;
+};
+
+// Reads the wheel's configuration, the memory board and the race from the authored files (locate
+// turns a path under the assets folder into a file), and throws the dice pool, seeded.
+std::optional<SceneGames> loadSceneGames(const std::function<std::string(const std::string&)>& locate,
+                                         std::uint64_t diceThrows, std::uint64_t seed, std::string& error);
 
 struct SessionOptions {
     std::uint64_t sessions = 10'000;
@@ -21,24 +43,36 @@ struct SessionOptions {
     // The pace of play: one spin request every so many seconds. It sets how many spins pass
     // between free bonuses (one every 3 hours of the wall clock).
     double secondsPerSpin = 5;
-    // What a visit of a bonus game of its own scene pays, as a multiple of the bet per line. Those
-    // games' rules are not in the machine's code, so a visit counts at this mean.
-    double otherGamePay = 0;  // 0: the pick bonus's mean
     bool moreBonus = false;
+};
+
+// One game of the rotation: its visits, what its rules returned and what the balance was credited
+// (the machine's rule for returning amounts: a wheel turn's price no more than the balance).
+struct GameTally {
+    std::uint64_t visits = 0;
+    double returned = 0, credited = 0;
+    double meanReturned() const { return visits > 0 ? returned / static_cast<double>(visits) : 0; }
+    double meanCredited() const { return visits > 0 ? credited / static_cast<double>(visits) : 0; }
 };
 
 // The rates are per spin; the shares of sessions are of all sessions.
 struct SessionReport {
-    SessionOptions options;  // lines and the other games' pay resolved
+    SessionOptions options;  // lines resolved
     float startBalance = 0;
     float betPerLine = 1;
+    std::uint64_t diceThrows = 0;  // the pool the dice visits drew from
     std::uint64_t spins = 0;
-    std::uint64_t wins = 0, bigWins = 0, bonusTurns = 0, pickBonuses = 0, otherGames = 0, freeBonuses = 0;
+    std::uint64_t wins = 0, bigWins = 0, bonusTurns = 0, freeBonuses = 0;
+    std::array<GameTally, kBonusGames> games{};  // by the rotation's number, from 1
+    const GameTally& game(int number) const { return games[static_cast<std::size_t>(number - 1)]; }
     std::uint64_t gifts = 0;
     std::uint64_t screensWithoutPayingSymbol = 0;
-    double lineWon = 0, bonusWon = 0, giftWon = 0, staked = 0;
+    double lineWon = 0, bonusWon = 0, giftWon = 0, staked = 0;  // bonusWon: every game's credit
     // Sessions that needed the out-of-money gift within 50, 100 and 500 spins.
     std::uint64_t ranOutWithin50 = 0, ranOutWithin100 = 0, ranOutWithin500 = 0;
+    // Sessions that ended with too few coins for a spin and too many for the gift: a player who
+    // keeps the bet can play no more.
+    std::uint64_t endedBelowStake = 0;
     std::vector<float> finalBalances;  // sorted
     double percentile(double p) const;
     double share(std::uint64_t count) const {
@@ -52,7 +86,8 @@ struct SessionReport {
 // A symbol that can pay on a line: the cherry, the bars, the sevens and both wilds.
 bool isPayingSymbol(const MachineDefinition& machine, int symbol);
 
-std::optional<SessionReport> runSessions(const MachineDefinition& machine, const SessionOptions& options,
-                                         float startBalance, std::string& error);
+std::optional<SessionReport> runSessions(const MachineDefinition& machine, const SceneGames& games,
+                                         const SessionOptions& options, float startBalance,
+                                         std::string& error);
 
 }  // namespace dudur::sim

@@ -66,6 +66,10 @@ void print(const std::string& path, const SpinWheelSetup& setup, const WheelShee
 
 }  // namespace
 
+bool paidTurnFirst(const SpinWheelSetup& setup) {
+    return turnTypeOf(setup.freeTurn, setup.paidTurn) != TurnType::FreeOnly;
+}
+
 WheelSheet simulateWheel(const SpinWheelSetup& setup, std::uint64_t visits, std::uint64_t seed, bool paid) {
     WheelSheet sheet;
     sheet.visits = visits;
@@ -125,8 +129,7 @@ int wheelMain(int argc, char** argv, const std::function<std::string(const std::
         std::fprintf(stderr, "zorvella-sim: %s\n", error.c_str());
         return 1;
     }
-    const bool paid =
-        turn.empty() ? turnTypeOf(setup->freeTurn, setup->paidTurn) != TurnType::FreeOnly : turn == "paid";
+    const bool paid = turn.empty() ? paidTurnFirst(*setup) : turn == "paid";
     print(path, *setup, simulateWheel(*setup, visits, seed, paid), json);
     return 0;
 }

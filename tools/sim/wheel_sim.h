@@ -10,6 +10,9 @@
 
 namespace wheel::sim {
 
+// The authored configuration, under the assets folder.
+inline constexpr const char* kSetupFile = "wheel/FortuneWheelSetup.json";
+
 // One visit is one turn of the kind the scene offers first: paid unless only free turns are on.
 struct WheelSheet {
     std::uint64_t visits = 0;
@@ -18,6 +21,9 @@ struct WheelSheet {
     double mean = 0;
     double ci95 = 0;  // half-width of the mean's 95 % interval
 };
+
+// Whether a visit's turn is paid: the scene offers the paid turn first unless only free turns are on.
+bool paidTurnFirst(const SpinWheelSetup& setup);
 
 WheelSheet simulateWheel(const SpinWheelSetup& setup, std::uint64_t visits, std::uint64_t seed, bool paid);
 
