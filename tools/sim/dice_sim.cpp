@@ -6,23 +6,13 @@
 #include <string>
 
 #include "dice/dice_run.h"
+#include "option_reader.h"
 #include "platform/core/log.h"
 
 namespace dudur::sim {
 namespace {
 
 constexpr const char* kUsage = "usage: zorvella-sim --game dice [--throws N] [--seed S] [--json]\n";
-
-[[noreturn]] void refuse(const std::string& message) {
-    std::fprintf(stderr, "zorvella-sim: %s\n%s", message.c_str(), kUsage);
-    std::exit(2);
-}
-
-std::uint64_t wholeNumber(const std::string& option, const std::string& text) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18)
-        refuse(option + ": expected a whole number, got '" + text + "'");
-    return std::stoull(text);
-}
 
 }  // namespace
 
@@ -57,23 +47,18 @@ std::map<int, double> fairDiceScores() {
 int runDiceSim(int argc, char** argv) {
     std::uint64_t throws = 1000, seed = 1;
     bool json = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) refuse(arg + ": missing value");
-            return argv[++i];
-        };
-        if (arg == "--game") {
-            if (next() != "dice") refuse("--game: this mode plays only dice");
-        } else if (arg == "--throws") {
-            throws = wholeNumber(arg, next());
-            if (throws < 1) refuse("--throws: expected at least 1");
-        } else if (arg == "--seed") {
-            seed = wholeNumber(arg, next());
-        } else if (arg == "--json") {
+    sim_files::OptionReader in(argc, argv, kUsage);
+    while (in.next()) {
+        if (in.is("--game")) {
+            if (in.value() != "dice") in.refuse("--game: this mode plays only dice");
+        } else if (in.is("--throws")) {
+            throws = in.count(1, 1'000'000'000ULL);
+        } else if (in.is("--seed")) {
+            seed = in.count(0, UINT64_MAX);
+        } else if (in.is("--json")) {
             json = true;
         } else {
-            refuse("unknown option '" + arg + "' for --game dice");
+            in.unknown();
         }
     }
     platform::log::setEcho(false);

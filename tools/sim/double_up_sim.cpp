@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "option_reader.h"
 #include "platform/core/data_file.h"
 #include "platform/core/random.h"
 
@@ -108,22 +109,6 @@ namespace {
 constexpr const char* kDoubleUpUsage =
     "usage: zorvella-sim --game doubleup [--visits N] [--seed S] [--max-wins K] [--json]\n";
 
-[[noreturn]] void badDoubleUpOption(const std::string& message) {
-    std::fprintf(stderr, "zorvella-sim: %s\n%s", message.c_str(), kDoubleUpUsage);
-    std::exit(2);
-}
-
-std::uint64_t wholeNumber(const std::string& option, const std::string& text, std::uint64_t min,
-                          std::uint64_t max) {
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || *end != '\0' ||
-        value < min || value > max)
-        badDoubleUpOption(option + ": expected a whole number from " + std::to_string(min) + " to " +
-                          std::to_string(max) + ", got '" + text + "'");
-    return value;
-}
-
 platform::DataBuilder jsonRows(const std::vector<DoubleUpRow>& rows) {
     platform::DataBuilder out = platform::DataBuilder::array();
     for (const DoubleUpRow& row : rows)
@@ -148,24 +133,20 @@ void printRows(const char* title, const std::vector<DoubleUpRow>& rows) {
 int doubleUpMain(int argc, char** argv) {
     DoubleUpOptions options;
     bool json = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) badDoubleUpOption(arg + ": missing value");
-            return argv[++i];
-        };
-        if (arg == "--game") {
-            next();
-        } else if (arg == "--json") {
+    sim_files::OptionReader in(argc, argv, kDoubleUpUsage);
+    while (in.next()) {
+        if (in.is("--game")) {
+            in.value();
+        } else if (in.is("--json")) {
             json = true;
-        } else if (arg == "--visits") {
-            options.visits = wholeNumber(arg, next(), 1, 10'000'000'000ULL);
-        } else if (arg == "--seed") {
-            options.seed = wholeNumber(arg, next(), 0, UINT64_MAX);
-        } else if (arg == "--max-wins") {
-            options.maxWins = static_cast<int>(wholeNumber(arg, next(), 1, 52));
+        } else if (in.is("--visits")) {
+            options.visits = in.count(1, 10'000'000'000ULL);
+        } else if (in.is("--seed")) {
+            options.seed = in.count(0, UINT64_MAX);
+        } else if (in.is("--max-wins")) {
+            options.maxWins = static_cast<int>(in.count(1, 52));
         } else {
-            badDoubleUpOption("unknown option '" + arg + "'");
+            in.unknown();
         }
     }
     const DoubleUpSheet sheet = simulateDoubleUp(options);

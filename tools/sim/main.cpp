@@ -1,6 +1,5 @@
 // zorvella-sim: plays the machine's spins through the game's own rules and prints a par sheet.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "double_up_sim.h"
 #include "dudur/machine/bonus_rotation.h"
 #include "memory_sim.h"
+#include "option_reader.h"
 #include "platform/core/data_file.h"
 #include "platform/core/log.h"
 #include "profile/saved_keys.h"
@@ -70,79 +70,53 @@ PickBonusSheet pickBonusSheet(const MachineDefinition& machine, const CommandLin
     std::exit(2);
 }
 
-std::uint64_t parseCount(const std::string& option, const std::string& text, std::uint64_t min,
-                         std::uint64_t max) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        badOption(option + ": expected a whole number, got '" + text + "'");
-    errno = 0;
-    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || value < min || value > max)
-        badOption(option + ": expected " + std::to_string(min) + " to " + std::to_string(max) + ", got " +
-                  text);
-    return value;
-}
-
 CommandLine parse(int argc, char** argv) {
     CommandLine cl;
     cl.options.spins = 10'000'000;
     cl.options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool hasValue = false;
-        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        auto next = [&]() -> std::string {
-            if (hasValue) return value;
-            if (i + 1 >= argc) badOption(arg + ": missing value");
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        } else if (arg == "--json") {
+    sim_files::OptionReader in(argc, argv, kUsage);
+    auto sessions = [&]() -> sim::SessionOptions& {
+        if (!cl.sessions) cl.sessions.emplace();
+        return *cl.sessions;
+    };
+    while (in.next()) {
+        if (in.is("--json")) {
             cl.json = true;
-        } else if (arg == "--more-bonus") {
+        } else if (in.is("--more-bonus")) {
             cl.options.moreBonus = true;
-        } else if (arg == "--machine") {
-            cl.machinePath = next();
-        } else if (arg == "--mode") {
-            const std::string mode = next();
+        } else if (in.is("--machine")) {
+            cl.machinePath = in.value();
+        } else if (in.is("--mode")) {
+            const std::string mode = in.value();
             if (mode == "faithful")
                 cl.options.mode = sim::Mode::faithful;
             else if (mode == "outcome")
                 cl.options.mode = sim::Mode::outcome;
             else
-                badOption("--mode: expected faithful or outcome, got '" + mode + "'");
-        } else if (arg == "--pick-visits") {
-            cl.pickVisits = parseCount(arg, next(), 0, 1'000'000'000ULL);
-        } else if (arg == "--spins") {
-            cl.options.spins = parseCount(arg, next(), 1, 1'000'000'000'000ULL);
-        } else if (arg == "--seed") {
-            cl.options.seed = parseCount(arg, next(), 0, UINT64_MAX);
-        } else if (arg == "--threads") {
-            cl.options.threads = static_cast<int>(parseCount(arg, next(), 1, 1024));
-        } else if (arg == "--lines") {
-            cl.options.lines = static_cast<int>(parseCount(arg, next(), 1, 1000));
-        } else if (arg == "--bet-step") {
-            cl.options.betStep = static_cast<int>(parseCount(arg, next(), 0, kMaxBet - 1));
-        } else if (arg == "--sessions") {
-            if (!cl.sessions) cl.sessions.emplace();
-            cl.sessions->sessions = parseCount(arg, next(), 1, 100'000'000ULL);
-        } else if (arg == "--spins-per-session") {
-            if (!cl.sessions) cl.sessions.emplace();
-            cl.sessions->spinsPerSession = parseCount(arg, next(), 1, 10'000'000ULL);
-        } else if (arg == "--seconds-per-spin") {
-            if (!cl.sessions) cl.sessions.emplace();
-            cl.sessions->secondsPerSpin = static_cast<double>(parseCount(arg, next(), 1, 3600));
-        } else if (arg == "--dice-throws") {
-            if (!cl.sessions) cl.sessions.emplace();
-            cl.diceThrows = parseCount(arg, next(), 1, 10'000'000ULL);
-        } else if (arg == "--boost") {
-            const std::string boost = next();
+                in.refuse("--mode: expected faithful or outcome, got '" + mode + "'");
+        } else if (in.is("--pick-visits")) {
+            cl.pickVisits = in.count(0, 1'000'000'000ULL);
+        } else if (in.is("--spins")) {
+            cl.options.spins = in.count(1, 1'000'000'000'000ULL);
+        } else if (in.is("--seed")) {
+            cl.options.seed = in.count(0, UINT64_MAX);
+        } else if (in.is("--threads")) {
+            cl.options.threads = static_cast<int>(in.count(1, 1024));
+        } else if (in.is("--lines")) {
+            cl.options.lines = static_cast<int>(in.count(1, 1000));
+        } else if (in.is("--bet-step")) {
+            cl.options.betStep = static_cast<int>(in.count(0, kMaxBet - 1));
+        } else if (in.is("--sessions")) {
+            sessions().sessions = in.count(1, 100'000'000ULL);
+        } else if (in.is("--spins-per-session")) {
+            sessions().spinsPerSession = in.count(1, 10'000'000ULL);
+        } else if (in.is("--seconds-per-spin")) {
+            sessions().secondsPerSpin = static_cast<double>(in.count(1, 3600));
+        } else if (in.is("--dice-throws")) {
+            sessions();
+            cl.diceThrows = in.count(1, 10'000'000ULL);
+        } else if (in.is("--boost")) {
+            const std::string boost = in.value();
             if (boost == "none")
                 cl.options.boost = sim::Boost::none;
             else if (boost == "double")
@@ -150,9 +124,9 @@ CommandLine parse(int argc, char** argv) {
             else if (boost == "triple")
                 cl.options.boost = sim::Boost::tripled;
             else
-                badOption("--boost: expected none, double or triple, got '" + boost + "'");
+                in.refuse("--boost: expected none, double or triple, got '" + boost + "'");
         } else {
-            badOption("unknown option '" + arg + "'");
+            in.unknown();
         }
     }
     return cl;

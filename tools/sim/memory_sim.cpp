@@ -6,6 +6,7 @@
 
 #include "asset_path.h"
 #include "memory/rules.h"
+#include "option_reader.h"
 #include "platform/core/data_file.h"
 #include "platform/core/format.h"
 #include "platform/core/random.h"
@@ -111,41 +112,30 @@ constexpr const char* kUsage =
     "usage: zorvella-sim --game memory [--board FILE] [--visits N] [--seed S] [--strategy random|in-order] "
     "[--json]\n";
 
-bool parse(int argc, char** argv, Options& options, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i], value;
-        const auto eq = arg.find('=');
-        const bool inline_ = arg.rfind("--", 0) == 0 && eq != std::string::npos;
-        if (inline_) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-        }
-        if (arg == "--json") {
+Options parse(int argc, char** argv) {
+    Options options;
+    sim_files::OptionReader in(argc, argv, kUsage);
+    while (in.next()) {
+        if (in.is("--json")) {
             options.json = true;
-            continue;
-        }
-        if (!inline_) {
-            if (i + 1 >= argc) return error = arg + ": missing value", false;
-            value = argv[++i];
-        }
-        if (arg == "--game") continue;
-        if (arg == "--board") {
-            options.board = value;
-        } else if (arg == "--visits") {
-            if (!platform::readNumber<std::uint64_t>(value, 1, 1'000'000'000ULL, options.visits))
-                return error = "--visits: expected 1 to 1000000000, got '" + value + "'", false;
-        } else if (arg == "--seed") {
-            if (!platform::readNumber<std::uint64_t>(value, 0, UINT64_MAX, options.seed))
-                return error = "--seed: expected a whole number, got '" + value + "'", false;
-        } else if (arg == "--strategy") {
+        } else if (in.is("--game")) {
+            in.value();
+        } else if (in.is("--board")) {
+            options.board = in.value();
+        } else if (in.is("--visits")) {
+            options.visits = in.count(1, 1'000'000'000ULL);
+        } else if (in.is("--seed")) {
+            options.seed = in.count(0, UINT64_MAX);
+        } else if (in.is("--strategy")) {
+            const std::string value = in.value();
             if (value != "random" && value != "in-order")
-                return error = "--strategy: expected random or in-order, got '" + value + "'", false;
+                in.refuse("--strategy: expected random or in-order, got '" + value + "'");
             options.strategy = value == "random" ? Strategy::random : Strategy::inOrder;
         } else {
-            return error = "unknown option '" + arg + "'", false;
+            in.unknown();
         }
     }
-    return true;
+    return options;
 }
 
 double share(std::uint64_t count, std::uint64_t of) { return of > 0 ? static_cast<double>(count) / of : 0; }
@@ -210,12 +200,8 @@ void printSheet(const std::string& path, const Options& options, const BoardData
 }  // namespace
 
 int run(int argc, char** argv) {
-    Options options;
+    const Options options = parse(argc, argv);
     std::string error;
-    if (!parse(argc, argv, options, error)) {
-        std::fprintf(stderr, "zorvella-sim: %s\n%s", error.c_str(), kUsage);
-        return 2;
-    }
     const std::string path =
         options.board.empty() ? sim_files::findAsset(kBoardFile, argv[0]) : options.board;
     const auto board = loadBoard(path, error);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "option_reader.h"
 #include "platform/core/data_file.h"
 #include "platform/core/format.h"
 #include "platform/core/random.h"
@@ -17,20 +18,6 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zorvella-sim --game race [--races N] [--horse 0-5] [--seed S] [--race-file FILE] [--json]\n";
-
-[[noreturn]] void badOption(const std::string& message) {
-    std::fprintf(stderr, "zorvella-sim: %s\n%s", message.c_str(), kUsage);
-    std::exit(2);
-}
-
-std::uint64_t count(const std::string& option, const std::string& text, std::uint64_t min,
-                    std::uint64_t max) {
-    std::uint64_t value = 0;
-    if (!platform::readNumber<std::uint64_t>(text, min, max, value))
-        badOption(option + ": expected a whole number from " + std::to_string(min) + " to " +
-                  std::to_string(max) + ", got '" + text + "'");
-    return value;
-}
 
 std::string findRaceFile(const std::string& given, const std::string& sourceAssets) {
     if (!given.empty()) return given;
@@ -87,37 +74,22 @@ int raceMain(int argc, char** argv, const std::string& sourceAssets) {
     int backed = -1;
     bool json = false;
     std::string raceFile;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool hasValue = false;
-        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        auto next = [&]() -> std::string {
-            if (hasValue) return value;
-            if (i + 1 >= argc) badOption(arg + ": missing value");
-            return argv[++i];
-        };
-        if (arg == "--game") {
-            if (next() != "race") badOption("--game: this runner plays only the race");
-        } else if (arg == "--races") {
-            races = count(arg, next(), 1, 10'000'000'000ULL);
-        } else if (arg == "--horse") {
-            backed = static_cast<int>(count(arg, next(), 0, race::kHorses - 1));
-        } else if (arg == "--seed") {
-            seed = count(arg, next(), 0, UINT64_MAX);
-        } else if (arg == "--race-file") {
-            raceFile = next();
-        } else if (arg == "--json") {
+    sim_files::OptionReader in(argc, argv, kUsage);
+    while (in.next()) {
+        if (in.is("--game")) {
+            if (in.value() != "race") in.refuse("--game: this runner plays only the race");
+        } else if (in.is("--races")) {
+            races = in.count(1, 10'000'000'000ULL);
+        } else if (in.is("--horse")) {
+            backed = static_cast<int>(in.count(0, race::kHorses - 1));
+        } else if (in.is("--seed")) {
+            seed = in.count(0, UINT64_MAX);
+        } else if (in.is("--race-file")) {
+            raceFile = in.value();
+        } else if (in.is("--json")) {
             json = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
         } else {
-            badOption("unknown option '" + arg + "'");
+            in.unknown();
         }
     }
     const std::string path = findRaceFile(raceFile, sourceAssets);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "option_reader.h"
 #include "platform/core/data_file.h"
 #include "platform/core/format.h"
 #include "platform/core/random.h"
@@ -15,18 +16,6 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zorvella-sim --game wheel [--setup FILE] [--visits N] [--seed S] [--turn free|paid] [--json]\n";
-
-[[noreturn]] void badOption(const std::string& message) {
-    std::fprintf(stderr, "zorvella-sim: %s\n%s", message.c_str(), kUsage);
-    std::exit(2);
-}
-
-std::uint64_t parseCount(const std::string& option, const std::string& text) {
-    std::uint64_t value = 0;
-    if (!platform::readNumber<std::uint64_t>(text, 0, 1'000'000'000'000ULL, value))
-        badOption(option + ": expected a whole number, got '" + text + "'");
-    return value;
-}
 
 void print(const std::string& path, const SpinWheelSetup& setup, const WheelSheet& sheet, bool json) {
     const std::map<int, double> law = exactLaw(setup, sheet.paid);
@@ -95,32 +84,25 @@ int wheelMain(int argc, char** argv, const std::function<std::string(const std::
     std::string given, turn;
     std::uint64_t visits = 1'000'000, seed = 1;
     bool json = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) badOption(arg + ": missing value");
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--game")
-            next();
-        else if (arg == "--setup")
-            given = next();
-        else if (arg == "--visits")
-            visits = parseCount(arg, next());
-        else if (arg == "--seed")
-            seed = parseCount(arg, next());
-        else if (arg == "--turn")
-            turn = next();
-        else if (arg == "--json")
+    sim_files::OptionReader in(argc, argv, kUsage);
+    while (in.next()) {
+        if (in.is("--game"))
+            in.value();
+        else if (in.is("--setup"))
+            given = in.value();
+        else if (in.is("--visits"))
+            visits = in.count(0, 1'000'000'000'000ULL);
+        else if (in.is("--seed"))
+            seed = in.count(0, UINT64_MAX);
+        else if (in.is("--turn"))
+            turn = in.value();
+        else if (in.is("--json"))
             json = true;
         else
-            badOption("unknown option '" + arg + "' for --game wheel");
+            in.unknown();
     }
     if (!turn.empty() && turn != "free" && turn != "paid")
-        badOption("--turn: expected free or paid, got '" + turn + "'");
+        in.refuse("--turn: expected free or paid, got '" + turn + "'");
     const std::string path = locate(given);
     std::string text, error;
     std::optional<SpinWheelSetup> setup;
