@@ -36,12 +36,7 @@ constexpr float kReelX[kNumReels] = {-2.45f, -0.05f, 2.35f};
 constexpr float kReelY = -1.15f;
 
 platform::Camera& buildCamera(World& world, Color background) {
-    Node& cameraNode = world.create("SlotCamera");
-    cameraNode.localPosition = kCabinet.cameraCentre;
-    auto& camera = cameraNode.add<platform::Camera>();
-    camera.halfHeight = kCabinet.halfHeight;
-    camera.background = background;
-    return camera;
+    return scenekit::layoutCamera(world, "SlotCamera", kCabinet, background);
 }
 
 void buildErrorScene(Kit& kit, const std::string& error) {
@@ -341,12 +336,7 @@ glm::vec2 chestCentre(std::size_t index, std::size_t count) {
 void buildPickBonusBoard(World& world, VegasDudur& controller, const MachineDefinition& machine) {
     Kit board(world, kBoard);
     BonusInfo& info = controller.bonusInfo;
-    Node& cameraNode = world.create("BonusCamera");
-    cameraNode.localPosition = kBoard.cameraCentre;
-    auto& camera = cameraNode.add<platform::Camera>();
-    camera.halfHeight = kBoard.halfHeight;
-    camera.aspect = kBoard.aspect;
-    camera.background = Color::rgb(0x0b1030);
+    Node& cameraNode = scenekit::layoutCamera(world, "BonusCamera", kBoard, Color::rgb(0x0b1030)).node();
     cameraNode.add<platform::SoundPlayer>();
     info.bonusCamera = &cameraNode;
     // The board hangs from its camera, which is active only while the board is shown in place
@@ -767,7 +757,6 @@ void buildZuruduRoz(World& world) {
     }
     const SceneData& data = *loaded;
     platform::Camera& camera = buildCamera(world, Color::rgb(0x0b1030));
-    camera.aspect = kCabinet.aspect;
     Node& cameraNode = camera.node();
     cameraNode.add<platform::SoundPlayer>();
     buildCabinet(kit);

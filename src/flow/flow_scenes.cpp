@@ -38,13 +38,7 @@ const Color kNight = Color::rgb(0x0b1030);
 const Color kPink = Color::rgb(0xff7ac8);
 
 Node& buildCamera(World& world, const ScreenLayout& layout) {
-    Node& node = world.create("Main Camera");
-    node.localPosition = layout.cameraCentre;
-    auto& view = node.add<platform::Camera>();
-    view.halfHeight = layout.halfHeight;
-    view.aspect = layout.aspect;
-    view.background = kNight;
-    return node;
+    return scenekit::layoutCamera(world, "Main Camera", layout, kNight).node();
 }
 
 void buildTitle(Kit& kit, const ScreenLayout& layout, float top) {

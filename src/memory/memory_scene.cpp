@@ -46,15 +46,7 @@ public:
     void started() override { world().loadScene(handoff::DefData::mainScene); }
 };
 
-Node& buildCamera(World& world) {
-    Node& node = world.create("Main Camera");
-    node.localPosition = kView.cameraCentre;
-    auto& view = node.add<platform::Camera>();
-    view.halfHeight = kView.halfHeight;
-    view.aspect = kView.aspect;
-    view.background = kNight;
-    return node;
-}
+Node& buildCamera(World& world) { return scenekit::layoutCamera(world, "Main Camera", kView, kNight).node(); }
 
 platform::SoundClip clipOf(const World& world, const std::string& file) {
     const platform::Services& services = world.services();

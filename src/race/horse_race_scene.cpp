@@ -95,13 +95,8 @@ public:
 };
 
 Node& buildCamera(World& world) {
-    Node& cameraNode = world.create("Main Camera");
+    Node& cameraNode = scenekit::layoutCamera(world, "Main Camera", kScreen, Color::rgb(0x0b0820)).node();
     cameraNode.tag = "MainCamera";
-    cameraNode.localPosition = kScreen.cameraCentre;
-    auto& camera = cameraNode.add<platform::Camera>();
-    camera.halfHeight = kScreen.halfHeight;
-    camera.aspect = kScreen.aspect;
-    camera.background = Color::rgb(0x0b0820);
     return cameraNode;
 }
 

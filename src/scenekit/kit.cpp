@@ -12,6 +12,17 @@ using platform::Color;
 using platform::Node;
 using platform::Sprite;
 
+platform::Camera& layoutCamera(platform::World& world, const std::string& name, const ScreenLayout& layout,
+                               platform::Color background) {
+    Node& node = world.create(name);
+    node.localPosition = layout.cameraCentre;
+    auto& camera = node.add<platform::Camera>();
+    camera.halfHeight = layout.halfHeight;
+    camera.aspect = layout.aspect;
+    camera.background = background;
+    return camera;
+}
+
 glm::vec2 ScreenLayout::size(float width, float height) const {
     return {width / pixelsPerUnit(), height / pixelsPerUnit()};
 }

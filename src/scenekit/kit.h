@@ -52,6 +52,10 @@ struct ScreenLayout {
     glm::vec3 centre(const ReferenceRect& rect) const;
 };
 
+// An orthographic camera named name that shows the layout's reference screen on background.
+platform::Camera& layoutCamera(platform::World& world, const std::string& name, const ScreenLayout& layout,
+                               platform::Color background);
+
 // A retained button: a plate whose pressed look is the art named "<art>_down.svg", and its label.
 struct ButtonSpec {
     std::string name;

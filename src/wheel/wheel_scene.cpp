@@ -52,14 +52,7 @@ EasingCurve loadCurve(const platform::Assets& assets) {
     return EasingCurve::easeOut();
 }
 
-void buildCamera(World& world) {
-    Node& node = world.create("Main Camera");
-    node.localPosition = kLayout.cameraCentre;
-    auto& view = node.add<platform::Camera>();
-    view.halfHeight = kLayout.halfHeight;
-    view.aspect = kLayout.aspect;
-    view.background = kNight;
-}
+void buildCamera(World& world) { scenekit::layoutCamera(world, "Main Camera", kLayout, kNight); }
 
 // One slice: its wedge, reward picture, amount and three pegs on the rim, all turning with it.
 ChunkSlice& buildSlice(Kit& kit, SpinWheel& wheel, Node& parent, int index) {
