@@ -1,6 +1,7 @@
 #include "dudur/zurudu_roz_scene.h"
 
 #include "ads/player_profile.h"
+#include "behaviours/behaviours.h"
 #include "dudur/paytable_screen.h"
 #include "dudur/vegas_dudur.h"
 #include "dudur/win_ticker_scene.h"
@@ -733,15 +734,13 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
                                        .closesInput = true});
 }
 
-// Every retained button of the scene clicks as it acts; the machine's own buttons click in Click.
-void addClickSounds(World& world, VegasDudur& controller) {
+// Every retained button of the scene clicks through the click behaviour, on the machine's click
+// source; the machine's own buttons click in Click.
+void addClickSounds(World& world, const VegasDudur& controller) {
     world.forEachNode([&controller](Node& node) {
-        auto* button = node.get<platform::UiButton>();
+        const auto* button = node.get<platform::UiButton>();
         if (button == nullptr || !button->onClick) return;
-        button->onClick = [&controller, action = std::move(button->onClick)] {
-            controller.ClickSound();
-            action();
-        };
+        node.add<behaviours::ButtonClick>().SoundSource = controller.clickAudio;
     });
 }
 
