@@ -95,28 +95,6 @@ inline BoardRun openBoard(const std::string& dataDir, const std::string& setting
     return run;
 }
 
-// A loopback port that takes connections and never answers: a service that hangs.
-class SilentPort {
-public:
-    SilentPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(fd_, 16) == 0 &&
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-            port_ = ntohs(address.sin_port);
-    }
-    ~SilentPort() { close(fd_); }
-    SilentPort(const SilentPort&) = delete;
-    SilentPort& operator=(const SilentPort&) = delete;
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-private:
-    int fd_;
-    int port_ = 0;
-};
-
 // A returning player: the data folder keeps the name of an earlier visit.
 inline void rememberName(const std::string& dataDir, const std::string& name) {
     platform::EngineOptions options;

@@ -98,7 +98,7 @@ TEST(LeaderboardScreen, WithTheServiceDownItAsksToCheckTheConnectionAndKeepsNoth
 TEST(LeaderboardScreen, AServiceThatNeverAnswersEndsInTheConnectionMessageWithinTheTimeOut) {
     TempDir dir;
     SilentPort hung;
-    BoardRun run = openBoard((dir.path() / "data").string(), settingsWithBoardAt(dir.path(), hung.base()));
+    BoardRun run = openBoard((dir.path() / "data").string(), settingsWithBoardAt(dir.path(), hung.url("")));
     saveName(run, "Ana");
     const auto asked = std::chrono::steady_clock::now();
     long long frames = 0;

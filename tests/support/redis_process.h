@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback_port.h"
+
 class RedisProcess {
 public:
     static constexpr const char* kProgram = "/usr/bin/redis-server";
@@ -49,19 +51,7 @@ public:
     }
 
 private:
-    static int freePort() {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        int port = 0;
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-            port = ntohs(address.sin_port);
-        close(fd);
-        return port;
-    }
+    static int freePort() { return LoopbackPort().port(); }
     static bool answers(int port) {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/loopback_port.h"
+
 class ServicesProcess {
 public:
     // The leaderboard is kept in memory.
@@ -64,31 +66,5 @@ public:
 
 private:
     pid_t child_ = 0;
-    int port_ = 0;
-};
-
-// A loopback port held bound and never listened on: every connection to it is refused, and
-// no other program can take it while this lives.
-class RefusingPort {
-public:
-    RefusingPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-            port_ = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { close(fd_); }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    int fd_;
     int port_ = 0;
 };
