@@ -98,7 +98,7 @@ std::string VegasDudur::sceneOf(Visit visit) const {
         case Visit::wheel:
             return handoff::scene::kWheel;
         case Visit::memory:
-            return services().settings->get(handoff::scene::kMemorySetting, "MemoryGame");
+            return services().settings->get(handoff::scene::kMemorySetting, handoff::scene::kMemoryDefault);
         case Visit::dice:
             return handoff::scene::kDice;
         case Visit::horseRace:

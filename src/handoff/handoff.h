@@ -21,6 +21,7 @@ inline constexpr const char* kHorseRace = "HorseRaceGame";
 inline constexpr const char* kDoubleUp = "Blackjack";
 inline constexpr const char* kLeaderboard = "LeaderBoardSampleScene";
 inline constexpr const char* kMemorySetting = "memorySceneName";
+inline constexpr const char* kMemoryDefault = "MemoryGame";  // when the setting is missing
 }  // namespace scene
 
 enum class RecordId { betScore, wheelScore, memoryScore, score };

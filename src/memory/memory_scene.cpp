@@ -149,7 +149,7 @@ void buildRefused(World& world, const std::string& error) {
 }  // namespace
 
 std::string sceneName(const platform::Settings& settings) {
-    return settings.get(handoff::scene::kMemorySetting, "MemoryGame");
+    return settings.get(handoff::scene::kMemorySetting, handoff::scene::kMemoryDefault);
 }
 
 void buildMemoryGame(World& world) {
