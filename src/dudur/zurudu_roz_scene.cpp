@@ -1,14 +1,18 @@
 #include "dudur/zurudu_roz_scene.h"
 
+#include <functional>
+
 #include "ads/player_profile.h"
 #include "behaviours/behaviours.h"
 #include "dudur/paytable_screen.h"
 #include "dudur/vegas_dudur.h"
 #include "dudur/win_ticker_scene.h"
+#include "handoff/handoff.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
+#include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
 #include "platform/store/store.h"
@@ -179,15 +183,27 @@ void buildButtons(Kit& kit, VegasDudur& controller, const std::vector<ButtonSpec
                kCabinet.size(buttons[kCollectBonusButton].rect[2], buttons[kCollectBonusButton].rect[3])};
 }
 
-// The menu button's press opens the menu through the scene's UI, as the panels' buttons do.
-void openMenuThroughUi(VegasDudur& controller) {
+// A machine button whose press acts through the scene's UI, as the panels' buttons do.
+void actThroughUi(VegasDudur& controller, ButtonInfo::FunctionType type, std::function<void()> action) {
     for (const ButtonInfo& info : controller.buttonInfo) {
-        if (info.functionType != ButtonInfo::FunctionType::Settings) continue;
+        if (info.functionType != type) continue;
         auto& ui = info.sprite->add<platform::UiButton>();
         ui.up = info.buttonUp;
         ui.down = info.buttonDown;
-        ui.onClick = [&controller] { controller.call("MenuOn"); };
+        ui.onClick = action;
     }
+}
+
+// The menu and home buttons name no operation of the machine; the scene gives them theirs. Home
+// leaves for the lobby only while nothing is under way, so no spin or bonus is left half done.
+void wireMenuAndHome(VegasDudur& controller) {
+    actThroughUi(controller, ButtonInfo::FunctionType::Settings, [&controller] { controller.call("MenuOn"); });
+    actThroughUi(controller, ButtonInfo::FunctionType::Lobby, [&controller] {
+        if (!controller.machineIdle() || !controller.inputOpen()) return;
+        const platform::Services& services = controller.world().services();
+        controller.world().loadScene(
+            services.settings->get(handoff::scene::kLobbySetting, handoff::scene::kLobbyDefault));
+    });
 }
 
 // The plates of the line, bet and win displays, and the words written on the cabinet.
@@ -767,7 +783,7 @@ void buildZuruduRoz(World& world) {
     buildPaylines(kit, controller, data.machine.paylines);
     buildButtons(kit, controller, data.buttons);
     buildDisplays(kit, controller, data);
-    openMenuThroughUi(controller);
+    wireMenuAndHome(controller);
     buildWinPresentation(kit, controller);
     buildWinExplained(kit, controller);
     buildBonusWord(world, controller);

@@ -4,6 +4,7 @@
 #include "behaviours/behaviours.h"
 #include "flow/gdpr.h"
 #include "flow/start_up.h"
+#include "handoff/handoff.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
@@ -140,7 +141,7 @@ LobbyX& buildLoadingBar(Kit& kit, float start, float speed) {
 }  // namespace
 
 std::string lobbySceneName(const platform::Settings& settings) {
-    return settings.get("lobbySceneName", "Lobby");
+    return settings.get(handoff::scene::kLobbySetting, handoff::scene::kLobbyDefault);
 }
 
 void buildLoading(World& world) {

@@ -20,6 +20,8 @@ inline constexpr const char* kDice = "demoDice";
 inline constexpr const char* kHorseRace = "HorseRaceGame";
 inline constexpr const char* kDoubleUp = "Blackjack";
 inline constexpr const char* kLeaderboard = "LeaderBoardSampleScene";
+inline constexpr const char* kLobbySetting = "lobbySceneName";
+inline constexpr const char* kLobbyDefault = "Lobby";  // when the setting is missing
 inline constexpr const char* kMemorySetting = "memorySceneName";
 inline constexpr const char* kMemoryDefault = "MemoryGame";  // when the setting is missing
 }  // namespace scene

@@ -131,17 +131,7 @@ TEST_F(Machine, LineAndBetControlsWrapAndRefreshTheDisplays) {
     EXPECT_EQ(user.currentBet, 1);
 }
 
-TEST_F(Machine, MenuAndLobbyButtonsOnlyChangeTheirImageOnTheMachine) {
-    const auto linesBefore = slot.lineCount;
-    engine->press(kLobbyButton);
-    engine->step();
-    EXPECT_EQ(shownSprite(slot.buttonInfo[10].sprite), slot.buttonInfo[10].buttonDown);
-    engine->release();
-    engine->step();
-    EXPECT_EQ(shownSprite(slot.buttonInfo[10].sprite), slot.buttonInfo[10].buttonUp);
-    EXPECT_EQ(slot.lineCount, linesBefore);
-    EXPECT_FALSE(slot.spinning);
-
+TEST_F(Machine, TheMenuButtonOpensTheMenuAndHomeLeavesForTheLobbyOnlyWhileNothingIsUnderWay) {
     engine->click(kMenuButton);
     engine->step();
     EXPECT_TRUE(slot.shown(slot.MenuPanel)) << "the scene's menu action opens the menu";
@@ -151,9 +141,22 @@ TEST_F(Machine, MenuAndLobbyButtonsOnlyChangeTheirImageOnTheMachine) {
     engine->pressKey(platform::Key::Escape);
     engine->step();
     EXPECT_TRUE(slot.shown(slot.QuitPanel)) << "back with nothing open asks to leave";
+    engine->click(kLobbyButton);
+    engine->step();
+    EXPECT_EQ(engine->world().sceneName(), dudur::kSceneName) << "the question takes the press";
     engine->pressKey(platform::Key::Escape);
     engine->step();
     EXPECT_FALSE(slot.shown(slot.QuitPanel));
+
+    startSpin(*engine);
+    engine->click(kLobbyButton);
+    engine->step();
+    EXPECT_EQ(engine->world().sceneName(), dudur::kSceneName) << "no spin is left half done";
+    runUntilStopped();
+    engine->stepSeconds(1);
+    engine->click(kLobbyButton);
+    engine->step();
+    EXPECT_EQ(engine->world().sceneName(), "Lobby");
 }
 
 TEST_F(Machine, ARefusedSpinStillCountsAndTheOutOfMoneyPanelClosesInput) {
