@@ -31,6 +31,7 @@ void stopSound(const platform::NodeRef& node) {
 int& placeOf(HorseInfo& info) { return info.HorseScripts->Place; }
 int placeOf(const HorseInfo& info) { return info.HorseScripts->Place; }
 float completionOf(const HorseInfo& info) { return info.HorseScripts->TrackCompletionPercentage(); }
+double finishedAtOf(const HorseInfo& info) { return info.HorseScripts->finishedAt; }
 
 constexpr float kResultsHoldSeconds = 3.0f;
 
@@ -78,7 +79,7 @@ void Game::perFrame() {
         Back();
     placeFinishers(
         HorsesInfo, tmp, [](const HorseInfo& h) { return completionOf(h); },
-        [](HorseInfo& h) -> int& { return placeOf(h); },
+        [](HorseInfo& h) -> int& { return placeOf(h); }, [](const HorseInfo& h) { return finishedAtOf(h); },
         [this](const HorseInfo& h) { placeHorse(h.HorseScripts); });
 }
 

@@ -51,6 +51,7 @@ const Course& Horse::course() {
 void Horse::perFrame() {
     if (!stepping_ || game == nullptr || !game->IsStarted) return;
     const Course& c = course();
+    const float xBefore = newPos.x;
     Stride stride{Velocity, newPos.x, true};
     stepStride(stride, newVelocity, frameTime(), c);
     Velocity = stride.velocity;
@@ -60,6 +61,11 @@ void Horse::perFrame() {
     collisionSphere.Center = glm::vec2(newPos);
     if (animator != nullptr) animator->speed = Velocity * AnimationSpeedDelta;
     trackCompletionPercentage = completionAt(newPos.x, collisionSphere.Radius, c);
+    if (trackCompletionPercentage >= 1.0f && finishedAt == kNotFinished) {
+        const double frameEnd = static_cast<double>(world().gameMicros()) / 1e6;
+        const double share = finishShare(xBefore, newPos.x, collisionSphere.Radius, c);
+        finishedAt = frameEnd - (1.0 - share) * frameTime();
+    }
 }
 
 }  // namespace race

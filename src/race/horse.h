@@ -40,6 +40,9 @@ public:
     TrackManager* trackManager = nullptr;
     float trackCompletionPercentage = 0;
     float newVelocity = 0;
+    // The moment of game time, in seconds, at which the horse's circle reached the finish line:
+    // what tells apart horses that cross it in the same frame.
+    double finishedAt = kNotFinished;
 
     float TrackCompletionPercentage() const { return trackCompletionPercentage; }
     // Forever: a new speed target, held for a random time.

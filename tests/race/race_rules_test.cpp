@@ -144,19 +144,27 @@ TEST(Motion, CompletionIsTheCoveredShareClampedToTheCourse) {
     EXPECT_EQ(completionAt(18, 0, course), 1.0f) << "past the finish";
 }
 
-// Horses by index with what they have covered; the walk places them as the scene's does.
+// Horses by index with what they have covered and when they reached the line; the walk places
+// them as the scene's does.
 struct Field {
     std::vector<int> order{0, 1, 2, 3, 4, 5};
     std::array<float, kHorses> completion{};
+    std::array<double, kHorses> finishedAt{kNotFinished, kNotFinished, kNotFinished,
+                                           kNotFinished, kNotFinished, kNotFinished};
     std::array<int, kHorses> place{kUnplaced, kUnplaced, kUnplaced, kUnplaced, kUnplaced, kUnplaced};
     int next = 1;
     std::vector<int> placedNow;
 
+    void finish(int horse, double at) {
+        completion[static_cast<std::size_t>(horse)] = 1;
+        finishedAt[static_cast<std::size_t>(horse)] = at;
+    }
     void frame() {
         placedNow.clear();
         placeFinishers(
             order, next, [this](int h) { return completion[static_cast<std::size_t>(h)]; },
             [this](int h) -> int& { return place[static_cast<std::size_t>(h)]; },
+            [this](int h) { return finishedAt[static_cast<std::size_t>(h)]; },
             [this](int h) {
                 placedNow.push_back(h);
                 sortByPlace(order, [this](int i) { return place[static_cast<std::size_t>(i)]; });
@@ -164,26 +172,49 @@ struct Field {
     }
 };
 
-TEST(Places, HorsesThatFinishInOneFrameArePlacedInTheOrderTheWalkMeetsThem) {
+TEST(Places, HorsesThatFinishInOneFrameArePlacedByWhenEachReachedTheLineNotByTheirButton) {
     Field field;
-    field.completion[4] = 1;
+    field.finish(4, 0.50);
     field.frame();
     EXPECT_EQ(field.place[4], 1);
     EXPECT_EQ(field.order, (std::vector<int>{4, 0, 1, 2, 3, 5})) << "the placed horse is sorted to the front";
-    // Horse 5 is further past the line than horse 1, but the walk meets horse 1 first.
-    field.completion[5] = 1;
-    field.completion[1] = 1;
+    // The walk meets horse 1 first, but horse 5 reached the line earlier in the frame.
+    field.finish(1, 0.517);
+    field.finish(5, 0.512);
     field.frame();
-    EXPECT_EQ(field.placedNow, (std::vector<int>{1, 5}));
-    EXPECT_EQ(field.place[1], 2);
-    EXPECT_EQ(field.place[5], 3);
+    EXPECT_EQ(field.placedNow, (std::vector<int>{5, 1}));
+    EXPECT_EQ(field.place[5], 2);
+    EXPECT_EQ(field.place[1], 3);
     field.frame();
     EXPECT_TRUE(field.placedNow.empty()) << "a placed horse keeps its place";
-    for (int h : {0, 2, 3}) field.completion[static_cast<std::size_t>(h)] = 1;
+    // Horses 2 and 3 reached it at the same moment: they keep the board's order.
+    field.finish(0, 0.60);
+    field.finish(3, 0.59);
+    field.finish(2, 0.59);
     field.frame();
-    EXPECT_EQ(field.placedNow, (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(field.placedNow, (std::vector<int>{2, 3, 0}));
     EXPECT_EQ(field.next, 7);
-    EXPECT_EQ(field.order, (std::vector<int>{4, 1, 5, 0, 2, 3}));
+    EXPECT_EQ(field.order, (std::vector<int>{4, 5, 1, 2, 3, 0}));
+}
+
+TEST(Places, TheMomentWithinAStepIsWhereTheHorsesPathMeetsTheLine) {
+    // The line is reached when the circle's front edge, 0.5 ahead of x, is at 10.
+    const Course course{0, 10, 20};
+    struct Case {
+        const char* what;
+        float before, after;
+        double share;
+    };
+    const Case cases[] = {
+        {"half way through the step", 9.0f, 10.0f, 0.5},
+        {"a quarter of the way", 9.25f, 10.25f, 0.25},
+        {"on the line as the step starts", 9.5f, 9.6f, 0.0},
+        {"on the line as it ends", 9.4f, 9.5f, 1.0},
+        {"already over it", 9.6f, 9.7f, 0.0},
+        {"standing still", 9.7f, 9.7f, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(finishShare(c.before, c.after, 0.5f, course), c.share, 1e-6) << c.what;
 }
 
 TEST(Races, ARaceOnTheAuthoredDataPlacesTheBackedHorseAndReplaysFromItsSeed) {

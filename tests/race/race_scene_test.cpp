@@ -112,19 +112,19 @@ TEST_F(RaceScene, TheCameraWaitsForTheBackedHorseThenFollowsItUpToTheFinishLine)
     EXPECT_EQ(camera().position().y, 0);
 }
 
-TEST_F(RaceScene, HorsesCrossingInOneFrameArePlacedInTheBoardsOrderNotByDistance) {
+TEST_F(RaceScene, HorsesCrossingInOneFrameArePlacedByWhenEachReachedTheLineNotByTheBoardsOrder) {
     press("Button BLUE");
     const float radius = horse(0).collisionSphere.Radius;
     for (std::size_t i = 0; i < 6; ++i) horse(i).newPos.x = 0;
-    // Red is further over the line than Cyan after the next frame, but Cyan comes first on the board.
+    // Both cross in the next frame; Cyan comes first on the board, but Red is nearer the line.
     horse(1).newPos.x = finishX() - radius - 0.001f;
     horse(4).newPos.x = finishX() - radius - 0.0005f;
     horse(1).Velocity = horse(4).Velocity = 3;
     engine->step();
-    EXPECT_EQ(horse(1).Place, 1);
-    EXPECT_EQ(horse(4).Place, 2);
-    EXPECT_EQ(line(0), "1st Cyan Flash");
-    EXPECT_EQ(line(1), "2nd Red Baron");
+    EXPECT_EQ(horse(4).Place, 1);
+    EXPECT_EQ(horse(1).Place, 2);
+    EXPECT_EQ(line(0), "1st Red Baron");
+    EXPECT_EQ(line(1), "2nd Cyan Flash");
     EXPECT_TRUE(shown(game().TextOn));
     EXPECT_TRUE(game().IsEnded);
     EXPECT_EQ(handoff::BetScore().getCoins(), 0) << "the backed horse is still running";

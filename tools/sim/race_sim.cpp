@@ -1,10 +1,15 @@
 #include "race_sim.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,7 +22,9 @@ namespace race::sim {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zorvella-sim --game race [--races N] [--horse 0-5] [--seed S] [--race-file FILE] [--json]\n";
+    "usage: zorvella-sim --game race [--races N] [--horse 0-5] [--fps F] [--seed S] [--threads T]\n"
+    "                                [--race-file FILE] [--json]\n"
+    "  Backs each horse in turn for N races (1000000) unless --horse names one; F frames a second (60).\n";
 
 std::string findRaceFile(const std::string& given, const std::string& sourceAssets) {
     if (!given.empty()) return given;
@@ -41,22 +48,14 @@ std::vector<std::pair<float, double>> prizeDistribution(const RaceSheet& sheet) 
     return prizes;
 }
 
-}  // namespace
-
-float visitPrize(int place) {
-    if (place == race::kUnplaced) return 0;
-    return race::kDefaultStake * static_cast<float>(race::CheckMiltiplier(place, false));
-}
-
-RaceSheet simulateRaces(const race::RaceData& data, std::uint64_t races, int backed, std::uint64_t seed) {
+RaceSheet playRaces(const race::RaceSetup& setup, std::uint64_t races, int backed, platform::Random& random,
+                    std::int64_t frameMicros) {
     RaceSheet sheet;
     sheet.backed = backed;
-    const race::RaceSetup setup = data.setup();
-    platform::Random random(seed);
     const auto start = std::chrono::steady_clock::now();
     for (std::uint64_t i = 0; i < races; ++i) {
         const int horse = backed >= 0 ? backed : random.rangeInt(0, race::kHorses - 1);
-        const int place = race::runRace(setup, horse, random);
+        const int place = race::runRace(setup, horse, random, frameMicros);
         ++sheet.races;
         if (place == race::kUnplaced) {
             ++sheet.unfinished;
@@ -69,9 +68,85 @@ RaceSheet simulateRaces(const race::RaceData& data, std::uint64_t races, int bac
     return sheet;
 }
 
+}  // namespace
+
+float visitPrize(int place) {
+    if (place == race::kUnplaced) return 0;
+    return race::kDefaultStake * static_cast<float>(race::CheckMiltiplier(place, false));
+}
+
+RaceSheet& RaceSheet::operator+=(const RaceSheet& other) {
+    races += other.races;
+    for (std::size_t p = 0; p < places.size(); ++p) places[p] += other.places[p];
+    unfinished += other.unfinished;
+    totalPrize += other.totalPrize;
+    return *this;
+}
+
+double FieldSheet::firstShare(int horse) const {
+    const RaceSheet& sheet = byHorse[static_cast<std::size_t>(horse)];
+    return sheet.share(sheet.places[0]);
+}
+
+double FieldSheet::fairShareError() const {
+    constexpr double p = 1.0 / race::kHorses;
+    const auto races = static_cast<double>(byHorse[0].races);
+    return races > 0 ? std::sqrt(p * (1 - p) / races) : 0;
+}
+
+double FieldSheet::firstPlaceChiSquare() const {
+    constexpr double p = 1.0 / race::kHorses;
+    double sum = 0;
+    for (const RaceSheet& sheet : byHorse) {
+        const auto races = static_cast<double>(sheet.races);
+        if (races == 0) continue;
+        const double gap = static_cast<double>(sheet.places[0]) - races * p;
+        sum += gap * gap / (races * p * (1 - p));
+    }
+    return sum;
+}
+
+RaceSheet FieldSheet::pooled() const {
+    RaceSheet all;
+    for (const RaceSheet& sheet : byHorse) all += sheet;
+    all.seconds = seconds;
+    return all;
+}
+
+RaceSheet simulateRaces(const race::RaceData& data, std::uint64_t races, int backed, std::uint64_t seed,
+                        std::int64_t frameMicros) {
+    platform::Random random(seed);
+    return playRaces(data.setup(), races, backed, random, frameMicros);
+}
+
+FieldSheet simulateField(const race::RaceSetup& setup, std::uint64_t racesPerHorse, std::uint64_t seed,
+                         std::int64_t frameMicros, int threads) {
+    FieldSheet field;
+    std::array<std::uint64_t, race::kHorses> horseSeeds{};
+    platform::Random seeds(seed);
+    for (std::uint64_t& horseSeed : horseSeeds) horseSeed = seeds.next64();
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<int> nextHorse{0};
+    // Each thread takes the next horse not yet raced and fills that horse's sheet alone.
+    auto work = [&] {
+        for (int horse = nextHorse++; horse < race::kHorses; horse = nextHorse++) {
+            platform::Random random(horseSeeds[static_cast<std::size_t>(horse)]);
+            field.byHorse[static_cast<std::size_t>(horse)] =
+                playRaces(setup, racesPerHorse, horse, random, frameMicros);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < std::clamp(threads, 1, race::kHorses); ++t) workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers) worker.join();
+    field.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return field;
+}
+
 int raceMain(int argc, char** argv, const std::string& sourceAssets) {
-    std::uint64_t races = 1'000'000, seed = 1;
+    std::uint64_t races = 1'000'000, seed = 1, fps = 60;
     int backed = -1;
+    int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     bool json = false;
     std::string raceFile;
     sim_files::OptionReader in(argc, argv, kUsage);
@@ -82,8 +157,12 @@ int raceMain(int argc, char** argv, const std::string& sourceAssets) {
             races = in.count(1, 10'000'000'000ULL);
         } else if (in.is("--horse")) {
             backed = static_cast<int>(in.count(0, race::kHorses - 1));
+        } else if (in.is("--fps")) {
+            fps = in.count(1, 1000);
         } else if (in.is("--seed")) {
             seed = in.count(0, UINT64_MAX);
+        } else if (in.is("--threads")) {
+            threads = static_cast<int>(in.count(1, 1024));
         } else if (in.is("--race-file")) {
             raceFile = in.value();
         } else if (in.is("--json")) {
@@ -99,9 +178,19 @@ int raceMain(int argc, char** argv, const std::string& sourceAssets) {
         std::fprintf(stderr, "zorvella-sim: %s\n", error.c_str());
         return 1;
     }
-    const RaceSheet sheet = simulateRaces(*data, races, backed, seed);
+    const auto frameMicros = static_cast<std::int64_t>(std::llround(1e6 / static_cast<double>(fps)));
+    std::optional<FieldSheet> field;
+    RaceSheet sheet;
+    if (backed >= 0) {
+        threads = 1;
+        sheet = simulateRaces(*data, races, backed, seed, frameMicros);
+    } else {
+        threads = std::min(threads, race::kHorses);
+        field = simulateField(data->setup(), races, seed, frameMicros, threads);
+        sheet = field->pooled();
+    }
     const std::string who =
-        backed >= 0 ? data->horses[static_cast<std::size_t>(backed)].name : "a horse at random";
+        backed >= 0 ? data->horses[static_cast<std::size_t>(backed)].name : "each horse in turn";
     if (json) {
         using platform::DataBuilder;
         DataBuilder places = DataBuilder::array();
@@ -111,18 +200,46 @@ int raceMain(int argc, char** argv, const std::string& sourceAssets) {
             prizes.set(platform::generalNumber(prize), share);
         DataBuilder out = DataBuilder::object();
         out.set("game", "race").set("races", sheet.races).set("seed", seed).set("backed", who);
+        out.set("fps", fps).set("threads", threads);
         out.set("stake", race::kDefaultStake)
             .set("place_probability", places)
             .set("prize_probability", prizes);
         out.set("unfinished", sheet.unfinished).set("mean_prize", sheet.meanPrize());
+        if (field) {
+            DataBuilder horses = DataBuilder::array();
+            for (int h = 0; h < race::kHorses; ++h) {
+                DataBuilder horse = DataBuilder::object();
+                horse.set("name", data->horses[static_cast<std::size_t>(h)].name)
+                    .set("races", field->byHorse[static_cast<std::size_t>(h)].races)
+                    .set("first_place", field->firstShare(h));
+                horses.append(horse);
+            }
+            out.set("horses", horses);
+            out.set("first_place_share_error", field->fairShareError())
+                .set("first_place_chi_square", field->firstPlaceChiSquare());
+        }
         out.set("seconds", sheet.seconds).set("races_per_second", sheet.racesPerSecond());
         std::puts(out.text(2).c_str());
         return 0;
     }
     std::printf("Horse race  %s\n", path.c_str());
-    std::printf("  %llu races, seed %llu, backing %s, stake %s, one thread\n\n",
-                static_cast<unsigned long long>(sheet.races), static_cast<unsigned long long>(seed),
-                who.c_str(), platform::generalNumber(race::kDefaultStake).c_str());
+    std::printf("  %llu races backing %s, seed %llu, %llu frames a second, stake %s\n\n",
+                static_cast<unsigned long long>(races), who.c_str(), static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(fps), platform::generalNumber(race::kDefaultStake).c_str());
+    if (field) {
+        std::printf("  %-12s %12s\n", "horse", "first place");
+        for (int h = 0; h < race::kHorses; ++h)
+            std::printf("  %-12s %11.4f%%\n", data->horses[static_cast<std::size_t>(h)].name.c_str(),
+                        100 * field->firstShare(h));
+        std::printf("  a fair field gives each %.4f%% +- %.4f%% (one standard error)\n",
+                    100.0 / race::kHorses, 100 * field->fairShareError());
+        const double chiSquare = field->firstPlaceChiSquare();
+        std::printf(
+            "  first-place chi-square %.2f over the six (%s: below %.1f, p = 0.001 with 6 degrees of "
+            "freedom)\n\n",
+            chiSquare, chiSquare < kFairChiSquare ? "fair" : "NOT fair", kFairChiSquare);
+        std::printf("  all %llu races together:\n", static_cast<unsigned long long>(sheet.races));
+    }
     std::printf("  %-7s %-10s %12s %12s\n", "place", "prize", "probability", "races");
     for (int place = 1; place <= race::kHorses; ++place) {
         const std::uint64_t n = sheet.places[static_cast<std::size_t>(place - 1)];
@@ -139,7 +256,8 @@ int raceMain(int argc, char** argv, const std::string& sourceAssets) {
         std::printf("  %-10s %11.4f%%\n", platform::generalNumber(prize).c_str(), 100 * share);
     std::printf("\n  mean prize per visit %.2f coins (%.4f x the stake)\n", sheet.meanPrize(),
                 sheet.meanPrize() / race::kDefaultStake);
-    std::printf("  %.3f s, %.0f races/s on one core\n", sheet.seconds, sheet.racesPerSecond());
+    std::printf("  %.3f s, %.0f races/s on %d thread%s\n", sheet.seconds, sheet.racesPerSecond(), threads,
+                threads == 1 ? "" : "s");
     return 0;
 }
 

@@ -75,16 +75,35 @@ void sortByPlace(std::vector<Item>& order, PlaceOf placeOf) {
                      [&](const Item& a, const Item& b) { return placeOf(a) < placeOf(b); });
 }
 
-// One frame's placing: walks the horses by index in their current order, and each that has covered
-// the course and has no place yet takes the next one; onPlaced(horse) then runs, and may re-sort
-// the order (the scene's results routine does), so horses that finish in the same frame are placed
-// in the order the walk meets them.
-template <class Item, class CompletionOf, class PlaceOf, class OnPlaced>
+// The moment of a horse that has not reached the finish line yet.
+inline constexpr double kNotFinished = std::numeric_limits<double>::infinity();
+
+// Where within a step from xBefore to xAfter the horse's circle reached the finish line, as the
+// share of the step run by then (0 at its start, 1 at its end). A step runs at one speed, so the
+// horse's path through it is a straight line between the two positions.
+inline double finishShare(float xBefore, float xAfter, float radius, const Course& course) {
+    const double run = static_cast<double>(xAfter) - xBefore;
+    if (!(run > 0)) return 0;
+    const double toLine = static_cast<double>(course.finishX) - radius - xBefore;
+    return std::clamp(toLine / run, 0.0, 1.0);
+}
+
+// One frame's placing: each horse that has covered the course and has no place yet takes the
+// next one, the earliest to reach the line first. Horses that cross in the same frame are told
+// apart by the moment each reached it within the frame (finishedAtOf), so neither the order of
+// the buttons nor the frame rate favours one; exact ties keep the order's. onPlaced(horse) runs
+// after each placing and may re-sort the order (the scene's results routine does).
+template <class Item, class CompletionOf, class PlaceOf, class FinishedAtOf, class OnPlaced>
 void placeFinishers(std::vector<Item>& order, int& nextPlace, CompletionOf completionOf, PlaceOf placeOf,
-                    OnPlaced onPlaced) {
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        Item horse = order[i];
-        if (completionOf(horse) < 1.0f || placeOf(horse) != kUnplaced) continue;
+                    FinishedAtOf finishedAtOf, OnPlaced onPlaced) {
+    for (;;) {
+        Item* earliest = nullptr;
+        for (Item& horse : order) {
+            if (completionOf(horse) < 1.0f || placeOf(horse) != kUnplaced) continue;
+            if (earliest == nullptr || finishedAtOf(horse) < finishedAtOf(*earliest)) earliest = &horse;
+        }
+        if (earliest == nullptr) return;
+        Item horse = *earliest;
         placeOf(horse) = nextPlace++;
         onPlaced(horse);
     }
@@ -101,12 +120,13 @@ struct RaceSetup {
     Course course;
 };
 
-// The frame the simulated race steps by: the headless game's 60 frames a second.
+// The frame the simulated race steps by unless told otherwise: the headless game's 60 frames a second.
 inline constexpr std::int64_t kFrameMicros = 16'667;
 
 // Plays one race from the press of the button that backs the horse, frame by frame as the scene
 // does (every horse steps, then finishers are placed, then speed targets that are due change),
 // until that horse is placed; returns its place (1..6), or kUnplaced if it never finishes.
-int runRace(const RaceSetup& setup, int backed, platform::Random& random);
+int runRace(const RaceSetup& setup, int backed, platform::Random& random,
+            std::int64_t frameMicros = kFrameMicros);
 
 }  // namespace race
