@@ -141,17 +141,19 @@ void UIManager::OnClickPaidSpin() {
 }
 
 void UIManager::SpinCompleted() {
+    refreshSpinButtons();
+    if (spinTurnType == TurnType::Both) spinTimer->show(true);
+}
+
+void UIManager::refreshSpinButtons() {
     switch (spinTurnType) {
         case TurnType::PaidOnly:
+        case TurnType::Both:
             setButton(spinBtnPaid, true, IsPaidTurnPossible());
             break;
         case TurnType::FreeOnly:
             // Stays hidden: a visit in this mode has one spin.
             if (spinBtnFree) spinBtnFree->get<platform::UiButton>()->interactable = true;
-            break;
-        case TurnType::Both:
-            setButton(spinBtnPaid, true, IsPaidTurnPossible());
-            spinTimer->show(true);
             break;
     }
 }

@@ -74,6 +74,8 @@ public:
     void OnClickPaidSpin();
     bool IsPaidTurnPossible() const { return purse_.canPay(setup->spinTurnCost); }
     void SpinCompleted();
+    // The buttons a finished spin leaves: the paid one live exactly when the counter covers it.
+    void refreshSpinButtons();
     void ManipulateCoins(int val);
     void ActivateFreeSpin();
     void playWin();

@@ -67,6 +67,32 @@ TEST_F(WheelScene, ACoinRewardIsCountedHandedOffAndStoredAtOnceAndAShieldPaysNot
     EXPECT_EQ(handoff::WheelScore().getCoins(), 500);
 }
 
+TEST_F(WheelScene, APrizeThatCoversThePriceAgainLeavesThePaidTurnLive) {
+    bool sawPrize = false, sawNone = false;
+    for (std::uint64_t seed = 1; seed <= 8 && !(sawPrize && sawNone); ++seed) {
+        SCOPED_TRACE(seed);
+        TempDir own;
+        auto engine = openGameAt(own.str(), kStart, seed);
+        engine->store().setInt(wheel::UIManager::COINS_COUNT, 500);
+        engine->world().loadScene(wheel::kSceneName);
+        engine->step();
+        press(*engine, "SpinPaid");
+        EXPECT_EQ(uiOf(*engine).Coins(), 200);
+        ASSERT_TRUE(spinToRest(*engine));
+        const auto& spin = wheelOf(*engine);
+        const wheel::RewardItem& reward = spin.setup->rewarItem[static_cast<std::size_t>(spin.targetSlice)];
+        const bool prize = wheel::paysCoins(reward);
+        (prize ? sawPrize : sawNone) = true;
+        EXPECT_EQ(uiOf(*engine).Coins(), 200 + (prize ? reward.rewardQuantity : 0));
+        EXPECT_EQ(interactable(*engine, "SpinPaid"), prize) << "every coin prize is at least 100";
+        if (!prize) continue;
+        press(*engine, "SpinPaid");
+        EXPECT_TRUE(spin.spinning);
+        EXPECT_EQ(uiOf(*engine).Coins(), 200 + reward.rewardQuantity - 300);
+    }
+    EXPECT_TRUE(sawPrize && sawNone);
+}
+
 TEST_F(WheelScene, ContactsThatReportAnotherSliceAtRestArePaidTheSliceTheWheelRestsOn) {
     auto engine = openWheel(dir.str());
     auto& spin = wheelOf(*engine);
