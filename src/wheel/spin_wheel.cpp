@@ -201,6 +201,8 @@ void SpinWheel::RewardPlayer() {
         // The buttons were set on the counter before the prize, which may cover another turn.
         ui->refreshSpinButtons();
     }
+    platform::setText(scoretext, resultCaption(reward));
+    setActive(noCoinsText, !paysCoins(reward));
     ui->playWin();
 }
 

@@ -67,6 +67,25 @@ TEST_F(WheelScene, ACoinRewardIsCountedHandedOffAndStoredAtOnceAndAShieldPaysNot
     EXPECT_EQ(handoff::WheelScore().getCoins(), 500);
 }
 
+TEST_F(WheelScene, TheResultCaptionNamesASliceThatPaysNoCoinsAndSaysSo) {
+    auto engine = openWheel(dir.str());
+    auto& spin = wheelOf(*engine);
+    const platform::Node* noCoins = engine->world().find("NoCoinsText");
+    const struct {
+        int slice;
+        const char* caption;
+    } cases[] = {{4, "YOU WON"}, {1, "DIAMOND"}, {3, "CLOCK"}, {5, "MAGNET"}, {7, "SHIELD"}, {13, "YOU WON"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slice);
+        spin.targetSlice = c.slice;
+        spin.SelectedReward(c.slice);
+        spin.RewardPlayer();
+        const bool coins = wheel::paysCoins(spin.setup->rewarItem[static_cast<std::size_t>(c.slice)]);
+        EXPECT_EQ(platform::textOf(engine->world().find("ScoreText")), c.caption);
+        EXPECT_EQ(noCoins->isActive(), !coins);
+    }
+}
+
 TEST_F(WheelScene, APrizeThatCoversThePriceAgainLeavesThePaidTurnLive) {
     bool sawPrize = false, sawNone = false;
     for (std::uint64_t seed = 1; seed <= 8 && !(sawPrize && sawNone); ++seed) {
