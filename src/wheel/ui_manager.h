@@ -56,6 +56,8 @@ public:
     SpinWheel* wheel = nullptr;
     SpinTurnTimer* spinTimer = nullptr;
     platform::NodeRef collectText, coinsText, paidTurnCostText, animTextCost, _animCost;
+    // Beside the collect button: what it takes to the balance, and what stays with the wheel.
+    platform::NodeRef balanceText, keptText;
     platform::NodeRef spinBtnFree, spinBtnPaid;
     std::vector<platform::Sprite> chunkSp, dotSp, circleBorderSp, arrowSp;  // by theme
     platform::SoundClip winSound;
@@ -84,6 +86,7 @@ private:
     void loadSkins();
     void commitSpin();
     void storeCoins();
+    void showHandOff();
     void setButton(const platform::NodeRef& button, bool shown, bool interactable);
 
     WheelPurse purse_;

@@ -228,10 +228,15 @@ void buildWheelScene(World& world) {
                                  units(14), kPink, Labels, &won);
     ui.collectText = &kit.text("CollectText", " 0 COINS", kLayout.centre({196, 584, 220, 72}), units(30),
                                kGold, Labels, &ribbon);
-    Node& collect = buildButton(kit, "Collect", "COLLECT", {150, 748, 180, 46}, "ui/button_plate", units(24));
+    Node& collect = buildButton(kit, "Collect", "COLLECT", {24, 748, 168, 46}, "ui/button_plate", units(24));
     collect.get<platform::UiButton>()->onClick = [&spin] { spin.Collectbutton(); };
     collect.setActive(false);
     spin.buttoncollect = &collect;
+    // Beside the button: what it takes to the balance, and that the counter's coins stay here.
+    ui.balanceText = &kit.text("BalanceText", "", kLayout.centre({206, 748, 0, 26}), units(19), kGold, Labels,
+                               &collect, platform::TextAlign::Left);
+    ui.keptText = &kit.text("KeptText", "", kLayout.centre({206, 772, 0, 20}), units(15), kCream, Labels,
+                            &collect, platform::TextAlign::Left);
 
     Node& selector = world.create("ThemeDropDown");
     auto& drop = selector.add<ThemeDropDown>();

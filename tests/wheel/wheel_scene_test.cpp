@@ -86,6 +86,29 @@ TEST_F(WheelScene, TheResultCaptionNamesASliceThatPaysNoCoinsAndSaysSo) {
     }
 }
 
+TEST_F(WheelScene, BesideCollectItSaysTheBalanceGetsTheLastChangeAndTheWheelKeepsItsCoins) {
+    auto engine = openWheel(dir.str());
+    auto& spin = wheelOf(*engine);
+    int counter = 3000;
+    bool sawPrize = false, sawPrice = false;
+    for (int turn = 0; turn < 3; ++turn) {
+        SCOPED_TRACE(turn);
+        press(*engine, "SpinPaid");
+        ASSERT_TRUE(spinToRest(*engine));
+        const wheel::RewardItem& reward = spin.setup->rewarItem[static_cast<std::size_t>(spin.targetSlice)];
+        const int change = wheel::paysCoins(reward) ? reward.rewardQuantity : -300;
+        counter += change - (change > 0 ? 300 : 0);
+        (change > 0 ? sawPrize : sawPrice) = true;
+        ASSERT_TRUE(shown(*engine, "BalanceText"));
+        EXPECT_EQ(platform::textOf(engine->world().find("BalanceText")),
+                  (change > 0 ? "YOUR BALANCE +" : "YOUR BALANCE ") + std::to_string(change));
+        EXPECT_EQ(platform::textOf(engine->world().find("KeptText")),
+                  "THE WHEEL KEEPS ITS " + std::to_string(counter));
+        EXPECT_EQ(handoff::WheelScore().getCoins(), static_cast<float>(change));
+    }
+    EXPECT_TRUE(sawPrize && sawPrice) << "seed 7 wins 2000 and 500, then a shield";
+}
+
 TEST_F(WheelScene, APrizeThatCoversThePriceAgainLeavesThePaidTurnLive) {
     bool sawPrize = false, sawNone = false;
     for (std::uint64_t seed = 1; seed <= 8 && !(sawPrize && sawNone); ++seed) {
