@@ -132,7 +132,16 @@ void LeaderBoardSample::drawEnterScore(Gui& gui) {
 
 void LeaderBoardSample::saveScore() {
     if (playerName.empty()) return;
-    if (!isButtonSave) dl->lookUp(playerName);
+    // The name is looked up as the submission will write it, or a free-looking name would
+    // replace the entry it becomes.
+    const std::string submitted = platform::LeaderboardClient::boardName(playerName);
+    if (submitted.empty()) {
+        platform::log::warning(
+            "LeaderBoardSample: the name \"" + playerName +
+            "\" is nothing but \"/\" and \"|\", which the board leaves out; nothing is saved");
+        return;
+    }
+    if (!isButtonSave) dl->lookUp(submitted);
     isButtonSave = true;
     if (dl->publicCode().empty()) platform::log::warning("You forgot to set the publicCode variable");
     if (dl->privateCode().empty()) platform::log::warning("You forgot to set the privateCode variable");

@@ -50,6 +50,26 @@ TEST(LeaderboardScreen, AFreeNameIsStoredAndTheTruncatedBalanceSubmitted) {
     EXPECT_TRUE(run.drew("12"));
 }
 
+TEST(LeaderboardScreen, ANameIsLookedUpAsItWillBeSubmittedSoItCannotReplaceAnother) {
+    TempDir dir;
+    BoardService service;
+    service.add("p7", 900);
+    const std::string settings = settingsWithBoardAt(dir.path(), service.base());
+
+    BoardRun typed = openBoard((dir.path() / "typed").string(), settings);
+    saveName(typed, "p/7");
+    ASSERT_TRUE(typed.stepUntilDrawn("Player name alredy exist"));
+    EXPECT_FALSE(typed.engine->store().hasKey(leaderboard::kPlayerNameKey));
+    EXPECT_TRUE(service.get("/pipe-get/p7").starts_with("p7|900|")) << "the other player's entry stands";
+
+    // A name with nothing left once those are taken out is no name.
+    const platform::log::Capture log;
+    BoardRun bare = openBoard((dir.path() / "bare").string(), settings);
+    saveName(bare, "/|");
+    EXPECT_TRUE(log.contains("is nothing but")) << log.text();
+    EXPECT_FALSE(bare.engine->store().hasKey(leaderboard::kPlayerNameKey));
+}
+
 TEST(LeaderboardScreen, AReturningPlayerReplacesTheEntryAndSeesTheTop18AndTheirOwnPlace) {
     TempDir dir;
     BoardService service;
