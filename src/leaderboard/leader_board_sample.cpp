@@ -20,6 +20,8 @@ using platform::GuiRect;
 constexpr float kLeft = 5;
 constexpr float kRankWidth = 40, kNameWidth = 190, kScoreWidth = 110;
 constexpr float kPanelTop = 58;
+// The player's own row, inside the background's panel (12 to 338 across, its inner line at 16).
+constexpr GuiRect kOwnRow{20, kPanelTop + 34, 310, 28};
 constexpr float kLineHeight = 24;
 constexpr float kHeaderTop = 164;
 constexpr float kRowTop = 190;
@@ -38,12 +40,19 @@ GuiLabelStyle centred(Color color = Color{0, 0, 0, 0}) {
     return style;
 }
 
-// rank | name | score, from the canvas's left margin.
-void row(Gui& gui, float top, float height, const std::string& rank, const std::string& name,
-         const std::string& points, const GuiLabelStyle& style) {
-    gui.label({kLeft, top, kRankWidth, height}, rank, style);
-    gui.label({kLeft + kRankWidth, top, kNameWidth, height}, name, style);
-    gui.label({kLeft + kRankWidth + kNameWidth, top, kScoreWidth, height}, points, style);
+// rank | name | score across the span, in the board's proportions: the board's own rows span
+// exactly the three widths.
+void row(Gui& gui, GuiRect span, const std::string& rank, const std::string& name, const std::string& points,
+         const GuiLabelStyle& style) {
+    const float unit = span.w / (kRankWidth + kNameWidth + kScoreWidth);
+    const float rankWidth = kRankWidth * unit, nameWidth = kNameWidth * unit;
+    gui.label({span.x, span.y, rankWidth, span.h}, rank, style);
+    gui.label({span.x + rankWidth, span.y, nameWidth, span.h}, name, style);
+    gui.label({span.x + rankWidth + nameWidth, span.y, kScoreWidth * unit, span.h}, points, style);
+}
+
+GuiRect boardRow(float top, float height) {
+    return {kLeft, top, kRankWidth + kNameWidth + kScoreWidth, height};
 }
 
 }  // namespace
@@ -132,7 +141,16 @@ void LeaderBoardSample::drawEnterScore(Gui& gui) {
 
 void LeaderBoardSample::saveScore() {
     if (playerName.empty()) return;
-    if (!isButtonSave) dl->lookUp(playerName);
+    // The name is looked up as the submission will write it, or a free-looking name would
+    // replace the entry it becomes.
+    const std::string submitted = platform::LeaderboardClient::boardName(playerName);
+    if (submitted.empty()) {
+        platform::log::warning(
+            "LeaderBoardSample: the name \"" + playerName +
+            "\" is nothing but \"/\" and \"|\", which the board leaves out; nothing is saved");
+        return;
+    }
+    if (!isButtonSave) dl->lookUp(submitted);
     isButtonSave = true;
     if (dl->publicCode().empty()) platform::log::warning("You forgot to set the publicCode variable");
     if (dl->privateCode().empty()) platform::log::warning("You forgot to set the privateCode variable");
@@ -149,8 +167,9 @@ void LeaderBoardSample::drawOwnPosition(Gui& gui) {
     }
     if (playerName.empty()) return;
     gui.label({0, kPanelTop, native_width, kLineHeight}, "Your position", centred());
-    gui.box({10, kPanelTop + kLineHeight + 10, native_width - 20, 28});
-    row(gui, kPanelTop + kLineHeight + 10, 28, std::to_string(currentScore.position), currentScore.playerName,
+    gui.box(kOwnRow);
+    const GuiRect inside{kOwnRow.x + 2, kOwnRow.y, kOwnRow.w - 4, kOwnRow.h};
+    row(gui, inside, std::to_string(currentScore.position), currentScore.playerName,
         std::to_string(currentScore.score), centred(kYellow));
 }
 
@@ -161,10 +180,10 @@ void LeaderBoardSample::drawBoard(Gui& gui) {
     }
     GuiLabelStyle header = centred(kBlack);
     header.fontSize = 10;  // "RANK" fits its 40 units
-    row(gui, kHeaderTop, 22, "RANK", "NAME", "SCORE", header);
+    row(gui, boardRow(kHeaderTop, 22), "RANK", "NAME", "SCORE", header);
     for (std::size_t i = 0; i < scoreList.size() && i < kRowsShown; ++i) {
         const LeaderboardEntry& entry = scoreList[i];
-        row(gui, kRowTop + kRowHeight * static_cast<float>(i), kRowHeight, std::to_string(i + 1),
+        row(gui, boardRow(kRowTop + kRowHeight * static_cast<float>(i), kRowHeight), std::to_string(i + 1),
             entry.playerName, std::to_string(entry.score), centred());
     }
 }

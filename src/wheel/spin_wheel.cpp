@@ -196,7 +196,13 @@ void SpinWheel::RewardPlayer() {
     platform::log::line("You have won " + std::to_string(_selectReward));
     ui->SpinCompleted();
     const RewardItem& reward = setup->rewarItem[static_cast<std::size_t>(_selectReward)];
-    if (paysCoins(reward)) ui->ManipulateCoins(reward.rewardQuantity);
+    if (paysCoins(reward)) {
+        ui->ManipulateCoins(reward.rewardQuantity);
+        // The buttons were set on the counter before the prize, which may cover another turn.
+        ui->refreshSpinButtons();
+    }
+    platform::setText(scoretext, resultCaption(reward));
+    setActive(noCoinsText, !paysCoins(reward));
     ui->playWin();
 }
 

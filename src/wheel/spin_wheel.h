@@ -36,6 +36,7 @@ public:
     platform::NodeRef circleBorderSpRend, arrowBgSpRend;
     platform::SoundClip pointHitSound;
     platform::NodeRef buttoncollect, scoreimage, scoretext, starttext;
+    platform::NodeRef noCoinsText;  // under the caption of a slice that pays no coins
     platform::NodeRef chunksParent;
     std::array<platform::Sprite, 2> pointSp;  // [0] unlit (the theme's), [1] lit
     std::array<platform::Sprite, 2> chunkSp;  // [0] normal (the theme's), [1] highlighted

@@ -39,6 +39,8 @@ std::vector<platform::Sprite> skinFolder(const platform::Assets& assets, const s
     return skins;
 }
 
+std::string signedAmount(int amount) { return (amount > 0 ? "+" : "") + std::to_string(amount); }
+
 }  // namespace
 
 // [SECTION] the coin counter and the hand-off
@@ -59,6 +61,7 @@ void UIManager::created() {
         stored = repaired;
     }
     Coins(stored);
+    showHandOff();
     loadSkins();
     SetTurnType();
     const bool paid = spinTurnType != TurnType::FreeOnly;
@@ -92,6 +95,15 @@ void UIManager::ManipulateCoins(int val) {
     purse_.change(val);
     Coins(purse_.coins);
     storeCoins();
+    showHandOff();
+}
+
+// The balance gets the hand-off, the visit's last coin change alone; the counter stays here.
+void UIManager::showHandOff() {
+    const int change = static_cast<int>(wheelScore.getCoins());
+    platform::setText(balanceText, change == 0 ? std::string("YOUR BALANCE UNCHANGED")
+                                               : "YOUR BALANCE " + signedAmount(change));
+    platform::setText(keptText, "THE WHEEL KEEPS ITS " + std::to_string(purse_.coins));
 }
 
 // The spin's slice is drawn as it starts: its prize is committed then, shown when the wheel rests,
@@ -141,17 +153,19 @@ void UIManager::OnClickPaidSpin() {
 }
 
 void UIManager::SpinCompleted() {
+    refreshSpinButtons();
+    if (spinTurnType == TurnType::Both) spinTimer->show(true);
+}
+
+void UIManager::refreshSpinButtons() {
     switch (spinTurnType) {
         case TurnType::PaidOnly:
+        case TurnType::Both:
             setButton(spinBtnPaid, true, IsPaidTurnPossible());
             break;
         case TurnType::FreeOnly:
             // Stays hidden: a visit in this mode has one spin.
             if (spinBtnFree) spinBtnFree->get<platform::UiButton>()->interactable = true;
-            break;
-        case TurnType::Both:
-            setButton(spinBtnPaid, true, IsPaidTurnPossible());
-            spinTimer->show(true);
             break;
     }
 }

@@ -56,6 +56,8 @@ public:
     SpinWheel* wheel = nullptr;
     SpinTurnTimer* spinTimer = nullptr;
     platform::NodeRef collectText, coinsText, paidTurnCostText, animTextCost, _animCost;
+    // Beside the collect button: what it takes to the balance, and what stays with the wheel.
+    platform::NodeRef balanceText, keptText;
     platform::NodeRef spinBtnFree, spinBtnPaid;
     std::vector<platform::Sprite> chunkSp, dotSp, circleBorderSp, arrowSp;  // by theme
     platform::SoundClip winSound;
@@ -74,6 +76,8 @@ public:
     void OnClickPaidSpin();
     bool IsPaidTurnPossible() const { return purse_.canPay(setup->spinTurnCost); }
     void SpinCompleted();
+    // The buttons a finished spin leaves: the paid one live exactly when the counter covers it.
+    void refreshSpinButtons();
     void ManipulateCoins(int val);
     void ActivateFreeSpin();
     void playWin();
@@ -82,6 +86,7 @@ private:
     void loadSkins();
     void commitSpin();
     void storeCoins();
+    void showHandOff();
     void setButton(const platform::NodeRef& button, bool shown, bool interactable);
 
     WheelPurse purse_;

@@ -24,6 +24,22 @@ float restAngle(float degrees) {
 
 bool paysCoins(const RewardItem& reward) { return reward.rewardType == RewardType::Coin; }
 
+std::string resultCaption(const RewardItem& reward) {
+    switch (reward.rewardType) {
+        case RewardType::Coin:
+            return "YOU WON";
+        case RewardType::Diamond:
+            return "DIAMOND";
+        case RewardType::Time:
+            return "CLOCK";
+        case RewardType::Magnet:
+            return "MAGNET";
+        case RewardType::Shield:
+            return "SHIELD";
+    }
+    return "YOU WON";
+}
+
 float EasingCurve::operator()(float t) const {
     if (keys.empty()) return std::clamp(t, 0.0f, 1.0f);
     if (t <= keys.front().time) return keys.front().value;

@@ -3,6 +3,7 @@
 // where it comes to rest, what a reward pays, the easing of the turn, and the scene's purse
 // whose last change is what the slot machine credits.
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/core/random.h"
@@ -27,6 +28,8 @@ float restAngle(float degrees);
 
 // Only coin rewards pay.
 bool paysCoins(const RewardItem& reward);
+// The result panel's caption for a slice: "YOU WON" before a coin prize, else what the slice shows.
+std::string resultCaption(const RewardItem& reward);
 
 // Maps the elapsed fraction of a spin to the fraction of its turn, through keys with slopes
 // (cubic Hermite between neighbours). Expected to run from 0 at 0 to 1 at 1.

@@ -32,6 +32,7 @@ constexpr float kWheelX = 240, kWheelY = 372, kSliceRadiusPx = 180;
 const Color kNight = Color::rgb(0x0b1030);
 const Color kPink = Color::rgb(0xff7ac8);
 const Color kNeon = Color::rgb(0x3ff0ff);
+const Color kLilac = Color::rgb(0xc8b8ff);
 const char* const kThemeNames[kThemeCount] = {"ROYAL", "OCEAN", "RUBY", "EMERALD", "NEON"};
 
 float units(float pixels) { return pixels / kLayout.pixelsPerUnit(); }
@@ -55,7 +56,7 @@ EasingCurve loadCurve(const platform::Assets& assets) {
 void buildCamera(World& world) { scenekit::layoutCamera(world, "Main Camera", kLayout, kNight); }
 
 // One slice: its wedge, reward picture, amount and three pegs on the rim, all turning with it.
-ChunkSlice& buildSlice(Kit& kit, SpinWheel& wheel, Node& parent, int index) {
+ChunkSlice& buildSlice(Kit& kit, SpinWheel& wheel, Node& parent, int index, const RewardItem& reward) {
     World& world = kit.world();
     Node& node = world.create("Chunk " + std::to_string(index), &parent);
     const float radius = units(kSliceRadiusPx);
@@ -70,7 +71,10 @@ ChunkSlice& buildSlice(Kit& kit, SpinWheel& wheel, Node& parent, int index) {
     icon.localPosition = {0, units(142), 0};
     icon.add<platform::SpriteView>(platform::Sprite{"", {units(40), units(40)}}, Symbols);
     slice.iconSpRend = &icon;
-    Node& value = kit.text("Value", "", {0, 0, 0}, units(19), Color::white(), Labels, &node);
+    // The number of a slice that pays no coins must not read as a coin amount.
+    const bool coins = paysCoins(reward);
+    Node& value = kit.text("Value", "", {0, 0, 0}, units(coins ? 19 : 16), coins ? Color::white() : kLilac,
+                           Labels, &node);
     value.localPosition = {0, units(104), 0};
     slice.valueText = &value;
 
@@ -193,7 +197,8 @@ void buildWheelScene(World& world) {
     kit.sprite("Hub", "wheel/hub.svg", {kWheelX - 46, kWheelY - 46, 92, 92}, Glow);
     Node& arrow = kit.sprite("ArrowBg", "", {kWheelX - 32, kWheelY - 180 - 66, 64, 92}, Banner);
     auto& spin = wheelNode.add<SpinWheel>();
-    for (int i = 0; i < kRewardCount; ++i) buildSlice(kit, spin, chunks, i);
+    for (int i = 0; i < kRewardCount; ++i)
+        buildSlice(kit, spin, chunks, i, setup.rewarItem[static_cast<std::size_t>(i)]);
     spin.setup = &setup;
     spin.ui = &ui;
     spin.chunksParent = &chunks;
@@ -216,16 +221,22 @@ void buildWheelScene(World& world) {
     Node& ribbon = kit.sprite("ScoreImage", "wheel/result_ribbon.svg", {40, 584, 400, 72}, Deck);
     ribbon.setActive(false);
     spin.scoreimage = &ribbon;
-    Node& won =
-        kit.text("ScoreText", "YOU WON", kLayout.centre({72, 584, 150, 72}), units(24), kCream, Labels);
+    Node& won = kit.text("ScoreText", "", kLayout.centre({72, 584, 150, 72}), units(24), kCream, Labels);
     won.setActive(false);
     spin.scoretext = &won;
+    spin.noCoinsText = &kit.text("NoCoinsText", "PAYS NO COINS", kLayout.centre({72, 630, 150, 20}),
+                                 units(14), kPink, Labels, &won);
     ui.collectText = &kit.text("CollectText", " 0 COINS", kLayout.centre({196, 584, 220, 72}), units(30),
                                kGold, Labels, &ribbon);
-    Node& collect = buildButton(kit, "Collect", "COLLECT", {150, 748, 180, 46}, "ui/button_plate", units(24));
+    Node& collect = buildButton(kit, "Collect", "COLLECT", {24, 748, 168, 46}, "ui/button_plate", units(24));
     collect.get<platform::UiButton>()->onClick = [&spin] { spin.Collectbutton(); };
     collect.setActive(false);
     spin.buttoncollect = &collect;
+    // Beside the button: what it takes to the balance, and that the counter's coins stay here.
+    ui.balanceText = &kit.text("BalanceText", "", kLayout.centre({206, 748, 0, 26}), units(19), kGold, Labels,
+                               &collect, platform::TextAlign::Left);
+    ui.keptText = &kit.text("KeptText", "", kLayout.centre({206, 772, 0, 20}), units(15), kCream, Labels,
+                            &collect, platform::TextAlign::Left);
 
     Node& selector = world.create("ThemeDropDown");
     auto& drop = selector.add<ThemeDropDown>();

@@ -48,6 +48,42 @@ TEST(LeaderboardScreen, AFreeNameIsStoredAndTheTruncatedBalanceSubmitted) {
     EXPECT_TRUE(run.drew("2")) << "the service's position 1, shown from 1";
     EXPECT_TRUE(run.drew("Nikola"));
     EXPECT_TRUE(run.drew("12"));
+
+    // The own row sits in its box, and the box in the background's panel (12 to 338 across, 58 to 152 down).
+    const auto within = [](const platform::GuiRect& in, const platform::GuiRect& out) {
+        return in.x >= out.x && in.y >= out.y && in.x + in.w <= out.x + out.w && in.y + in.h <= out.y + out.h;
+    };
+    ASSERT_EQ(run.gui->boxes.size(), 1u);
+    const platform::GuiRect box = run.gui->boxes.front();
+    EXPECT_TRUE(within(box, {12, 58, 326, 94}));
+    int cells = 0;
+    for (const auto& label : run.gui->drawnLabels) {
+        if (label.rect.y < box.y || label.rect.y >= box.y + box.h) continue;
+        ++cells;
+        EXPECT_TRUE(within(label.rect, box))
+            << label.text << " at " << label.rect.x << " wide " << label.rect.w;
+    }
+    EXPECT_EQ(cells, 3) << "rank, name and score";
+}
+
+TEST(LeaderboardScreen, ANameIsLookedUpAsItWillBeSubmittedSoItCannotReplaceAnother) {
+    TempDir dir;
+    BoardService service;
+    service.add("p7", 900);
+    const std::string settings = settingsWithBoardAt(dir.path(), service.base());
+
+    BoardRun typed = openBoard((dir.path() / "typed").string(), settings);
+    saveName(typed, "p/7");
+    ASSERT_TRUE(typed.stepUntilDrawn("Player name alredy exist"));
+    EXPECT_FALSE(typed.engine->store().hasKey(leaderboard::kPlayerNameKey));
+    EXPECT_TRUE(service.get("/pipe-get/p7").starts_with("p7|900|")) << "the other player's entry stands";
+
+    // A name with nothing left once those are taken out is no name.
+    const platform::log::Capture log;
+    BoardRun bare = openBoard((dir.path() / "bare").string(), settings);
+    saveName(bare, "/|");
+    EXPECT_TRUE(log.contains("is nothing but")) << log.text();
+    EXPECT_FALSE(bare.engine->store().hasKey(leaderboard::kPlayerNameKey));
 }
 
 TEST(LeaderboardScreen, AReturningPlayerReplacesTheEntryAndSeesTheTop18AndTheirOwnPlace) {

@@ -88,6 +88,30 @@ TEST(WheelVisit, TheMachineCreditsExactlyThePrizeTheWheelShowed) {
         << "the seeds should show both a coin prize and a paid turn without one";
 }
 
+TEST(WheelVisit, AfterSeveralTurnsTheMachineCreditsWhatTheScreenSaidBesideCollect) {
+    platform::log::setEcho(false);
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(seed);
+        TempDir dir;
+        auto engine = startGame(dir.path(), seed);
+        player(*engine).BlockAllAds = true;
+        ASSERT_TRUE(intoTheWheel(*engine));
+        const float balance = player(*engine).coins;
+        int last = 0;
+        for (int turn = 0; turn < 3; ++turn) last = spinAndRead(*engine);
+        // "YOUR BALANCE +500", "YOUR BALANCE -300" or "YOUR BALANCE UNCHANGED"; "THE WHEEL KEEPS ITS 4900"
+        const std::string said = platform::textOf(engine->world().find("BalanceText")).substr(13);
+        const int credit = said == "UNCHANGED" ? 0 : std::stoi(said);
+        const int kept = std::stoi(platform::textOf(engine->world().find("KeptText")).substr(20));
+        EXPECT_EQ(credit, last) << "the last change alone";
+        engine->click(onWheelScreen(*engine, "Collect"));
+        ASSERT_TRUE(backInTheMachine(*engine));
+        engine->stepSeconds(4);
+        EXPECT_EQ(player(*engine).coins, balance + static_cast<float>(credit));
+        EXPECT_EQ(engine->store().getInt(wheel::UIManager::COINS_COUNT), kept);
+    }
+}
+
 TEST(WheelVisit, ARefusedConfigurationSendsThePlayerBackWithNothingCreditedAndOneLine) {
     platform::log::setEcho(false);
     TempDir dir, assets;

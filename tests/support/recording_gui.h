@@ -9,7 +9,7 @@
 #include "platform/run/engine.h"
 
 // Stands between the game and its GUI while alive: forwards every call and notes the labels,
-// images and styled boxes drawn in the passes since the last clear.
+// images and boxes drawn in the passes since the last clear.
 class RecordingGui final : public platform::Gui {
 public:
     explicit RecordingGui(platform::Engine& engine) : services_(engine.services()), gui_(*services_.gui) {
@@ -31,12 +31,14 @@ public:
         platform::GuiBoxStyle style;
     };
     std::vector<Box> styledBoxes;
+    std::vector<platform::GuiRect> boxes;  // in the skin's look
     std::vector<platform::GuiRect> sliders;
     void clear() {
         labels.clear();
         images.clear();
         drawnLabels.clear();
         styledBoxes.clear();
+        boxes.clear();
         sliders.clear();
     }
 
@@ -44,7 +46,10 @@ public:
     void endCanvas() override { gui_.endCanvas(); }
     void beginGroup(platform::GuiRect rect, bool boxed) override { gui_.beginGroup(rect, boxed); }
     void endGroup() override { gui_.endGroup(); }
-    void box(platform::GuiRect rect) override { gui_.box(rect); }
+    void box(platform::GuiRect rect) override {
+        boxes.push_back(rect);
+        gui_.box(rect);
+    }
     float horizontalSlider(platform::GuiRect rect, float value, float low, float high) override {
         sliders.push_back(rect);
         return gui_.horizontalSlider(rect, value, low, high);

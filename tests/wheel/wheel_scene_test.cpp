@@ -67,6 +67,74 @@ TEST_F(WheelScene, ACoinRewardIsCountedHandedOffAndStoredAtOnceAndAShieldPaysNot
     EXPECT_EQ(handoff::WheelScore().getCoins(), 500);
 }
 
+TEST_F(WheelScene, TheResultCaptionNamesASliceThatPaysNoCoinsAndSaysSo) {
+    auto engine = openWheel(dir.str());
+    auto& spin = wheelOf(*engine);
+    const platform::Node* noCoins = engine->world().find("NoCoinsText");
+    const struct {
+        int slice;
+        const char* caption;
+    } cases[] = {{4, "YOU WON"}, {1, "DIAMOND"}, {3, "CLOCK"}, {5, "MAGNET"}, {7, "SHIELD"}, {13, "YOU WON"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slice);
+        spin.targetSlice = c.slice;
+        spin.SelectedReward(c.slice);
+        spin.RewardPlayer();
+        const bool coins = wheel::paysCoins(spin.setup->rewarItem[static_cast<std::size_t>(c.slice)]);
+        EXPECT_EQ(platform::textOf(engine->world().find("ScoreText")), c.caption);
+        EXPECT_EQ(noCoins->isActive(), !coins);
+    }
+}
+
+TEST_F(WheelScene, BesideCollectItSaysTheBalanceGetsTheLastChangeAndTheWheelKeepsItsCoins) {
+    auto engine = openWheel(dir.str());
+    auto& spin = wheelOf(*engine);
+    int counter = 3000;
+    bool sawPrize = false, sawPrice = false;
+    for (int turn = 0; turn < 3; ++turn) {
+        SCOPED_TRACE(turn);
+        press(*engine, "SpinPaid");
+        ASSERT_TRUE(spinToRest(*engine));
+        const wheel::RewardItem& reward = spin.setup->rewarItem[static_cast<std::size_t>(spin.targetSlice)];
+        const int change = wheel::paysCoins(reward) ? reward.rewardQuantity : -300;
+        counter += change - (change > 0 ? 300 : 0);
+        (change > 0 ? sawPrize : sawPrice) = true;
+        ASSERT_TRUE(shown(*engine, "BalanceText"));
+        EXPECT_EQ(platform::textOf(engine->world().find("BalanceText")),
+                  (change > 0 ? "YOUR BALANCE +" : "YOUR BALANCE ") + std::to_string(change));
+        EXPECT_EQ(platform::textOf(engine->world().find("KeptText")),
+                  "THE WHEEL KEEPS ITS " + std::to_string(counter));
+        EXPECT_EQ(handoff::WheelScore().getCoins(), static_cast<float>(change));
+    }
+    EXPECT_TRUE(sawPrize && sawPrice) << "seed 7 wins 2000 and 500, then a shield";
+}
+
+TEST_F(WheelScene, APrizeThatCoversThePriceAgainLeavesThePaidTurnLive) {
+    bool sawPrize = false, sawNone = false;
+    for (std::uint64_t seed = 1; seed <= 8 && !(sawPrize && sawNone); ++seed) {
+        SCOPED_TRACE(seed);
+        TempDir own;
+        auto engine = openGameAt(own.str(), kStart, seed);
+        engine->store().setInt(wheel::UIManager::COINS_COUNT, 500);
+        engine->world().loadScene(wheel::kSceneName);
+        engine->step();
+        press(*engine, "SpinPaid");
+        EXPECT_EQ(uiOf(*engine).Coins(), 200);
+        ASSERT_TRUE(spinToRest(*engine));
+        const auto& spin = wheelOf(*engine);
+        const wheel::RewardItem& reward = spin.setup->rewarItem[static_cast<std::size_t>(spin.targetSlice)];
+        const bool prize = wheel::paysCoins(reward);
+        (prize ? sawPrize : sawNone) = true;
+        EXPECT_EQ(uiOf(*engine).Coins(), 200 + (prize ? reward.rewardQuantity : 0));
+        EXPECT_EQ(interactable(*engine, "SpinPaid"), prize) << "every coin prize is at least 100";
+        if (!prize) continue;
+        press(*engine, "SpinPaid");
+        EXPECT_TRUE(spin.spinning);
+        EXPECT_EQ(uiOf(*engine).Coins(), 200 + reward.rewardQuantity - 300);
+    }
+    EXPECT_TRUE(sawPrize && sawNone);
+}
+
 TEST_F(WheelScene, ContactsThatReportAnotherSliceAtRestArePaidTheSliceTheWheelRestsOn) {
     auto engine = openWheel(dir.str());
     auto& spin = wheelOf(*engine);
