@@ -486,6 +486,8 @@ private:
     IconInfo* bonusIcon();
     ButtonInfo* collectBonusButton();
     void showTripleXRunning(bool running);
+    // The charges held, on the triple-X panel, whose button looks dimmed while there are none.
+    void showTripleXCharges();
     void startCollectBonusBlink();
     void openLink(const char* setting);
     platform::RoutineHandle collectBonusBlink_;

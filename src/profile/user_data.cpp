@@ -408,7 +408,8 @@ void UserData::AddCoins(float amount, bool increment, int speed) {
 }
 
 void UserData::AddExperience(float amount) {
-    // A level-up's keys go with the experience that earned it, or a kill between them would grant a level.
+    // A level-up's keys and its triple-X charge go with the experience that earned them, or a kill
+    // between them would grant a level or lose its charge.
     const platform::StoreBatch progress(store());
     experience += amount;
     write(key::experience);
@@ -416,9 +417,11 @@ void UserData::AddExperience(float amount) {
         lastLevelExperience = experienceToLevel;
         ++level;
         experienceToLevel *= 2;
+        TripleXBr = plusOneSaturating(TripleXBr);
         write(key::level);
         write(key::lastLevelExperience);
         write(key::experienceToLevel);
+        write(key::tripleXBr);
     }
     UpdateUserInfo();
     setExpBar();

@@ -477,7 +477,8 @@ TEST(SavedState, ALevelUpAndASpinsStakeAndItsWinAreEachOneCommit) {
     engine->store().flush();
     user.AddExperience(1000);
     ASSERT_EQ(user.level, 2);
-    EXPECT_EQ(commitsInLog(dir), 1) << "experience and the three level keys";
+    EXPECT_EQ(commitsInLog(dir), 1) << "experience, the three level keys and the level's triple-X charge";
+    EXPECT_EQ(onDisk(dir, "TripleXBr"), "1");
 
     engine->store().flush();
     startSpin(*engine);
