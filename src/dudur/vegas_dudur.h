@@ -496,7 +496,6 @@ private:
     void showBigWinTier(float counted);
 
     static void showSprite(const platform::NodeRef& node, const platform::Sprite& sprite);
-    void laterIssue(const std::string& operation);
     platform::SoundPlayer* ownAudio() const;
     void moveReels();
     // Marks the line's highlighted strip positions for the win animation.
