@@ -7,6 +7,7 @@
 #include "platform/core/world.h"
 #include "platform/os/links.h"
 #include "platform/render/components.h"
+#include "platform/store/store.h"
 #include "profile/user_data.h"
 #include "scenekit/kit.h"
 
@@ -48,6 +49,12 @@ std::vector<std::string> wrapWords(const std::string& text, std::size_t length) 
     }
     if (!line.empty()) lines.push_back(line);
     return lines;
+}
+
+// A "no" on the first-run screen. Only an answer on a consent screen may turn it into consent,
+// never a country answer, a failed check or a later start.
+bool refusedAtFirstRun(const platform::KeyValueStore& store) {
+    return store.getInt("result_gdpr", 0) != 0 && store.getInt("result_gdpr_sdk", 0) == 0;
 }
 
 }  // namespace
@@ -128,6 +135,8 @@ platform::Routine Consent::LoadWebSetings() {
         co_await platform::until([this] { return !asking_; });
         if (countryAsksConsent(values)) {
             TermsOfServicePanel->setActive(true);
+        } else if (refusedAtFirstRun(*services().store)) {
+            platform::log::line("consent: the player said no at the first start; ads go on without consent");
         } else if (state == State::ERROR) {
             // Stored, this would keep a player who must be asked from ever being asked.
             AgreeBool = true;

@@ -50,10 +50,6 @@ VegasDudur::VegasDudur() {
     defineBoostOperations();
 }
 
-void VegasDudur::laterIssue(const std::string& operation) {
-    platform::log::warning("VegasDudur: " + operation + " is not available yet");
-}
-
 void VegasDudur::show(const NodeRef& node, bool isShown) {
     if (node) node->setActive(isShown);
 }

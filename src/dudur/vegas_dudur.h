@@ -486,6 +486,8 @@ private:
     IconInfo* bonusIcon();
     ButtonInfo* collectBonusButton();
     void showTripleXRunning(bool running);
+    // The charges held, on the triple-X panel, whose button looks dimmed while there are none.
+    void showTripleXCharges();
     void startCollectBonusBlink();
     void openLink(const char* setting);
     platform::RoutineHandle collectBonusBlink_;
@@ -494,7 +496,6 @@ private:
     void showBigWinTier(float counted);
 
     static void showSprite(const platform::NodeRef& node, const platform::Sprite& sprite);
-    void laterIssue(const std::string& operation);
     platform::SoundPlayer* ownAudio() const;
     void moveReels();
     // Marks the line's highlighted strip positions for the win animation.

@@ -238,18 +238,12 @@ void VegasDudur::returnOnCreation() {
     userData->saveInterstitialCounters();
 }
 
-// What the visit owes is credited, counting up, in one commit with forgetting the visit: a kill
-// before it credits at the next start, a kill after it (during the counting) finds it paid.
+// A kill before the credit pays it at the next start; a kill after it (during the counting) finds it paid.
 void VegasDudur::creditVisit() {
     const auto visit = static_cast<Visit>(userData->pendingVisit);
-    const handoff::Credit credit =
-        handoff::creditFor(userData->pendingVisitCoins, handoff::mayDebit(visit), userData->coins);
-    if (!credit.problem.empty())
-        platform::log::warning(std::string("VegasDudur: the return from ") + handoff::nameOf(visit) + ": " +
-                               credit.problem + (credit.refused ? "; nothing is credited" : ""));
-    const platform::StoreBatch paid(*services().store);
-    AddCoins(credit.amount, true);
-    userData->endVisit();
+    totalPayout += userData->payOwed(std::string("the return from ") + handoff::nameOf(visit),
+                                     userData->pendingVisitCoins, handoff::mayDebit(visit),
+                                     [this] { userData->endVisit(); });
 }
 
 void VegasDudur::returnOnStart() {

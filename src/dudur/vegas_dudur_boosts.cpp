@@ -14,6 +14,7 @@
 #include "platform/store/store.h"
 #include "platform/ui/button.h"
 #include "profile/user_data.h"
+#include "scenekit/kit.h"
 
 namespace dudur {
 namespace {
@@ -70,7 +71,7 @@ void VegasDudur::startBoosts() {
         SetBonusFrequency();
         setDisplayedTimer(bonusTimerText, user.moreBonusTimer);
     }
-    platform::setText(TripleBrText, std::to_string(user.TripleXBr));
+    showTripleXCharges();
     show(TripleTimerText, user.IsTripleX);
     showTripleXRunning(user.IsTripleX);
     if (user.freeBonusActive) startCollectBonusBlink();
@@ -101,10 +102,7 @@ void VegasDudur::boostsPerFrame() {
     show(doubleWinIdicator, user.doubleWinPayout);
     if (user.doubleWinPayout) setDisplayedTimer(doubleWinTimerText, user.doubleWinPayoutTimer);
     // The boost panel's double win waits for a triple win to end; it looks so.
-    if (boostDoubleWinButton)
-        if (auto* picture = boostDoubleWinButton->get<platform::SpriteView>())
-            picture->color =
-                user.tripleWinPayout ? platform::Color{0.5f, 0.5f, 0.55f, 1.0f} : platform::Color::white();
+    if (boostDoubleWinButton) scenekit::showDimmed(*boostDoubleWinButton, user.tripleWinPayout);
 }
 
 void VegasDudur::setDisplayedTimer(const NodeRef& object, float timer) {
@@ -190,7 +188,14 @@ void VegasDudur::TriplexButton() {
         show(TripleTimerText, true);
         setDisplayedTimer(TripleTimerText, user.tripleWinPayoutTimer);
     }
-    platform::setText(TripleBrText, std::to_string(user.TripleXBr));
+    showTripleXCharges();
+}
+
+// Only the look: a tap without charges still reaches TriplexButton, which changes nothing.
+void VegasDudur::showTripleXCharges() {
+    if (userData == nullptr) return;
+    platform::setText(TripleBrText, std::to_string(userData->TripleXBr));
+    if (TripleXButton) scenekit::showDimmed(*TripleXButton, userData->TripleXBr <= 0);
 }
 
 void VegasDudur::ResetTripleTimer() {

@@ -133,7 +133,7 @@ void VegasDudur::showBigWinTier(float counted) {
 // [SECTION] level-up
 
 platform::Routine VegasDudur::ShowLevelUp(int level) {
-    platform::setText(levelUpText, "LEVEL " + std::to_string(level));
+    platform::setText(levelUpText, "LEVEL " + std::to_string(level) + " · +1 ×3 CHARGE");
     playCue(cueAudio, levelUpSound, 0.8f);
     show(levelUpBanner, true);
     // It springs up, overshoots a little and settles.

@@ -20,6 +20,7 @@ void VegasDudur::AddExperience(float amount) {
     const int level = userData->level;
     userData->AddExperience(amount);
     if (userData->level > level) {
+        showTripleXCharges();
         levelUp_.cancel();
         levelUp_ = startRoutine(ShowLevelUp(userData->level));
     }

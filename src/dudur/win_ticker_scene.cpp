@@ -48,7 +48,7 @@ void buildWinExplained(scenekit::Kit& kit, VegasDudur& controller) {
     kit.text("LevelUp Words", "LEVEL UP!", levelUp.position() + glm::vec3(0.44f, 0.28f, 0), 0.5f, kGold,
              BannerText, &levelUp);
     controller.levelUpText = &kit.text("LevelUp Level", "", levelUp.position() + glm::vec3(0.44f, -0.4f, 0),
-                                       0.36f, Color::white(), BannerText, &levelUp);
+                                       0.27f, Color::white(), BannerText, &levelUp);
     levelUp.setActive(false);
     controller.levelUpBanner = &levelUp;
 

@@ -646,8 +646,8 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
     triplePlate.line("Charges Caption", "CHARGES", 290, 82, 0.2f, kGold);
     controller.TripleBrText = &triplePlate.line("Charges", "0", 290, 110, 0.46f, Color::white());
     triplePlate.lines(160, {{"Spend a charge: every win pays"},
-                            {"triple for 60 seconds. A double"},
-                            {"win waits and then goes on."}});
+                            {"triple for 60 s; a double win waits."},
+                            {"Each new level brings a charge.", kCream}});
     controller.TriplePayoutPanel = &triple;
     controller.TripleXButton = world.find("TriplePayoutPanel USE A CHARGE");
 

@@ -86,8 +86,7 @@ Credit creditFor(float amount, bool debitAllowed, float balance) {
     if (!std::isfinite(amount))
         return {0, platform::generalNumber(amount) + " is not an amount of coins", true};
     if (amount < 0 && !debitAllowed)
-        return {0, platform::generalNumber(amount) + " is a debit where none is due; nothing is credited",
-                true};
+        return {0, platform::generalNumber(amount) + " is a debit where none is due", true};
     const float held = std::clamp(balance, 0.0f, kMostCoins);
     if (amount < -held)
         return {-held, "a debit of " + platform::generalNumber(-amount) + " is more than the balance; " +

@@ -172,21 +172,29 @@ void UserData::setOwed(const SavedKey& key, float amount) {
     write(key);
 }
 
-// What a run ended too early left owing the player (why names it in the log): paid once, counting up.
-void UserData::creditOwed(const SavedKey& key, const std::string& why) {
+// What a run ended too early left owing the player (what names it in the log).
+void UserData::creditOwed(const SavedKey& key, const std::string& what) {
     load(key);
     float& owed = this->*std::get<float UserData::*>(key.field);
     if (owed == 0) return;
-    const platform::StoreBatch credit(store());
-    if (!isSane(owed)) {
-        platform::log::warning(std::string("saved ") + key.name + " " + platform::generalNumber(owed) +
-                               " is not valid; dropped");
-    } else {
-        platform::log::line("paying " + why + ": " + platform::fixedNoDecimals(owed));
-        AddCoins(owed, true, static_cast<int>(currentBet));
-    }
-    owed = 0;
-    write(key);
+    payOwed(what, owed, false, [&] {
+        owed = 0;
+        write(key);
+    });
+}
+
+float UserData::payOwed(const std::string& what, float owed, bool debitAllowed,
+                        const std::function<void()>& forget) {
+    const handoff::Credit credit = handoff::creditFor(owed, debitAllowed, coins);
+    if (credit.problem.empty())
+        platform::log::line("paying " + what + ": " + platform::fixedNoDecimals(credit.amount));
+    else
+        platform::log::warning("paying " + what + ": " + credit.problem +
+                               (credit.refused ? "; nothing is credited" : ""));
+    const platform::StoreBatch paid(store());
+    if (!credit.refused) AddCoins(credit.amount, true, static_cast<int>(currentBet));
+    forget();
+    return credit.amount;
 }
 
 void UserData::beginVisit(handoff::Visit visit, float owed) {
@@ -400,7 +408,8 @@ void UserData::AddCoins(float amount, bool increment, int speed) {
 }
 
 void UserData::AddExperience(float amount) {
-    // A level-up's keys go with the experience that earned it, or a kill between them would grant a level.
+    // A level-up's keys and its triple-X charge go with the experience that earned them, or a kill
+    // between them would grant a level or lose its charge.
     const platform::StoreBatch progress(store());
     experience += amount;
     write(key::experience);
@@ -408,9 +417,11 @@ void UserData::AddExperience(float amount) {
         lastLevelExperience = experienceToLevel;
         ++level;
         experienceToLevel *= 2;
+        TripleXBr = plusOneSaturating(TripleXBr);
         write(key::level);
         write(key::lastLevelExperience);
         write(key::experienceToLevel);
+        write(key::tripleXBr);
     }
     UpdateUserInfo();
     setExpBar();

@@ -3,6 +3,7 @@
 // counters that pace offers, the free-bonus clock and the reminder notification. One per
 // run, on the persistent object "UserData(Clone)" tagged "Player".
 #include <array>
+#include <functional>
 #include <string>
 
 #include "handoff/handoff.h"
@@ -140,6 +141,11 @@ public:
     void saveJokers();
     void saveBoosts();
     void saveInterstitialCounters();
+    // Every amount owed at start (a run's interrupted win, a scene's return) is paid here: within
+    // the balance cap of handoff::creditFor, counting up, logged as credited, and in one commit with
+    // forget, which clears what was owed, so a kill pays it exactly once. Gives what was credited.
+    float payOwed(const std::string& what, float owed, bool debitAllowed,
+                  const std::function<void()>& forget);
     // The visit is noted with what the player is owed should it end now, and forgotten once credited.
     void beginVisit(handoff::Visit visit, float owed);
     void endVisit();
@@ -160,7 +166,7 @@ private:
     void heardCoins(handoff::RecordId record, float coins);
     void writeVisit();
     void setOwed(const SavedKey& key, float amount);
-    void creditOwed(const SavedKey& key, const std::string& why);
+    void creditOwed(const SavedKey& key, const std::string& what);
     void write(const SavedKey& key);
     void load(const SavedKey& key);
     void repairLoaded(const SavedKey& key);

@@ -32,6 +32,13 @@ glm::vec3 ScreenLayout::centre(const ReferenceRect& rect) const {
             topEdge() - (rect[1] + rect[3] * 0.5f) / pixelsPerUnit(), 0.0f};
 }
 
+void showDimmed(Node& button, bool dimmed) {
+    if (auto* plate = button.get<platform::SpriteView>())
+        plate->color = dimmed ? Color{0.5f, 0.5f, 0.55f, 1.0f} : Color::white();
+    if (Node* label = button.findChild(button.name + " Label"))
+        if (auto* text = label->get<platform::TextView>()) text->color.a = dimmed ? 0.5f : 1.0f;
+}
+
 Node& Kit::sprite(const std::string& name, const std::string& art, const ReferenceRect& rect, int order,
                   Node* parent) {
     Node& node = world_.create(name, parent);

@@ -56,6 +56,9 @@ struct ScreenLayout {
 platform::Camera& layoutCamera(platform::World& world, const std::string& name, const ScreenLayout& layout,
                                platform::Color background);
 
+// A button that can do nothing now looks so (plate and label dimmed), or in its own colours again.
+void showDimmed(platform::Node& button, bool dimmed);
+
 // A retained button: a plate whose pressed look is the art named "<art>_down.svg", and its label.
 struct ButtonSpec {
     std::string name;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "ads_support.h"
+#include "flow/gdpr.h"
 #include "platform/core/log.h"
 #include "platform/store/store.h"
+#include "scenes/scene_table.h"
 
 using adtest::GameRun;
+using adtest::openWith;
 using adtest::panelButton;
 using adtest::startWith;
 using scenario::TempDir;
@@ -99,4 +102,49 @@ TEST(Consent, AFailedCheckLetsAdsGoOnForThisRunButAsksAgainNextStart) {
     next.engine->stepSeconds(0.5);
     EXPECT_TRUE(next.http->wasAsked(next.countryUrl()));
     EXPECT_TRUE(next.consent().TermsOfServicePanel->isActive());
+}
+
+TEST(Consent, AFirstRunNoStaysARefusalWhateverTheCountryCheckSays) {
+    const struct {
+        const char* what;
+        std::optional<std::string> answer;
+    } answers[] = {
+        {"field 1 is 0", "XX|0"}, {"no bar", "1"}, {"the service cannot be reached", std::nullopt}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.what);
+        TempDir dir;
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            GameRun run = openWith(dir.path(), "ad|2|2|2|2", a.answer, true);
+            run.engine->world().loadScene(scenes::kFirstScene);
+            run.engine->step();
+            if (start == 1) {
+                auto* gdpr = run.engine->world().find("GDPR")->get<flow::GDPR>();
+                gdpr->onNoClick();
+                gdpr->onCloseClick();
+            }
+            run.engine->stepSeconds(8);  // the lobby's loading bar opens the machine
+            ASSERT_EQ(run.engine->world().sceneName(), dudur::kSceneName);
+            EXPECT_TRUE(run.ads().initialized());
+            EXPECT_TRUE(ads::Consent::windowClosed);
+            EXPECT_EQ(run.sdks->bannerConsent, false);
+            EXPECT_EQ(run.sdks->interstitialConsent, false);
+            EXPECT_FALSE(ads::Consent::AgreeBool);
+            EXPECT_EQ(run.engine->store().getInt("AgreeBool"), 0);
+        }
+    }
+}
+
+TEST(Consent, AfterAFirstRunNoOnlyTheTermsPanelCanGiveConsent) {
+    TempDir dir;
+    GameRun run = openWith(dir.path(), "ad|2|2|2|2", "DE|1", true);
+    run.engine->store().setInt("result_gdpr", 1);
+    run.engine->store().setInt("result_gdpr_sdk", 0);
+    adtest::firstFrame(run);
+    run.engine->stepSeconds(0.5);
+    ASSERT_TRUE(run.consent().TermsOfServicePanel->isActive());
+    run.engine->click(panelButton(run, "Agree"));
+    run.engine->stepSeconds(0.3);
+    EXPECT_EQ(run.engine->store().getInt("AgreeBool"), 1);
+    EXPECT_EQ(run.sdks->bannerConsent, true);
 }

@@ -51,7 +51,11 @@ TEST(Lobby, AMachineNeedingLevelThreeOpensOnlyFromStoredLevelThreeAndShowsItsLev
         auto engine = lobbyAtLevel(dir, c.level);
         flow::Lobby& lobby = lobbyOf(*engine);
         ASSERT_EQ(lobby.slotData[1].levelToUnlock, 3);
-        lobby.slotData[1].sceneName = "ZuruduRoz";  // a scene that exists, so an opening shows
+        // Machines of scenes that exist in place of the placeholders, so an opening shows.
+        for (std::size_t i = 1; i <= 4; ++i) {
+            lobby.slotData[i].Icon.name = "Machine " + std::to_string(i);
+            lobby.slotData[i].sceneName = "ZuruduRoz";
+        }
         RecordingGui gui(*engine);
         clickAndSettle(*engine, lobbyCell(1));
         EXPECT_EQ(engine->world().sceneName(), c.opens ? "ZuruduRoz" : "Lobby") << "level " << c.level;
@@ -77,6 +81,16 @@ TEST(Lobby, APlaceholderNeverOpensAndShowsNoLock) {
     EXPECT_EQ(engine->world().sceneName(), "Lobby");
     EXPECT_EQ(count(gui.images, lobby.lockTexture), 0);
     EXPECT_EQ(count(gui.labels, "Level 100"), 0);
+}
+
+TEST(Lobby, EveryMachineTheLobbyOffersOpensASceneOfThisBuildOrIsAPlaceholder) {
+    TempDir dir;
+    auto engine = lobbyAtLevel(dir, 99);
+    const flow::Lobby& lobby = lobbyOf(*engine);
+    ASSERT_FALSE(lobby.slotData.empty());
+    for (const flow::LevelInfo& entry : lobby.slotData)
+        EXPECT_TRUE(entry.Icon.name == flow::kComingSoonIcon || engine->world().hasScene(entry.sceneName))
+            << entry.Icon.name << " opens \"" << entry.sceneName << "\", which this build does not have";
 }
 
 TEST(Lobby, TheLoadingBarAtSpeedFiftyFillsInTwoSecondsThenOpensTheMachine) {

@@ -390,9 +390,58 @@ TEST(SavedState, AnOwedAmountThatCannotBeRightIsDroppedWithALine) {
             const platform::log::Capture capture;
             auto engine = startGame(dir.path());
             EXPECT_EQ(player(*engine).coins, 100);
-            EXPECT_TRUE(capture.contains(std::string("saved ") + key->name)) << capture.text();
+            EXPECT_TRUE(capture.contains("; nothing is credited")) << capture.text();
             EXPECT_EQ(onDisk(dir, key->name), "0.0");
         }
+}
+
+TEST(SavedState, WhatAStartPaysStopsAtTheMostABalanceHoldsAndTheLogSaysWhatWasCredited) {
+    const float most = handoff::kMostCoins;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, float>> floats;
+        int visit;  // a handoff::Visit left under way, with the floats' PendingVisitCoins
+        std::vector<const char*> logged;
+    };
+    const Case cases[] = {
+        {"a pending win",
+         {{"Coins", 16'777'000}, {"PendingWin", 1000}},
+         0,
+         {"1000 would take the balance past 16777216; 216 is credited"}},
+        {"a pending pick bonus",
+         {{"Coins", 16'777'000}, {"PendingPickBonus", 1000}},
+         0,
+         {"; 216 is credited"}},
+        {"a pending win and a double-up stake",
+         {{"Coins", 16'777'000}, {"PendingWin", 16'777'000}, {"PendingVisitCoins", 16'777'000}},
+         static_cast<int>(handoff::Visit::doubleUp),
+         {"paying the win of a spin that was interrupted before its reels stopped: 16777000 would take the "
+          "balance past 16777216; 216 is credited",
+          "paying the return from the double-up game: 16777000 would take the balance past 16777216; 0 is "
+          "credited"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        {
+            auto s = platform::openSqliteStore(dir.str());
+            for (const auto& [key, value] : c.floats) s->setFloat(key, value);
+            s->setInt("PendingVisit", c.visit);
+        }
+        {
+            const platform::log::Capture capture;
+            auto engine = startGame(dir.path());
+            engine->stepSeconds(1);
+            EXPECT_EQ(player(*engine).coins, most);
+            for (const char* line : c.logged) EXPECT_TRUE(capture.contains(line)) << capture.text();
+            EXPECT_EQ(onDisk(dir, "Coins"), "16777216.0");
+            for (const char* owed : {"PendingWin", "PendingPickBonus", "PendingVisitCoins"})
+                EXPECT_EQ(engine->store().getFloat(owed), 0) << owed;
+            EXPECT_EQ(engine->store().getInt("PendingVisit"), 0);
+        }
+        auto again = startGame(dir.path());
+        EXPECT_EQ(player(*again).coins, most) << "paid once";
+    }
 }
 
 // [SECTION] one event, one commit
@@ -428,7 +477,8 @@ TEST(SavedState, ALevelUpAndASpinsStakeAndItsWinAreEachOneCommit) {
     engine->store().flush();
     user.AddExperience(1000);
     ASSERT_EQ(user.level, 2);
-    EXPECT_EQ(commitsInLog(dir), 1) << "experience and the three level keys";
+    EXPECT_EQ(commitsInLog(dir), 1) << "experience, the three level keys and the level's triple-X charge";
+    EXPECT_EQ(onDisk(dir, "TripleXBr"), "1");
 
     engine->store().flush();
     startSpin(*engine);

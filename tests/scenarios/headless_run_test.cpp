@@ -16,12 +16,17 @@ double secondsBetween(platform::TimePoint from, platform::TimePoint to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+// A scene with nothing in it: a run of it takes hardly any real time beyond what its script asks.
+constexpr const char* kBareScene = "Bare";
+
 struct ScriptedRun {
     std::unique_ptr<platform::Engine> engine;
     int exitCode = 0;
+    double realSeconds = 0;  // of the run alone
 };
 
-ScriptedRun runScript(const TempDir& dir, const std::string& script, platform::EngineOptions options = {}) {
+ScriptedRun runScript(const TempDir& dir, const std::string& script, platform::EngineOptions options = {},
+                      const std::string& scene = dudur::kSceneName) {
     const auto scriptPath = dir.path() / "play.script";
     std::ofstream(scriptPath) << script;
     options.headless = true;
@@ -31,7 +36,10 @@ ScriptedRun runScript(const TempDir& dir, const std::string& script, platform::E
     if (options.script.empty()) options.script = scriptPath.string();
     ScriptedRun run{std::make_unique<platform::Engine>(options)};
     scenes::registerAll(run.engine->world());
-    run.exitCode = run.engine->run(dudur::kSceneName);
+    run.engine->world().registerScene(kBareScene, [](platform::World&) {});
+    const auto began = std::chrono::steady_clock::now();
+    run.exitCode = run.engine->run(scene);
+    run.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return run;
 }
 
@@ -60,20 +68,22 @@ TEST(HeadlessPause, NoFrameRunsWhilePausedYetTheWallClockMoves) {
     EXPECT_NEAR(user.doubleWinPayoutTimer, 120 - 1.0f / 60, 1e-4);
 }
 
-TEST(HeadlessPause, AScriptRunsOnThroughAPauseAndAnUnresumedPauseEndsTheRun) {
+// Short waits: what counts is that they take at least their time for real.
+TEST(HeadlessPause, AScriptRunsOnThroughAPauseWhoseWaitsTakeTheirTimeForRealAndAnUnresumedPauseEndsTheRun) {
     TempDir dir;
-    auto resumed =
-        runScript(dir, "frames 3\npause\nwait 7200\nframes 600\nclock +1\nresume\nframes 2\nquit\n");
+    auto resumed = runScript(dir, "frames 3\npause\nwait 0.3\nframes 6\nclock +1\nresume\nframes 2\nquit\n",
+                             {}, kBareScene);
+    EXPECT_GE(resumed.realSeconds, 0.3 + 6.0 / 60) << "the pause's wait and frames take their time for real";
     EXPECT_EQ(resumed.exitCode, 0);
     EXPECT_EQ(resumed.engine->world().frameCount(), 5u) << "the pause's wait and frames pass without frames";
     const auto start = *platform::parseLocalTime("2026-12-23 12:00:00");
     EXPECT_NEAR(secondsBetween(start, resumed.engine->services().wallClock->now()),
-                7200 + 10 + 3600 + 5.0 / 60, 0.01);
+                0.3 + 6.0 / 60 + 3600 + 5.0 / 60, 0.01);
 
     platform::log::Capture capture;
     platform::EngineOptions limited;
     limited.frames = 50;
-    auto unresumed = runScript(dir, "frames 2\npause\nwait 10\n", limited);
+    auto unresumed = runScript(dir, "frames 2\npause\nwait 0.1\n", limited);
     EXPECT_EQ(unresumed.exitCode, 0);
     EXPECT_EQ(unresumed.engine->world().frameCount(), 2u);
     EXPECT_TRUE(capture.contains("paused with nothing left in the script to resume it")) << capture.text();

@@ -280,13 +280,25 @@ TEST_F(Offers, ATripleWinPaysTripleEvenWhileTheDoubleWinIsStillSet) {
     EXPECT_EQ(threeCherries(), 3 * base);
 }
 
-TEST_F(Offers, ATripleXTapWithoutChargesChangesNothing) {
+TEST_F(Offers, ATripleXTapWithoutChargesChangesNothingOnAButtonThatLooksSo) {
+    const auto looksLive = [&] {
+        return slot.TripleXButton->get<platform::SpriteView>()->color == platform::Color::white();
+    };
     tap("TripleX");
+    EXPECT_FALSE(looksLive());
+    EXPECT_EQ(textOf(*engine, "TriplePayoutPanel Line 2"), "Each new level brings a charge.");
     tap("TriplePayoutPanel USE A CHARGE");
     EXPECT_EQ(user.TripleXBr, 0);
     EXPECT_FALSE(user.tripleWinPayout);
     EXPECT_EQ(textOf(*engine, "TriplePayoutPanel Charges"), "0");
     EXPECT_TRUE(slot.shown(slot.TriplePayoutPanel));
+
+    slot.AddExperience(user.experienceToLevel);
+    EXPECT_EQ(textOf(*engine, "TriplePayoutPanel Charges"), "1");
+    EXPECT_TRUE(looksLive());
+    tap("TriplePayoutPanel USE A CHARGE");
+    EXPECT_TRUE(user.tripleWinPayout);
+    EXPECT_FALSE(looksLive()) << "the last charge spent";
 }
 
 // The reward comes with the tap, before the video, and no outcome of the video takes it back;

@@ -231,7 +231,7 @@ TEST_F(WinExplained, MaxBetShowsWhatItSetAndARefusedSpinFlashesTheTotalBetWithAS
     EXPECT_EQ(audio.timesPlayed("refusal"), 2);
 }
 
-TEST_F(WinExplained, ALevelUpShowsABannerWithTheNewLevelAndASoundAndPaysNothing) {
+TEST_F(WinExplained, ALevelUpShowsABannerWithTheNewLevelAndItsTripleXChargeAndASoundAndPaysNoCoins) {
     RecordingAudio audio(*engine);
     const float stake = static_cast<float>(slot.lineCount) * slot.betPerLine();
     user.experience = 1000 - stake;
@@ -239,7 +239,8 @@ TEST_F(WinExplained, ALevelUpShowsABannerWithTheNewLevelAndASoundAndPaysNothing)
     engine->stepSeconds(0.45);
     ASSERT_EQ(user.level, 2);
     EXPECT_TRUE(slot.shown(slot.levelUpBanner));
-    EXPECT_EQ(textOf(*engine, "LevelUp Level"), "LEVEL 2");
+    EXPECT_EQ(textOf(*engine, "LevelUp Level"), "LEVEL 2 · +1 ×3 CHARGE");
+    EXPECT_EQ(user.TripleXBr, 1);
     EXPECT_EQ(audio.timesPlayed("level_up"), 1);
     for (int i = 0; i < 600 && slot.spinning; ++i) engine->step();
     float won = 0;
@@ -252,4 +253,5 @@ TEST_F(WinExplained, ALevelUpShowsABannerWithTheNewLevelAndASoundAndPaysNothing)
     if (slot.shown(slot.BonusSpinPanel)) slot.BonusSpinWin();
     ASSERT_TRUE(spinOnce(*engine));
     EXPECT_EQ(audio.timesPlayed("level_up"), 1);
+    EXPECT_EQ(user.TripleXBr, 1);
 }

@@ -1,6 +1,5 @@
 #include "platform/core/world.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/core/log.h"
@@ -85,11 +84,6 @@ void World::markDestroyed(Node& node) {
     for (Node* child : node.children_) markDestroyed(*child);
 }
 
-void World::destroyAfter(Node& node, float seconds) {
-    const auto delay = static_cast<std::int64_t>(std::llround(std::max(0.0f, seconds) * 1e6));
-    delayedDestroys_.push_back({NodeRef(&node), gameMicros_ + delay});
-}
-
 void World::freeDestroyed() {
     if (!hasDestroyed_) return;
     hasDestroyed_ = false;
@@ -154,9 +148,6 @@ void World::applySceneLoad() {
         if (node != nullptr && !node->destroyed_ && node->parent_ == nullptr && !node->persistent) destroy(*node);
     }
     freeDestroyed();
-    delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                          [](const DelayedDestroy& d) { return !d.node; }),
-                           delayedDestroys_.end());
     sceneName_ = name;
     log::line("scene: loading \"" + name + "\"");
     openBatch();
@@ -170,10 +161,6 @@ void World::beginFrame(float deltaSeconds) {
     gameMicros_ += static_cast<std::int64_t>(std::llround(static_cast<double>(deltaSeconds) * 1e6));
     ++frameCount_;
     routines_.beginFrame(gameMicros_, frameCount_);
-    for (auto& delayed : delayedDestroys_) {
-        if (Node* node = delayed.node.get(); node != nullptr && delayed.atMicros <= gameMicros_) destroy(*node);
-    }
-    std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.node; });
     runStarted();
 }
 

@@ -34,7 +34,6 @@ public:
     Node& createFrom(const Template& build, const glm::vec3& position = glm::vec3(0.0f),
                       const glm::quat& rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     void destroy(Node& node);
-    void destroyAfter(Node& node, float seconds);
 
     // The first live object with this name or tag, active or not.
     Node* find(const std::string& name) const;
@@ -112,11 +111,6 @@ private:
     std::int64_t gameMicros_ = 0;
     std::uint64_t frameCount_ = 0;
     std::int64_t fixedStepCount_ = 0;
-    struct DelayedDestroy {
-        NodeRef node;
-        std::int64_t atMicros;
-    };
-    std::vector<DelayedDestroy> delayedDestroys_;
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "platform/ads/house_ads.h"
 #include "platform/audio/audio.h"
@@ -272,10 +273,18 @@ bool Engine::runScriptUntilFramesNeeded() {
     return scriptCursor_ < script_.size() || scriptWaitSeconds_ > 0 || scriptWaitFrames_ > 0;
 }
 
-// Headless, a pause lasts until the script resumes: the script's waits pass on the wall
-// clock alone, at once, and no frame runs.
+// Headless, a pause lasts until the script resumes, and no frame runs. The script's waits
+// take their time for real too, so that what runs outside the game meanwhile (a request
+// timing out) does; a stop signal cuts them short.
 void Engine::passPausedWait() {
-    backend_->timer().passPaused(scriptWaitSeconds_ + static_cast<double>(scriptWaitFrames_) / options_.fps);
+    using Clock = std::chrono::steady_clock;
+    constexpr Clock::duration kSlice = std::chrono::milliseconds(100);
+    const double seconds = scriptWaitSeconds_ + static_cast<double>(scriptWaitFrames_) / options_.fps;
+    backend_->timer().passPaused(seconds);
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    for (Clock::time_point now = Clock::now(); stopSignal == 0 && now < end; now = Clock::now())
+        std::this_thread::sleep_for(std::min(end - now, kSlice));
     scriptWaitSeconds_ = 0;
     scriptWaitFrames_ = 0;
 }
