@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "handoff/bonus_games.h"
+
 using namespace handoff;
 
 namespace {
@@ -89,8 +91,10 @@ TEST(Visits, EachVisitBringsItsResultBackInItsRecordAndOnlyTheWheelMayCost) {
                          {Visit::horseRace, RecordId::betScore, false},
                          {Visit::doubleUp, RecordId::betScore, false}}) {
         SCOPED_TRACE(nameOf(c.visit));
-        EXPECT_EQ(recordOf(c.visit), c.record);
-        EXPECT_EQ(mayDebit(c.visit), c.debits);
+        const BonusGame* game = gameOf(c.visit);
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->record, c.record);
+        EXPECT_EQ(game->mayDebit, c.debits);
         EXPECT_TRUE(isVisit(static_cast<int>(c.visit)));
     }
     for (const int stored : {-1, 1, 7, 1000}) EXPECT_FALSE(isVisit(stored)) << stored;

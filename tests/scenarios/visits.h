@@ -7,17 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "handoff/bonus_games.h"
 #include "handoff/handoff.h"
 #include "platform/core/settings.h"
 #include "scenarios/scenario.h"
 
 namespace scenario {
 
-// Every stand-in scene of the game; the memory game's name is its setting.
+// Every stand-in scene of the game: the scenes of the table's games (the memory game's name is its
+// setting) and the leaderboard.
 inline std::vector<std::string> standInScenes(const platform::Engine& engine) {
-    return {handoff::scene::kWheel,    engine.settings().get(handoff::scene::kMemorySetting, "MemoryGame"),
-            handoff::scene::kDice,     handoff::scene::kHorseRace,
-            handoff::scene::kDoubleUp, handoff::scene::kLeaderboard};
+    std::vector<std::string> scenes{handoff::scene::kLeaderboard};
+    for (const handoff::BonusGame& game : handoff::bonusGames())
+        if (game.scene != nullptr) scenes.push_back(handoff::sceneOf(game, engine.settings()));
+    return scenes;
 }
 
 struct StandIns {
