@@ -3,6 +3,7 @@
 // leaderboard), which later work builds: each notes its visit, writes what the test gives it into
 // its hand-off record and goes back to the machine, or stays until the test says.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,15 @@ inline void registerStandIns(platform::Engine& engine, StandIns& standIns) {
         engine.world().registerScene(name, [&standIns](platform::World& world) {
             world.create("StandIn").add<StandInScene>().standIns = &standIns;
         });
+}
+
+// The machine, with stand-ins for every scene it opens.
+inline std::unique_ptr<platform::Engine> gameWithStandIns(const std::string& dataDir, StandIns& standIns) {
+    auto engine = openGame(dataDir);
+    registerStandIns(*engine, standIns);
+    engine->world().loadScene(dudur::kSceneName);
+    engine->step();
+    return engine;
 }
 
 // Where the machine's own buttons are.
