@@ -324,7 +324,7 @@ public:
     // The chests' floating prize labels.
     void gui() override;
 
-    // [SECTION] bonus dispatch (vegas_dudur_bonus.cpp): the rotation of the five bonus games, the
+    // [SECTION] bonus dispatch (vegas_dudur_bonus.cpp): the rotation of the bonus games, the
     // visits of the scenes of their own, of the double-up game and of the leaderboard, and the returns
     void CallBonus();
     void SetNextBonus();
@@ -506,7 +506,6 @@ private:
     ButtonInfo* leaderboardButton();
     void showWinningEffects();
     platform::Routine startExternalBonus(handoff::Visit visit);
-    std::string sceneOf(handoff::Visit visit) const;
     void stayForMissingScene(handoff::Visit visit, const std::string& scene);
     void creditVisit();
     void playSpecial(std::size_t slot);

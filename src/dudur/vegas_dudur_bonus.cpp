@@ -1,12 +1,16 @@
-// Bonus dispatch: the rotation of the five bonus games, the start of the four that have scenes
-// of their own, the leaderboard button's two doors, and the return to the machine.
+// Bonus dispatch: the rotation of the bonus games, the start of those that have scenes of their
+// own, the leaderboard button's two doors, and the return to the machine. What each game is (its
+// place, scene, record, flag and how its result is credited) is its row in handoff/bonus_games.h.
 //
 // Leaving for another scene is a visit (handoff::Visit) that the profile keeps in the store until
 // the machine has credited its return, so that a run killed on the way neither loses the player's
 // coins nor pays them twice: see UserData::beginVisit and UserData::restoreVisit.
 #include "dudur/vegas_dudur.h"
 
+#include <array>
+
 #include "dudur/machine/bonus_rotation.h"
+#include "handoff/bonus_games.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -26,21 +30,12 @@ constexpr std::size_t kBonusWordSound = 3;
 constexpr std::size_t kBonusStartSound = 4;
 constexpr int kDoubleUpReturnsPerInterstitial = 3;
 
-void clearRecordOf(Visit visit) {
-    switch (handoff::recordOf(visit)) {
-        case handoff::RecordId::wheelScore:
-            handoff::WheelScore::setCoins(0);
-            break;
-        case handoff::RecordId::memoryScore:
-            handoff::MemoryScore::setCoins(0);
-            break;
-        case handoff::RecordId::betScore:
-            handoff::BetScore::setCoins(0);
-            handoff::BetScore::isBetGame = false;
-            break;
-        case handoff::RecordId::score:
-            break;
-    }
+// "five" games: a count as the log writes it.
+std::string inWords(int count) {
+    constexpr std::array<const char*, 13> kWords{"no",    "one",   "two",  "three", "four",   "five",  "six",
+                                                 "seven", "eight", "nine", "ten",   "eleven", "twelve"};
+    return count >= 0 && count < static_cast<int>(kWords.size()) ? kWords[static_cast<std::size_t>(count)]
+                                                                 : std::to_string(count);
 }
 
 }  // namespace
@@ -58,33 +53,25 @@ void VegasDudur::CallBonus() {
     const platform::StoreBatch turn(*services().store);
     SetNextBonus();
     if (userData == nullptr) return;
-    switch (userData->bonusGame) {
-        case 1:
-            picks = tempBonusState;
-            startRoutine(BonusFade());
-            break;
-        case 2:
-            startRoutine(Wheel());
-            break;
-        case 3:
-            startRoutine(Memory());
-            break;
-        case 4:
-            startRoutine(Dice());
-            break;
-        case 5:
-            startRoutine(HorceRace());
-            break;
-        default:
-            // A damaged rotation starts nothing; the next trigger brings it back into range.
-            platform::log::warning("VegasDudur: bonus game " + std::to_string(userData->bonusGame) +
-                                   " is none of the five; nothing starts");
-            break;
+    const handoff::BonusGame* game = handoff::gameAt(userData->bonusGame);
+    if (game == nullptr) {
+        // A damaged rotation starts nothing; the next trigger brings it back into range.
+        platform::log::warning("VegasDudur: bonus game " + std::to_string(userData->bonusGame) +
+                               " is none of the " + inWords(handoff::rotationLength()) + "; nothing starts");
+        return;
     }
+    if (game->credited == handoff::Credited::onItsBoard) {
+        picks = tempBonusState;
+        startRoutine(BonusFade());
+        return;
+    }
+    startRoutine(startExternalBonus(game->visit));
 }
 
 // [SECTION] the bonus games of their own scenes
 
+// The start routines by their games' names. They differ only in the games' rows, from which
+// CallBonus starts the same routine.
 platform::Routine VegasDudur::Wheel() { return startExternalBonus(Visit::wheel); }
 
 platform::Routine VegasDudur::Memory() { return startExternalBonus(Visit::memory); }
@@ -93,26 +80,10 @@ platform::Routine VegasDudur::Dice() { return startExternalBonus(Visit::dice); }
 
 platform::Routine VegasDudur::HorceRace() { return startExternalBonus(Visit::horseRace); }
 
-std::string VegasDudur::sceneOf(Visit visit) const {
-    switch (visit) {
-        case Visit::wheel:
-            return handoff::scene::kWheel;
-        case Visit::memory:
-            return services().settings->get(handoff::scene::kMemorySetting, handoff::scene::kMemoryDefault);
-        case Visit::dice:
-            return handoff::scene::kDice;
-        case Visit::horseRace:
-            return handoff::scene::kHorseRace;
-        case Visit::doubleUp:
-            return handoff::scene::kDoubleUp;
-        case Visit::none:
-            break;
-    }
-    return {};
-}
-
 platform::Routine VegasDudur::startExternalBonus(Visit visit) {
-    if (userData == nullptr) co_return;
+    const handoff::BonusGame* row = handoff::gameOf(visit);
+    if (userData == nullptr || row == nullptr) co_return;
+    const handoff::BonusGame game = *row;  // a copy: the routine outlasts this frame
     if (spinning || userData->inBonusGame) {
         platform::log::warning(std::string("VegasDudur: ") + handoff::nameOf(visit) +
                                " does not start while " +
@@ -123,18 +94,18 @@ platform::Routine VegasDudur::startExternalBonus(Visit visit) {
         // The record is cleared before the visit is noted: the visit takes what it hears from then
         // on as the game's result. A kill from here on finds the visit in the store.
         const platform::StoreBatch start(*services().store);
-        clearRecordOf(visit);
+        handoff::clearRecord(game.record);
         userData->beginVisit(visit, 0);
     }
     startRoutine(ExternalBonusFade());
     co_await platform::seconds(kBonusStartSeconds);
     SaveData();
-    const std::string scene = sceneOf(visit);
+    const std::string scene = handoff::sceneOf(game, *services().settings);
     if (!world().hasScene(scene)) {
         stayForMissingScene(visit, scene);
         co_return;
     }
-    userData->sceneFlag(visit) = true;
+    userData->*game.flag = true;
     HideUserData();
     world().loadScene(scene);
 }
@@ -241,29 +212,29 @@ void VegasDudur::returnOnCreation() {
 // A kill before the credit pays it at the next start; a kill after it (during the counting) finds it paid.
 void VegasDudur::creditVisit() {
     const auto visit = static_cast<Visit>(userData->pendingVisit);
+    const handoff::BonusGame* game = handoff::gameOf(visit);
     totalPayout += userData->payOwed(std::string("the return from ") + handoff::nameOf(visit),
-                                     userData->pendingVisitCoins, handoff::mayDebit(visit),
+                                     userData->pendingVisitCoins, game != nullptr && game->mayDebit,
                                      [this] { userData->endVisit(); });
 }
 
 void VegasDudur::returnOnStart() {
-    if (userData->isDoubleWinScene) {
+    userData->winDoubleBet = false;
+    for (const handoff::BonusGame& game : handoff::bonusGames()) {
+        if (game.flag == nullptr || !(userData->*game.flag)) continue;
         creditVisit();
+        userData->*game.flag = false;  // a flag that games share is credited once
+        if (game.credited == handoff::Credited::onReturn) {
+            EndExternalBonusGame();
+            continue;
+        }
         displayWinningEffects = true;
-        userData->isDoubleWinScene = false;
         userData->interstitialCounter += 1;
         if (userData->interstitialCounter >= kDoubleUpReturnsPerInterstitial) {
             userData->interstitialCounter = 0;
             InterstitialAds();
         }
         userData->saveInterstitialCounters();
-    }
-    userData->winDoubleBet = false;
-    for (bool* flag : {&userData->isWheelScene, &userData->isMemoryScene, &userData->isHorceRace}) {
-        if (!*flag) continue;
-        creditVisit();
-        EndExternalBonusGame();
-        *flag = false;
     }
     if (userData->restartBonus != 0) {
         const auto visit = static_cast<Visit>(userData->restartBonus);

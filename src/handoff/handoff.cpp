@@ -45,42 +45,23 @@ void tellCoins(RecordId record, float coins) {
     if (listening().listener) listening().listener(record, coins);
 }
 
-bool isVisit(int value) { return value == 0 || (value >= 2 && value <= 6); }
-
-const char* nameOf(Visit visit) {
-    switch (visit) {
-        case Visit::none:
-            return "no visit";
-        case Visit::wheel:
-            return "the wheel";
-        case Visit::memory:
-            return "the memory game";
-        case Visit::dice:
-            return "the dice game";
-        case Visit::horseRace:
-            return "the horse race";
-        case Visit::doubleUp:
-            return "the double-up game";
-    }
-    return "a visit";
-}
-
-RecordId recordOf(Visit visit) {
-    switch (visit) {
-        case Visit::wheel:
-            return RecordId::wheelScore;
-        case Visit::memory:
-        case Visit::dice:
-            return RecordId::memoryScore;
-        case Visit::none:
-        case Visit::horseRace:
-        case Visit::doubleUp:
+void clearRecord(RecordId record) {
+    switch (record) {
+        case RecordId::wheelScore:
+            WheelScore::setCoins(0);
+            break;
+        case RecordId::memoryScore:
+            MemoryScore::setCoins(0);
+            break;
+        case RecordId::betScore:
+            BetScore::setCoins(0);
+            BetScore::isBetGame = false;  // the race stakes its own
+            break;
+        case RecordId::score:
+            Score::setCoins(0);
             break;
     }
-    return RecordId::betScore;
 }
-
-bool mayDebit(Visit visit) { return visit == Visit::wheel; }
 
 Credit creditFor(float amount, bool debitAllowed, float balance) {
     if (!std::isfinite(amount))

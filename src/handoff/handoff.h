@@ -1,6 +1,6 @@
 #pragma once
 // The hand-off records that carry coins between the slot machine and the scenes it opens: the
-// four bonus games of their own scenes, the double-up game and the leaderboard. A record's amount
+// bonus games of their own scenes, the double-up game and the leaderboard. A record's amount
 // is process-wide, so it outlives the scene change that ends the scene which wrote it.
 #include <functional>
 #include <string>
@@ -77,15 +77,12 @@ class MemoryScore : public Record<RecordId::memoryScore, float> {};
 // The balance when the leaderboard opens, read as whole coins.
 class Score : public Record<RecordId::score, int> {};
 
-// A scene the slot machine left for and whose return it still owes the player. The bonus games
-// have their numbers in the rotation.
+// A scene the slot machine left for and whose return it still owes the player, by the number the
+// store keeps; each game's row gives its own (bonus_games.h).
 enum class Visit { none = 0, wheel = 2, memory = 3, dice = 4, horseRace = 5, doubleUp = 6 };
-bool isVisit(int value);
-const char* nameOf(Visit visit);
-// The record that brings the visit's result back.
-RecordId recordOf(Visit visit);
-// Only a wheel turn can cost coins.
-bool mayDebit(Visit visit);
+
+// Clears a record before the visit that writes it: a scene that writes nothing brings back 0.
+void clearRecord(RecordId record);
 
 // The most coins a balance may hold: every whole number up to it is a float, so stakes and wins
 // still add up exactly.

@@ -1,6 +1,7 @@
 #include "memory/memory_scene.h"
 
 #include <algorithm>
+#include <string>
 
 #include "flow/start_up.h"
 #include "handoff/handoff.h"
@@ -10,7 +11,6 @@
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
-#include "platform/core/settings.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/button.h"
 #include "scenekit/kit.h"
@@ -147,10 +147,6 @@ void buildRefused(World& world, const std::string& error) {
 }
 
 }  // namespace
-
-std::string sceneName(const platform::Settings& settings) {
-    return settings.get(handoff::scene::kMemorySetting, handoff::scene::kMemoryDefault);
-}
 
 void buildMemoryGame(World& world) {
     const platform::Services& services = world.services();

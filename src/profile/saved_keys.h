@@ -26,9 +26,9 @@ enum class Check {
     none,
     balance,        // on the stored row, before it is read: else the first-run balance, the store kept aside
     betStep,        // a whole step from 0 to 2, else the nearest
-    bonusRotation,  // 0 to 5, else 5
+    bonusRotation,  // 0 to the rotation's last place (handoff::rotationLength), else that place
     notNegative,    // else 0; a float must also be finite
-    visit,          // a handoff::Visit, else none
+    visit,          // none or the visit of a game of the table (handoff/bonus_games.h), else none
     levelRange,     // 1 to 60, else 1
     experienceOfLevel,  // finite and not negative, else the experience the level starts at
     levelThresholds,    // ExperienceToLevel above LastLevelExperience, else both those of the level

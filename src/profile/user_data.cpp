@@ -48,10 +48,12 @@ std::optional<double> safeValue(Check check, double saved) {
             if (std::isfinite(saved) && saved >= 0 && saved <= kTopBetStep && saved == std::floor(saved))
                 return std::nullopt;
             return std::isfinite(saved) ? std::clamp(std::floor(saved), 0.0, kTopBetStep) : 0.0;
-        // 0 is what a missing key reads: the next trigger then starts game 1. 5 does the same, as an
-        // overflow of the rotation would.
-        case Check::bonusRotation:
-            return saved < 0 || saved > 5 ? std::optional(5.0) : std::nullopt;
+        // 0 is what a missing key reads: the next trigger then starts game 1. The last place does
+        // the same, as an overflow of the rotation would.
+        case Check::bonusRotation: {
+            const double last = handoff::rotationLength();
+            return saved < 0 || saved > last ? std::optional(last) : std::nullopt;
+        }
         case Check::notNegative:
             return isSane(saved) ? std::nullopt : std::optional(0.0);
         case Check::levelRange:
@@ -211,61 +213,44 @@ void UserData::writeVisit() {
     for (const SavedKey* key : kVisitKeys) write(*key);
 }
 
-bool& UserData::sceneFlag(handoff::Visit visit) {
-    using handoff::Visit;
-    switch (visit) {
-        case Visit::wheel:
-            return isWheelScene;
-        case Visit::memory:
-        case Visit::dice:
-            return isMemoryScene;
-        case Visit::horseRace:
-            return isHorceRace;
-        case Visit::doubleUp:
-        case Visit::none:  // no scene, no flag: never asked
-            break;
-    }
-    return isDoubleWinScene;
-}
-
 // A run killed during a visit left it in the store. A result, or the double-up's stake, is credited
 // by the machine's next start as if the player had come back; a bonus game left before its result
 // is played again, since the player was shown it starting and got nothing from it.
 void UserData::restoreVisit() {
     for (const SavedKey* key : kVisitKeys) load(*key);
-    const auto visit = static_cast<handoff::Visit>(pendingVisit);
-    if (visit == handoff::Visit::none) {
+    const handoff::BonusGame* game = handoff::gameOf(static_cast<handoff::Visit>(pendingVisit));
+    if (game == nullptr) {
         // A damaged visit was repaired to none: forgotten in the store too, so it is reported once.
         if (store().getInt(key::pendingVisit.name) != 0) endVisit();
         return;
     }
-    if (visit != handoff::Visit::doubleUp && !pendingVisitResult) {
-        platform::log::warning(std::string("the last run ended during ") + handoff::nameOf(visit) +
+    if (game->credited == handoff::Credited::onReturn && !pendingVisitResult) {
+        platform::log::warning(std::string("the last run ended during ") + game->name +
                                ", before its result; it starts again");
         restartBonus = pendingVisit;
         return;
     }
-    platform::log::warning(std::string("the last run ended during ") + handoff::nameOf(visit) +
+    platform::log::warning(std::string("the last run ended during ") + game->name +
                            "; what it owes is credited at the machine's start");
-    sceneFlag(visit) = true;
+    this->*game->flag = true;
 }
 
 // The amount a scene writes for the visit under way is what the player is owed from now on. An
 // amount that is no amount at all leaves what was owed (the double-up's stake) standing.
 void UserData::heardCoins(handoff::RecordId record, float amount) {
-    const auto visit = static_cast<handoff::Visit>(pendingVisit);
-    if (visit == handoff::Visit::none || handoff::recordOf(visit) != record) {
+    const handoff::BonusGame* game = handoff::gameOf(static_cast<handoff::Visit>(pendingVisit));
+    if (game == nullptr || game->record != record) {
         if (amount != 0 && record != handoff::RecordId::score)
             platform::log::warning(std::string(handoff::nameOf(record)) + " brought " +
                                    platform::generalNumber(amount) +
                                    " coins, but no visit of its scene is under way; nothing is credited");
         return;
     }
-    const handoff::Credit credit = handoff::creditFor(amount, handoff::mayDebit(visit), coins);
+    const handoff::Credit credit = handoff::creditFor(amount, game->mayDebit, coins);
     if (!credit.problem.empty()) {
         const std::string standing = "; the " + platform::generalNumber(pendingVisitCoins) + " coins owed stand";
-        platform::log::warning(std::string(handoff::nameOf(record)) + " from " + handoff::nameOf(visit) +
-                               ": " + credit.problem + (credit.refused ? standing : ""));
+        platform::log::warning(std::string(handoff::nameOf(record)) + " from " + game->name + ": " +
+                               credit.problem + (credit.refused ? standing : ""));
     }
     if (!credit.refused) pendingVisitCoins = credit.amount;
     pendingVisitResult = true;

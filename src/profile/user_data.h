@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "handoff/bonus_games.h"
 #include "handoff/handoff.h"
 #include "platform/audio/audio.h"
 #include "platform/core/behaviour.h"
@@ -32,7 +33,8 @@ struct SoundEntry {
     float volume = 1.0f;
 };
 
-class UserData : public platform::Behaviour {
+// The scene flags (isWheelScene and the others) are the hand-off's, which the table of games names.
+class UserData : public platform::Behaviour, public handoff::SceneFlags {
 public:
     static constexpr const char* kObjectName = "UserData(Clone)";
     static constexpr const char* kTag = "Player";
@@ -71,7 +73,6 @@ public:
     int counterrateUs = 0;
     int NextrateUs = 8;
     bool rateusactive = false;
-    bool isDoubleWinScene = false, isWheelScene = false, isMemoryScene = false, isHorceRace = false;
     int reviewCounter = 1;
     bool review = false;
     float fluxInc = 0;
@@ -149,8 +150,6 @@ public:
     // The visit is noted with what the player is owed should it end now, and forgotten once credited.
     void beginVisit(handoff::Visit visit, float owed);
     void endVisit();
-    // The flag that says the machine left for this visit's scene.
-    bool& sceneFlag(handoff::Visit visit);
     void SetBoolPrefs(const std::string& key, bool value);
     bool GetBoolPrefs(const std::string& key) const;
     void SetTimePrefs(const std::string& key, platform::TimePoint value);

@@ -6,10 +6,12 @@
 #include "dice/dice_scene.h"
 #include "dudur/zurudu_roz_scene.h"
 #include "flow/flow_scenes.h"
+#include "handoff/bonus_games.h"
 #include "handoff/handoff.h"
 #include "leaderboard/leaderboard_scene.h"
 #include "memory/memory_scene.h"
 #include "platform/core/services.h"
+#include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "race/horse_race_scene.h"
 #include "wheel/wheel_scene.h"
@@ -19,23 +21,35 @@ namespace scenes {
 const char* const kFirstScene = flow::kLoadingScene;
 
 void registerAll(platform::World& world) {
+    using Build = void (*)(platform::World&);
     struct SceneEntry {
         std::string name;
-        void (*build)(platform::World&);
+        Build build;
     };
     const SceneEntry scenes[] = {
         {flow::kLoadingScene, flow::buildLoading},
         {flow::kConsentScene, flow::buildGdpr},
         {flow::lobbySceneName(*world.services().settings), flow::buildLobby},
         {dudur::kSceneName, dudur::buildZuruduRoz},
-        {memory::sceneName(*world.services().settings), memory::buildMemoryGame},
-        {wheel::kSceneName, wheel::buildWheelScene},
         {handoff::scene::kLeaderboard, leaderboard::buildLeaderboard},
-        {race::kSceneName, race::buildHorseRaceGame},
-        {handoff::scene::kDice, dice::buildDemoDice},
-        {cards::kSceneName, cards::buildBlackjack},
     };
     for (const SceneEntry& scene : scenes) world.registerScene(scene.name, scene.build);
+
+    // The games the machine opens, each under the scene its row names (or its setting does).
+    struct GameScene {
+        handoff::Visit visit;
+        Build build;
+    };
+    const GameScene games[] = {
+        {handoff::Visit::wheel, wheel::buildWheelScene},
+        {handoff::Visit::memory, memory::buildMemoryGame},
+        {handoff::Visit::dice, dice::buildDemoDice},
+        {handoff::Visit::horseRace, race::buildHorseRaceGame},
+        {handoff::Visit::doubleUp, cards::buildBlackjack},
+    };
+    for (const GameScene& game : games)
+        world.registerScene(handoff::sceneOf(*handoff::gameOf(game.visit), *world.services().settings),
+                            game.build);
 }
 
 std::vector<platform::ArtRequest> firstFrameArt() { return {{flow::kScreenBackground, {480, 800}}}; }

@@ -100,7 +100,8 @@ TEST(Sessions, CountEveryWayOfGettingCoinsAndRepeatForASeed) {
     const SessionReport again = mustRun(options);
     EXPECT_EQ(again.finalBalances, r.finalBalances);
     EXPECT_EQ(again.bonusTurns, r.bonusTurns);
-    for (int g = 1; g <= kBonusGames; ++g) EXPECT_EQ(again.game(g).credited, r.game(g).credited) << g;
+    for (int g = 1; g <= handoff::rotationLength(); ++g)
+        EXPECT_EQ(again.game(g).credited, r.game(g).credited) << g;
 }
 
 // At 27 coins a spin a balance of 10 to 26 pays no spin and earns no gift: such a session is over

@@ -318,7 +318,8 @@ TEST(Sim, RunsTakeTheRotationsTurnsAndPayItsPickBonusesAsTheExactFigureSays) {
     const auto& t = report.tally;
     EXPECT_EQ(t.offers, options.spins / kSpinsPerBonusOffer);
     const std::uint64_t turns = t.offers + t.bonusTriggers;
-    EXPECT_EQ(t.pickBonuses, (turns + kBonusGames - 2) / kBonusGames);
+    const auto games = static_cast<std::uint64_t>(handoff::rotationLength());
+    EXPECT_EQ(t.pickBonuses, (turns + games - 2) / games);
 
     const Exact line = exactLine(authored(), report.options);
     const ExactPickBonus exact = exactPickBonus(authored(), report.options, line);

@@ -6,6 +6,9 @@
 #include <limits>
 #include <vector>
 
+#include "handoff/bonus_games.h"
+#include "platform/core/log.h"
+
 using namespace handoff;
 
 namespace {
@@ -89,12 +92,93 @@ TEST(Visits, EachVisitBringsItsResultBackInItsRecordAndOnlyTheWheelMayCost) {
                          {Visit::horseRace, RecordId::betScore, false},
                          {Visit::doubleUp, RecordId::betScore, false}}) {
         SCOPED_TRACE(nameOf(c.visit));
-        EXPECT_EQ(recordOf(c.visit), c.record);
-        EXPECT_EQ(mayDebit(c.visit), c.debits);
+        const BonusGame* game = gameOf(c.visit);
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->record, c.record);
+        EXPECT_EQ(game->mayDebit, c.debits);
         EXPECT_TRUE(isVisit(static_cast<int>(c.visit)));
     }
     for (const int stored : {-1, 1, 7, 1000}) EXPECT_FALSE(isVisit(stored)) << stored;
     EXPECT_TRUE(isVisit(0));
+}
+
+// Saved games hold these numbers: the rotation's places and the visits' own.
+TEST(BonusGames, TheRotationAndTheVisitsKeepTheNumbersTheStoreHolds) {
+    struct Case {
+        int place;
+        Visit visit;
+        const char* name;
+    };
+    ASSERT_EQ(rotationLength(), 5);
+    for (const Case c : {Case{1, Visit::none, "the pick bonus"},
+                         {2, Visit::wheel, "the wheel"},
+                         {3, Visit::memory, "the memory game"},
+                         {4, Visit::dice, "the dice game"},
+                         {5, Visit::horseRace, "the horse race"}}) {
+        const BonusGame* game = gameAt(c.place);
+        ASSERT_NE(game, nullptr) << c.place;
+        EXPECT_STREQ(game->name, c.name);
+        EXPECT_EQ(game->visit, c.visit);
+        EXPECT_EQ(game->credited == Credited::onItsBoard, c.visit == Visit::none) << c.name;
+    }
+    EXPECT_EQ(static_cast<int>(Visit::doubleUp), 6);
+    EXPECT_EQ(gameOf(Visit::doubleUp)->rotationPlace, 0) << "the double-up game is no turn of the rotation";
+    EXPECT_EQ(gameOf(Visit::doubleUp)->credited, Credited::inPlaceOfTheStake);
+    for (const int place : {0, 6, -1}) EXPECT_EQ(gameAt(place), nullptr) << place;
+}
+
+namespace {
+
+// A stand-in game with its own scene, the next place of the rotation and a visit number of its own.
+BonusGame standIn() {
+    return {.name = "the stand-in game",
+            .rotationPlace = 6,
+            .visit = Visit{7},
+            .scene = "StandInGame",
+            .record = RecordId::memoryScore,
+            .flag = &SceneFlags::isMemoryScene,
+            .simulator = {"stand-in", "stand-in"}};
+}
+
+}  // namespace
+
+TEST(BonusGames, AnAddedGameTakesTheNextPlaceAndItsVisitUntilItLeaves) {
+    {
+        const AddedBonusGame added(standIn());
+        ASSERT_TRUE(added.added());
+        EXPECT_EQ(rotationLength(), 6);
+        ASSERT_NE(gameAt(6), nullptr);
+        EXPECT_STREQ(gameAt(6)->name, "the stand-in game");
+        EXPECT_EQ(gameOf(Visit{7}), gameAt(6));
+        EXPECT_TRUE(isVisit(7));
+        EXPECT_STREQ(nameOf(Visit{7}), "the stand-in game");
+        EXPECT_EQ(gameOf(Visit::doubleUp)->visit, Visit::doubleUp) << "the games outside the rotation stay";
+    }
+    EXPECT_EQ(rotationLength(), 5);
+    EXPECT_FALSE(isVisit(7));
+    EXPECT_STREQ(nameOf(Visit{7}), "a visit");
+}
+
+TEST(BonusGames, AGameThatWouldBreakTheTableIsRefusedWithOneLine) {
+    struct Case {
+        const char* what;
+        BonusGame game;
+    };
+    BonusGame afterAGap = standIn(), takenVisit = standIn(), noFlag = standIn();
+    afterAGap.rotationPlace = 7;
+    takenVisit.visit = Visit::dice;
+    noFlag.flag = nullptr;
+    for (const Case& c : {Case{"a place after a gap", afterAGap},
+                          {"a visit number another game has", takenVisit},
+                          {"a scene without a flag", noFlag}}) {
+        SCOPED_TRACE(c.what);
+        platform::log::Capture log;
+        const AddedBonusGame added(c.game);
+        EXPECT_FALSE(added.added());
+        EXPECT_TRUE(log.contains("the stand-in game does not join the bonus games")) << log.text();
+        EXPECT_EQ(rotationLength(), 5);
+        EXPECT_EQ(gameOf(Visit::dice)->rotationPlace, 4);
+    }
 }
 
 TEST(Credits, AnAmountIsCreditedAsItIsOrMadeSafeWithItsReason) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "handoff/bonus_games.h"
 #include "memory/memory_game.h"
 #include "memory/memory_scene.h"
 #include "platform/run/engine.h"
@@ -15,7 +16,9 @@ namespace memoryplay {
 
 namespace fs = std::filesystem;
 
-inline std::string sceneName(platform::Engine& engine) { return memory::sceneName(engine.settings()); }
+inline std::string sceneName(platform::Engine& engine) {
+    return handoff::sceneOf(*handoff::gameOf(handoff::Visit::memory), engine.settings());
+}
 inline bool inMemoryGame(platform::Engine& engine) { return engine.world().sceneName() == sceneName(engine); }
 
 template <class T>

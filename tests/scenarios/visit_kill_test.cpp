@@ -25,14 +25,6 @@ struct Shown {
 
 using Play = std::function<void(platform::Engine&, StandIns&, Shown&)>;
 
-std::unique_ptr<platform::Engine> gameWithStandIns(const std::string& dataDir, StandIns& standIns) {
-    auto engine = openGame(dataDir);
-    registerStandIns(*engine, standIns);
-    engine->world().loadScene(dudur::kSceneName);
-    engine->step();
-    return engine;
-}
-
 void horseRaceWins5000(const std::string& scene) {
     if (scene == handoff::scene::kHorseRace) handoff::BetScore::setCoins(5000);
 }

@@ -3,21 +3,25 @@
 // leaderboard), which later work builds: each notes its visit, writes what the test gives it into
 // its hand-off record and goes back to the machine, or stays until the test says.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "handoff/bonus_games.h"
 #include "handoff/handoff.h"
 #include "platform/core/settings.h"
 #include "scenarios/scenario.h"
 
 namespace scenario {
 
-// Every stand-in scene of the game; the memory game's name is its setting.
+// Every stand-in scene of the game: the scenes of the table's games (the memory game's name is its
+// setting) and the leaderboard.
 inline std::vector<std::string> standInScenes(const platform::Engine& engine) {
-    return {handoff::scene::kWheel,    engine.settings().get(handoff::scene::kMemorySetting, "MemoryGame"),
-            handoff::scene::kDice,     handoff::scene::kHorseRace,
-            handoff::scene::kDoubleUp, handoff::scene::kLeaderboard};
+    std::vector<std::string> scenes{handoff::scene::kLeaderboard};
+    for (const handoff::BonusGame& game : handoff::bonusGames())
+        if (game.scene != nullptr) scenes.push_back(handoff::sceneOf(game, engine.settings()));
+    return scenes;
 }
 
 struct StandIns {
@@ -53,6 +57,15 @@ inline void registerStandIns(platform::Engine& engine, StandIns& standIns) {
         engine.world().registerScene(name, [&standIns](platform::World& world) {
             world.create("StandIn").add<StandInScene>().standIns = &standIns;
         });
+}
+
+// The machine, with stand-ins for every scene it opens.
+inline std::unique_ptr<platform::Engine> gameWithStandIns(const std::string& dataDir, StandIns& standIns) {
+    auto engine = openGame(dataDir);
+    registerStandIns(*engine, standIns);
+    engine->world().loadScene(dudur::kSceneName);
+    engine->step();
+    return engine;
 }
 
 // Where the machine's own buttons are.

@@ -12,7 +12,7 @@
 #include "asset_path.h"
 #include "dice_sim.h"
 #include "double_up_sim.h"
-#include "dudur/machine/bonus_rotation.h"
+#include "handoff/bonus_games.h"
 #include "memory_sim.h"
 #include "option_reader.h"
 #include "platform/core/data_file.h"
@@ -260,7 +260,7 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
                 oneIn(report.share(t.offers + t.bonusTriggers)).c_str(),
                 oneIn(pick.exact.turnsPerSpin).c_str());
     std::printf("  %-26s %12s   %s\n", "pick bonus", oneIn(report.share(t.pickBonuses)).c_str(),
-                oneIn(pick.exact.turnsPerSpin / kBonusGames).c_str());
+                oneIn(pick.exact.turnsPerSpin / handoff::rotationLength()).c_str());
     std::printf("  %-26s %11.4f%%   %.4f%%\n\n", "RTP with the pick bonus", 100 * report.rtpWithPickBonus(),
                 100 * pick.exact.rtpWithPickBonus);
     std::printf("  %-26s %12s   %s   (%llu visits a bet, 95%% CI)\n", "pick bonus visit pays", "simulated",
@@ -299,10 +299,6 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
 
 }  // namespace
 
-// The rotation's games in its order, as the sessions report them.
-constexpr const char* kGameKeys[kBonusGames] = {"pick", "wheel", "memory", "dice", "race"};
-constexpr const char* kGameNames[kBonusGames] = {"pick bonus", "wheel", "memory game", "dice", "horse race"};
-
 void printSessions(const std::string& path, const sim::SessionReport& r, bool json) {
     const auto& o = r.options;
     const double sessions = static_cast<double>(o.sessions);
@@ -335,14 +331,14 @@ void printSessions(const std::string& path, const sim::SessionReport& r, bool js
         out.set("return_bonuses", ofStake(r.bonusWon));
         out.set("return_gifts", ofStake(r.giftWon));
         DataBuilder games = DataBuilder::object();
-        for (int g = 1; g <= kBonusGames; ++g) {
+        for (int g = 1; g <= handoff::rotationLength(); ++g) {
             const sim::GameTally& t = r.game(g);
-            games.set(kGameKeys[g - 1], DataBuilder::object()
-                                            .set("visits", t.visits)
-                                            .set("visit_share", r.share(t.visits))
-                                            .set("mean_returned", t.meanReturned())
-                                            .set("mean_credited", t.meanCredited())
-                                            .set("return", ofStake(t.credited)));
+            games.set(handoff::gameAt(g)->simulator.key, DataBuilder::object()
+                                                             .set("visits", t.visits)
+                                                             .set("visit_share", r.share(t.visits))
+                                                             .set("mean_returned", t.meanReturned())
+                                                             .set("mean_credited", t.meanCredited())
+                                                             .set("return", ofStake(t.credited)));
         }
         out.set("games", games);
         std::puts(out.text(2).c_str());
@@ -379,9 +375,9 @@ void printSessions(const std::string& path, const sim::SessionReport& r, bool js
                 100 * ofStake(r.lineWon), 100 * ofStake(r.bonusWon), 100 * ofStake(r.giftWon));
     std::printf("  %-12s %18s %14s %14s %12s\n", "bonus game", "a visit", "returned", "credited",
                 "of the stake");
-    for (int g = 1; g <= kBonusGames; ++g) {
+    for (int g = 1; g <= handoff::rotationLength(); ++g) {
         const sim::GameTally& t = r.game(g);
-        std::printf("  %-12s %18s %14.2f %14.2f %11.2f%%\n", kGameNames[g - 1],
+        std::printf("  %-12s %18s %14.2f %14.2f %11.2f%%\n", handoff::gameAt(g)->simulator.label,
                     (oneIn(r.share(t.visits)) + " spins").c_str(), t.meanReturned(), t.meanCredited(),
                     100 * ofStake(t.credited));
     }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <thread>
 
 #include "dice_sim.h"
+#include "dudur/machine/bonus_rotation.h"
 #include "dudur/machine/economy.h"
+#include "handoff/bonus_games.h"
 #include "handoff/handoff.h"
 #include "memory_sim.h"
 #include "platform/core/text_file.h"
@@ -25,6 +28,60 @@ constexpr std::uint64_t kSceneGameStream = 0x7363656e6567616dULL;
 constexpr std::uint64_t kDiceStream = 0x64696365706f6f6cULL;
 constexpr double kFreeBonusSeconds = profile::UserData::kFreeBonusPeriod;
 
+// What a visit of a game of its own scene hands back to the machine, through the game's rules.
+struct VisitScratch {
+    std::vector<int> cards, turned;  // the memory game's
+};
+using SceneVisit = float (*)(const SceneGames&, platform::Random&, VisitScratch&);
+
+// The simulator's entries of the games of their own scenes, by the keys their rows give.
+struct SimulatorVisit {
+    const char* key;
+    SceneVisit play;
+};
+constexpr SimulatorVisit kSceneVisits[] = {
+    {"wheel",
+     [](const SceneGames& g, platform::Random& random, VisitScratch&) {
+         return static_cast<float>(wheel::turnCredit(g.wheel, wheel::drawSpin(random).slice, g.wheelPaid));
+     }},
+    {"memory",
+     [](const SceneGames& g, platform::Random& random, VisitScratch& scratch) {
+         return static_cast<float>(memory::sim::playVisit(g.memory, memory::sim::Strategy::random, random,
+                                                          scratch.cards, scratch.turned)
+                                       .prize);
+     }},
+    {"dice",
+     [](const SceneGames& g, platform::Random& random, VisitScratch&) {
+         return static_cast<float>(g.diceScores[static_cast<std::size_t>(
+             random.rangeInt(0, static_cast<int>(g.diceScores.size()) - 1))]);
+     }},
+    {"race",
+     [](const SceneGames& g, platform::Random& random, VisitScratch&) {
+         return race::sim::visitPrize(race::runRace(g.race, random.rangeInt(0, race::kHorses - 1), random));
+     }},
+};
+
+// How each place of the rotation is played: a scene game's entry, or none for the pick bonus on
+// the machine's own board. False, with the error, for a game the simulator has no entry for.
+bool sceneVisitsOfTheRotation(std::vector<SceneVisit>& visits, std::string& error) {
+    for (int place = 1; place <= handoff::rotationLength(); ++place) {
+        const handoff::BonusGame& game = *handoff::gameAt(place);
+        if (game.credited == handoff::Credited::onItsBoard) {
+            visits.push_back(nullptr);
+            continue;
+        }
+        const auto entry = std::ranges::find_if(kSceneVisits, [&](const SimulatorVisit& visit) {
+            return game.simulator.key != nullptr && std::string_view(visit.key) == game.simulator.key;
+        });
+        if (entry == std::end(kSceneVisits)) {
+            error = std::string("the simulator has no entry for ") + game.name;
+            return false;
+        }
+        visits.push_back(entry->play);
+    }
+    return true;
+}
+
 struct Shared {
     const MachineDefinition& machine;
     const SceneGames& games;
@@ -32,6 +89,7 @@ struct Shared {
     const SymbolDrawer& drawer;
     const LineTable& table;
     std::vector<LineFaces> lineFaces;
+    std::vector<SceneVisit> visits;  // by the rotation's place
     float startBalance = 0;
     float betPerLine = 1;
     std::uint64_t spinsPerFreeBonus = 0;
@@ -44,7 +102,7 @@ void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
     platform::Random pickRandom(seed ^ kPickStream);
     // The games of their own scenes draw apart from the spins and the pick boards.
     platform::Random sceneRandom(seed ^ kSceneGameStream);
-    std::vector<int> cards, turned;  // the memory game's scratch
+    VisitScratch scratch;
     std::vector<float> arrangement = s.machine.pickBonusFactors;
     std::vector<std::uint64_t> lineCounts(s.lineFaces.size() * s.table.prizeValues().size());
     const float stake = static_cast<float>(s.lineFaces.size()) * s.betPerLine;
@@ -53,45 +111,20 @@ void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
     int attempts = 0;
     bool ranOut = false;
 
-    // What a visit of a game of its own scene hands back to the machine.
-    auto sceneGameReturns = [&](handoff::Visit visit) -> float {
-        const SceneGames& g = s.games;
-        switch (visit) {
-            case handoff::Visit::wheel:
-                return static_cast<float>(
-                    wheel::turnCredit(g.wheel, wheel::drawSpin(sceneRandom).slice, g.wheelPaid));
-            case handoff::Visit::memory:
-                return static_cast<float>(memory::sim::playVisit(g.memory, memory::sim::Strategy::random,
-                                                                 sceneRandom, cards, turned)
-                                              .prize);
-            case handoff::Visit::dice:
-                return static_cast<float>(g.diceScores[static_cast<std::size_t>(
-                    sceneRandom.rangeInt(0, static_cast<int>(g.diceScores.size()) - 1))]);
-            case handoff::Visit::horseRace:
-                return race::sim::visitPrize(
-                    race::runRace(g.race, sceneRandom.rangeInt(0, race::kHorses - 1), sceneRandom));
-            case handoff::Visit::none:
-            case handoff::Visit::doubleUp:
-                break;
-        }
-        return 0;
-    };
-
     auto bonusTurn = [&] {
         ++out.bonusTurns;
         game = nextBonusGame(game);
-        GameTally& tally = out.games[static_cast<std::size_t>(game - 1)];
+        const std::size_t place = static_cast<std::size_t>(game - 1);
+        GameTally& tally = out.games[place];
         ++tally.visits;
         float credit = 0;
-        if (game == kPickBonusGame) {
+        if (const SceneVisit play = s.visits[place]) {
+            const float returned = play(s.games, sceneRandom, scratch);
+            credit = handoff::creditFor(returned, handoff::gameAt(game)->mayDebit, coins).amount;
+            tally.returned += returned;
+        } else {
             credit = pickBonusVisit(arrangement, kPicksPerBonus, s.betPerLine, pickRandom);
             tally.returned += credit;
-        } else {
-            // The bonus games of their own scenes have their numbers in the rotation.
-            const auto visit = static_cast<handoff::Visit>(game);
-            const float returned = sceneGameReturns(visit);
-            credit = handoff::creditFor(returned, handoff::mayDebit(visit), coins).amount;
-            tally.returned += returned;
         }
         tally.credited += credit;
         coins += credit;
@@ -248,9 +281,11 @@ std::optional<SessionReport> runSessions(const MachineDefinition& machine, const
                drawer,
                table,
                {},
+               {},
                startBalance,
                context.betPerLine,
                static_cast<std::uint64_t>(std::llround(kFreeBonusSeconds / options.secondsPerSpin))};
+    if (!sceneVisitsOfTheRotation(job.visits, error)) return std::nullopt;
     for (int i = 0; i < lines; ++i)
         job.lineFaces.push_back(effective.paylines[static_cast<std::size_t>(i)].faceIndices());
 

@@ -2,14 +2,13 @@
 // Whole player sessions: a new player's balance, spin after spin at the machine's default lines
 // and bet, with every way the game gives coins (line wins, the bonus rotation, the free bonus
 // and the out-of-money gift), through the same rule code as the spins and the bonus games.
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "dudur/machine/bonus_rotation.h"
+#include "handoff/bonus_games.h"
 #include "memory/board_file.h"
 #include "race/rules/race_rules.h"
 #include "sim_core.h"
@@ -17,7 +16,7 @@
 
 namespace dudur::sim {
 
-// The four bonus games of their own scenes, as their own rule code plays a visit.
+// The bonus games of their own scenes, as their own rule code plays a visit.
 struct SceneGames {
     wheel::SpinWheelSetup wheel;
     bool wheelPaid = true;  // the kind of turn the scene offers first
@@ -63,7 +62,8 @@ struct SessionReport {
     std::uint64_t diceThrows = 0;  // the pool the dice visits drew from
     std::uint64_t spins = 0;
     std::uint64_t wins = 0, bigWins = 0, bonusTurns = 0, freeBonuses = 0;
-    std::array<GameTally, kBonusGames> games{};  // by the rotation's number, from 1
+    std::vector<GameTally> games =
+        std::vector<GameTally>(handoff::rotationLength());  // by the rotation's number, from 1
     const GameTally& game(int number) const { return games[static_cast<std::size_t>(number - 1)]; }
     std::uint64_t gifts = 0;
     std::uint64_t screensWithoutPayingSymbol = 0;

@@ -515,7 +515,7 @@ ExactPickBonus exactPickBonus(const MachineDefinition& machine, const Options& o
     const PayContext context = payContext(machine, options);
     const int lines = options.lines > 0 ? options.lines : static_cast<int>(machine.paylines.size());
     const double visitPay = expectedVisitPay(machine.pickBonusFactors, kPicksPerBonus, context.betPerLine);
-    exact.rtpWithPickBonus = line.rtp + exact.turnsPerSpin / kBonusGames * visitPay /
+    exact.rtpWithPickBonus = line.rtp + exact.turnsPerSpin / handoff::rotationLength() * visitPay /
                                             (lines * static_cast<double>(context.betPerLine));
     return exact;
 }

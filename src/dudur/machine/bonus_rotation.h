@@ -1,11 +1,12 @@
 #pragma once
-// The rotation of the five bonus games that every trigger moves on by one: the rule the
-// machine follows and the simulator counts with.
+// The rotation of the bonus games (the places of the table in handoff/bonus_games.h) that every
+// trigger moves on by one: the rule the machine follows and the simulator counts with.
+#include "handoff/bonus_games.h"
 
 namespace dudur {
 
-inline constexpr int kPickBonusGame = 1;  // then the wheel, the memory game, the dice, the horse race
-inline constexpr int kBonusGames = 5;
+// The pick bonus's place, the first: the game the machine plays on its own board.
+inline constexpr int kPickBonusGame = 1;
 // Where a fresh install's rotation stands (the profile's first-run value): its first trigger
 // starts the horse race and its second the pick bonus.
 inline constexpr int kFreshInstallBonusGame = 4;
@@ -14,6 +15,6 @@ inline constexpr int kFreshInstallBonusGame = 4;
 inline constexpr int kSpinsPerBonusOffer = 30;
 
 // The game a trigger starts when the rotation stands at game.
-constexpr int nextBonusGame(int game) { return game + 1 > kBonusGames ? 1 : game + 1; }
+inline int nextBonusGame(int game) { return game + 1 > handoff::rotationLength() ? 1 : game + 1; }
 
 }  // namespace dudur
