@@ -65,15 +65,13 @@ TEST(Sim, LineTablePaysExactlyAsCalculatePayout) {
                 Blanks blanks{};
                 for (float& b : blanks) b = random.rangeInt(0, 2) == 0 ? 0.5f : 0.0f;
                 const int lines = random.rangeInt(1, static_cast<int>(machine.paylines.size()));
-                std::vector<std::array<int, kNumReels>> lineFaces;
-                for (int i = 0; i < lines; ++i)
-                    lineFaces.push_back(machine.paylines[static_cast<size_t>(i)].faceIndices());
+                const ActiveLines active(machine, lines);
 
                 const PayoutSummary expected =
                     calculatePayout(faces, blanks, machine.paylines, lines, context, results);
-                bool hit = false;
                 std::fill(counts.begin(), counts.end(), 0);
-                const PayoutSummary got = table.pay(faces, blanks, lineFaces, counts.data(), hit);
+                const LineTable::Spin cells = table.spin(faces, blanks);
+                const PayoutSummary got = table.pay(cells, active, counts.data());
                 ASSERT_EQ(got.total, expected.total) << "spin " << spin;
                 ASSERT_EQ(got.tempBonusState, expected.tempBonusState) << "spin " << spin;
                 ASSERT_EQ(got.longSpin, expected.longSpin) << "spin " << spin;
@@ -85,7 +83,7 @@ TEST(Sim, LineTablePaysExactlyAsCalculatePayout) {
                         continue;
                     }
                     const float value = results[i].winningValue;
-                    ASSERT_EQ(table.line(faces, blanks, lineFaces[i]).value, value);
+                    ASSERT_EQ(table.line(cells, active.packed()[i]).value, value);
                     const size_t prize = table.prizeIndex(value);
                     ASSERT_LT(prize, prizes);
                     ASSERT_EQ(row[static_cast<std::ptrdiff_t>(prize)], 1u)
@@ -95,7 +93,8 @@ TEST(Sim, LineTablePaysExactlyAsCalculatePayout) {
                         1u);
                     anyWinner |= results[i].winner;
                 }
-                ASSERT_EQ(hit, anyWinner);
+                ASSERT_EQ(got.total > 0, anyWinner);
+                ASSERT_EQ(cells.blankStops, std::count(blanks.begin(), blanks.end(), 0.5f));
             }
         }
 }
@@ -338,6 +337,9 @@ TEST(Sim, OptionsTheMachineCannotTakeAreRefused) {
         std::string error;
         EXPECT_FALSE(run(authored(), options, error));
         EXPECT_EQ(error, c.expected);
+        std::string profileError;
+        EXPECT_FALSE(profileSpins(authored(), options, profileError));
+        EXPECT_EQ(profileError, c.expected);
     }
 }
 
