@@ -31,7 +31,7 @@ using namespace dudur;
 constexpr const char* kUsage =
     "usage: zorvella-sim [--machine FILE] [--mode faithful|outcome] [--spins N] [--seed S]\n"
     "                    [--threads T] [--lines L] [--bet-step B] [--boost none|double|triple]\n"
-    "                    [--more-bonus] [--pick-visits N] [--json]\n"
+    "                    [--more-bonus] [--pick-visits N] [--profile] [--json]\n"
     "       zorvella-sim --game memory [--board FILE] [--visits N] [--seed S] [--strategy random|in-order] [--json]\n"
     "       zorvella-sim --game wheel [--setup FILE] [--visits N] [--seed S] [--turn free|paid] [--json]\n"
     "       zorvella-sim --game race [--races N] [--horse 0-5] [--fps F] [--seed S] [--threads T]\n"
@@ -47,6 +47,7 @@ struct CommandLine {
     std::string machinePath;
     std::uint64_t pickVisits = 1'000'000;  // at each bet
     bool json = false;
+    bool profile = false;                         // where a spin's time goes, after the run
     std::optional<sim::SessionOptions> sessions;  // whole player sessions instead of the par sheet
     std::uint64_t diceThrows = 4000;              // the sessions' pool of real dice throws
 };
@@ -83,6 +84,8 @@ CommandLine parse(int argc, char** argv) {
     while (in.next()) {
         if (in.is("--json")) {
             cl.json = true;
+        } else if (in.is("--profile")) {
+            cl.profile = true;
         } else if (in.is("--more-bonus")) {
             cl.options.moreBonus = true;
         } else if (in.is("--machine")) {
@@ -130,6 +133,7 @@ CommandLine parse(int argc, char** argv) {
             in.unknown();
         }
     }
+    if (cl.profile && cl.sessions) in.refuse("--profile: times the par sheet's spins, not --sessions");
     return cl;
 }
 
@@ -153,8 +157,39 @@ double lineShare(const sim::Report& report, std::uint64_t count) {
     return lines > 0 ? static_cast<double>(count) / lines : 0;
 }
 
+platform::DataBuilder profileJson(const sim::SpinProfile& p) {
+    return platform::DataBuilder::object()
+        .set("spins_per_part", p.spinsPerPart)
+        .set("rounds", sim::SpinProfile::kRounds)
+        .set("draws_per_spin", p.drawsPerSpin)
+        .set("random_source_seconds_per_spin", p.randomSource)
+        .set("drawing_seconds_per_spin", p.drawing)
+        .set("evaluation_seconds_per_spin", p.evaluation)
+        .set("counting_seconds_per_spin", p.counting)
+        .set("spin_seconds", p.spin())
+        .set("limit_share", p.limitShare());
+}
+
+void printProfile(const sim::SpinProfile& p) {
+    std::printf(
+        "\n  where a spin's time goes, on one thread (the fastest of %d rounds of %llu spins a part,\n"
+        "  the parts in turn):\n",
+        sim::SpinProfile::kRounds, static_cast<unsigned long long>(p.spinsPerPart));
+    const auto line = [&](const char* what, double seconds) {
+        std::printf("  %-44s %8.2f ns %6.1f%% of the spin\n", what, 1e9 * seconds,
+                    p.spin() > 0 ? 100 * seconds / p.spin() : 0);
+    };
+    line("drawing (the blank rolls and faces, as cells)", p.drawing);
+    line("line evaluation", p.evaluation);
+    line("counting (the tally, faces and bonus turns)", p.counting);
+    line("the whole spin", p.spin());
+    std::printf("  %-44s %8.2f ns: the spin reaches %.2f of this limit\n",
+                ("the random source alone, " + platform::generalNumber(p.drawsPerSpin) + " draws").c_str(),
+                1e9 * p.randomSource, p.limitShare());
+}
+
 void printJson(const MachineDefinition& machine, const sim::Report& report, const sim::Exact& exact,
-               const PickBonusSheet& pick, double rngRate) {
+               const PickBonusSheet& pick, double rngRate, const std::optional<sim::SpinProfile>& profile) {
     using platform::DataBuilder;
     DataBuilder out = DataBuilder::object();
     const auto& t = report.tally;
@@ -221,6 +256,7 @@ void printJson(const MachineDefinition& machine, const sim::Report& report, cons
     out.set("rng_draws_per_spin", report.drawsPerSpin);
     out.set("rng_limit_spins_per_second", report.limit(rngRate));
     out.set("rng_limit_share", report.limitShare(rngRate));
+    if (profile) out.set("profile", profileJson(*profile));
     std::puts(out.text(2).c_str());
 }
 
@@ -229,7 +265,8 @@ std::string oneIn(double p) {
 }
 
 void printSheet(const std::string& path, const MachineDefinition& machine, const sim::Report& report,
-                const sim::Exact& exact, const PickBonusSheet& pick, double rngRate) {
+                const sim::Exact& exact, const PickBonusSheet& pick, double rngRate,
+                const std::optional<sim::SpinProfile>& profile) {
     const auto& t = report.tally;
     const auto ci = report.rtpCi95();
     std::printf("Par sheet  %s\n", path.c_str());
@@ -295,6 +332,7 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
                 report.seconds, report.spinsPerSecond(), report.options.threads, rngRate);
     std::printf("  %.1f draws a spin: at most %.0f spins/s a thread, %.0f%% of it reached\n",
                 report.drawsPerSpin, report.limit(rngRate), 100 * report.limitShare(rngRate));
+    if (profile) printProfile(*profile);
 }
 
 }  // namespace
@@ -430,9 +468,11 @@ int main(int argc, char** argv) {
     // A slice of the run's own length, so that a short run is not dominated by it.
     const double rngRate = sim::measureRngDrawsPerSecond(std::min(0.2, report->seconds / 20));
     const PickBonusSheet pick = pickBonusSheet(sim::effectiveMachine(*machine, cl.options), cl, exact);
+    std::optional<sim::SpinProfile> profile;
+    if (cl.profile) profile = sim::profileSpins(*machine, cl.options, error);  // options run has taken
     if (cl.json)
-        printJson(*machine, *report, exact, pick, rngRate);
+        printJson(*machine, *report, exact, pick, rngRate, profile);
     else
-        printSheet(path, *machine, *report, exact, pick, rngRate);
+        printSheet(path, *machine, *report, exact, pick, rngRate, profile);
     return 0;
 }
