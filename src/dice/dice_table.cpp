@@ -64,9 +64,9 @@ std::vector<glm::vec2> hull(std::vector<glm::vec2> points) {
 
 }  // namespace
 
-void DiceTable::build() {
+void DiceTable::buildBodies() {
     const float l = size.left, r = size.right, n = size.nearEdge, f = size.farEdge;
-    const float width = r - l, depth = f - n, w = size.railWidth, h = size.railHeight;
+    const float width = r - l, depth = f - n, w = size.railWidth;
     const glm::vec3 middle{(l + r) * 0.5f, 0.0f, (n + f) * 0.5f};
     auto fixed = [&](glm::vec3 centre, glm::vec3 half) {
         bodies->add(platform::BodyShape::box(half),
@@ -79,7 +79,12 @@ void DiceTable::build() {
     fixed({r + w * 0.5f, half, middle.z}, {w * 0.5f, half, depth * 0.5f + w});
     fixed({middle.x, half, n - w * 0.5f}, {width * 0.5f, half, w * 0.5f});
     fixed({middle.x, half, f + w * 0.5f}, {width * 0.5f, half, w * 0.5f});
+}
 
+void DiceTable::build() {
+    buildBodies();
+    const float l = size.left, r = size.right, n = size.nearEdge, f = size.farEdge;
+    const float w = size.railWidth, h = size.railHeight;
     platform::World& scene = world();
     platform::MeshView& felt = meshObject(scene, "Felt", &node(), kFelt);
     addQuad(felt.mesh, {{l, 0, n}, {l, 0, f}, {r, 0, f}, {r, 0, n}}, Color::white());

@@ -28,6 +28,8 @@ public:
 
     // The fixed bodies and the meshes of the table, once.
     void build();
+    // The fixed bodies alone: a table that is not drawn, or one whose bodies were cleared.
+    void buildBodies();
     void fixedStep() override;
     // Each shown die's shadow, cast along the scene's light onto the felt.
     void afterFrame() override;

@@ -22,10 +22,10 @@ template <class D>
 DieTemplate templateOf(const char* name, int columns, int rows, const char* ownMaterial) {
     return {[=](platform::World& world) -> platform::Node& {
                 platform::Node& node = world.create(name);
-                node.add<D>().makeMesh(columns, rows, pictureMaterial(ownMaterial, columns, rows));
+                node.add<D>();
                 return node;
             },
-            kDieBody};
+            columns, rows, pictureMaterial(ownMaterial, columns, rows), kDieBody};
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 namespace dice {
 
 struct DieTemplate {
-    platform::Template build;  // an object with its Die behaviour and its mesh
+    platform::Template build;                      // an object with its Die behaviour
+    int columns = 1, rows = 1;                     // the cells of its picture, one a side
+    std::shared_ptr<platform::Material> material;  // its own picture
     platform::BodySettings body;
 };
 

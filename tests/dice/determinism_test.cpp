@@ -1,5 +1,6 @@
 // The same seed and the same fixed step give the same throw, bit for bit: the golden values were
-// taken once and must not move on this machine or in CI.
+// taken once and must not move on this machine or in CI. The simulator's table, kept from throw
+// to throw, throws what a new visit of the scene throws.
 #include <gtest/gtest.h>
 
 #include "dice/dice_run.h"
@@ -29,6 +30,20 @@ TEST(Determinism, TheSameSeedGivesTheSameThrowBitForBitAndTheGoldenOne) {
     }
     dice::DiceRun one(1), other(2);
     EXPECT_NE(one.throwOnce().motionHash, other.throwOnce().motionHash);
+}
+
+TEST(Determinism, OneUndrawnTableKeptFromThrowToThrowThrowsEachSeedAsANewVisitOfTheSceneDoes) {
+    platform::log::setEcho(false);
+    dice::DiceThrower thrower;
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        dice::DiceRun visit(seed);
+        const dice::ThrowResult scene = visit.throwOnce();
+        const dice::ThrowResult table = thrower.throwDice(seed);
+        EXPECT_EQ(table.motionHash, scene.motionHash);
+        EXPECT_EQ(table.faces, scene.faces);
+        EXPECT_EQ(table.frames, scene.frames);
+    }
 }
 
 }  // namespace

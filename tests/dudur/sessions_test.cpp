@@ -39,7 +39,7 @@ constexpr std::uint64_t kDiceThrows = 150;
 const SceneGames& sceneGames() {
     static const SceneGames games = [] {
         std::string error;
-        auto loaded = loadSceneGames(locate, kDiceThrows, 4, error);
+        auto loaded = loadSceneGames(locate, kDiceThrows, 4, 2, error);
         if (!loaded) ADD_FAILURE() << error;
         return loaded.value_or(SceneGames{});
     }();
