@@ -161,7 +161,7 @@ platform::Node* Dice::spawnTemplate(const std::string& name, glm::vec3 position,
         platform::BodySettings body = found->body;
         body.position = position;
         body.rotation = copy.localRotation;
-        die->makeBody(current_->bodies, body);
+        die->makeBody(current_->bodies, body, found->collider);
     }
     return &copy;
 }

@@ -16,7 +16,8 @@ TEST(Determinism, TheSameSeedGivesTheSameThrowBitForBitAndTheGoldenOne) {
         std::vector<int> faces;
         int frames;
     };
-    const Golden golden[] = {{1, 0x5d5268e67a48c8beULL, {1, 3}, 92}, {2, 0x944d1c7fea1c5c1aULL, {5, 5}, 115}};
+    const Golden golden[] = {{1, 0x88e06e0d896c8e4bULL, {2, 1}, 135},
+                             {2, 0x04772ad5cb209700ULL, {5, 6}, 167}};
     for (const Golden& g : golden) {
         SCOPED_TRACE(g.seed);
         dice::DiceRun first(g.seed), second(g.seed);

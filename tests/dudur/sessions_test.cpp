@@ -158,7 +158,7 @@ TEST(Sessions, CreditEachGameWhatItsOwnRulesPay) {
 
     // The pool itself is the dice simulator's throws for its seed.
     ASSERT_EQ(games.diceScores.size(), kDiceThrows);
-    EXPECT_NEAR(mean(games.diceScores), 6920, 700);  // 150 throws: about 200 coins of error
+    EXPECT_NEAR(mean(games.diceScores), 7000, 700);  // 150 throws: about 200 coins of error
 
     struct Case {
         int game;
