@@ -33,7 +33,7 @@ void add(DiceSheet& into, const DiceSheet& part) {
     into.motionHash += part.motionHash;
 }
 
-void count(DiceSheet& sheet, std::uint64_t index, const dice::ThrowResult& result) {
+void addThrow(DiceSheet& sheet, std::uint64_t index, const dice::ThrowResult& result) {
     ++sheet.throws;
     ++sheet.scores[result.score];
     for (std::size_t die = 0; die < result.faces.size() && die < sheet.dice.size(); ++die)
@@ -80,7 +80,7 @@ DiceSheet simulateDice(std::uint64_t throws, std::uint64_t seed, int threads) {
         for (std::uint64_t first = nextThrow.fetch_add(kThrowsPerTake); first < throws;
              first = nextThrow.fetch_add(kThrowsPerTake))
             for (std::uint64_t i = first; i < std::min(throws, first + kThrowsPerTake); ++i)
-                count(part, i, thrower.throwDice(threadSeed(seed, static_cast<int>(i % 0x7fffffff))));
+                addThrow(part, i, thrower.throwDice(threadSeed(seed, static_cast<int>(i % 0x7fffffff))));
     };
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
