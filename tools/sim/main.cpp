@@ -36,7 +36,7 @@ constexpr const char* kUsage =
     "       zorvella-sim --game wheel [--setup FILE] [--visits N] [--seed S] [--turn free|paid] [--json]\n"
     "       zorvella-sim --game race [--races N] [--horse 0-5] [--fps F] [--seed S] [--threads T]\n"
     "                    [--race-file FILE] [--json]\n"
-    "       zorvella-sim --game dice [--throws N] [--seed S] [--json]\n"
+    "       zorvella-sim --game dice [--throws N] [--seed S] [--threads T] [--json]\n"
     "       zorvella-sim --game doubleup [--visits N] [--seed S] [--max-wins K] [--json]\n"
     "       zorvella-sim --sessions N [--spins-per-session K] [--seconds-per-spin S]\n"
     "                    [--dice-throws D] [--seed S] [--threads T] [--lines L] [--bet-step B]\n"
@@ -450,7 +450,7 @@ int main(int argc, char** argv) {
         platform::log::setEcho(false);
         const auto games = sim::loadSceneGames(
             [&](const std::string& relative) { return sim_files::findAsset(relative, argv[0]); },
-            cl.diceThrows, options.seed, error);
+            cl.diceThrows, options.seed, options.threads, error);
         if (!games) {
             std::fprintf(stderr, "zorvella-sim: %s\n", error.c_str());
             return 1;

@@ -214,7 +214,8 @@ double SessionReport::percentile(double p) const {
 }
 
 std::optional<SceneGames> loadSceneGames(const std::function<std::string(const std::string&)>& locate,
-                                         std::uint64_t diceThrows, std::uint64_t seed, std::string& error) {
+                                         std::uint64_t diceThrows, std::uint64_t seed, int threads,
+                                         std::string& error) {
     SceneGames games;
     const std::string wheelPath = locate(wheel::sim::kSetupFile);
     std::string text;
@@ -230,8 +231,7 @@ std::optional<SceneGames> loadSceneGames(const std::function<std::string(const s
     const auto raceData = race::loadRaceData(locate(race::kDataFile), error);
     if (!raceData) return std::nullopt;
     games.race = raceData->setup();
-    // One thread: the dice scene keeps its dice in statics.
-    for (const auto& [score, throws] : simulateDice(diceThrows, seed ^ kDiceStream).scores)
+    for (const auto& [score, throws] : simulateDice(diceThrows, seed ^ kDiceStream, threads).scores)
         games.diceScores.insert(games.diceScores.end(), throws, score);
     return games;
 }
