@@ -37,12 +37,6 @@ const char* const kThemeNames[kThemeCount] = {"ROYAL", "OCEAN", "RUBY", "EMERALD
 
 float units(float pixels) { return pixels / kLayout.pixelsPerUnit(); }
 
-// A scene whose configuration was refused: back to the machine at once, nothing credited.
-class RefusedWheel final : public platform::Behaviour {
-public:
-    void started() override { world().loadScene(handoff::DefData::mainScene); }
-};
-
 EasingCurve loadCurve(const platform::Assets& assets) {
     const std::string path = assets.path("scenes/demo.json");
     std::string text, error;
@@ -174,7 +168,7 @@ void buildWheelScene(World& world) {
     if (!loaded.usable()) {
         platform::log::warning(
             "SpinWheel: the wheel is not set up, back to the machine with nothing credited: " + loaded.error);
-        world.create("RefusedWheel").add<RefusedWheel>();
+        scenekit::returnAtStart(world, handoff::DefData::mainScene);
         return;
     }
     const SpinWheelSetup& setup = loaded.setup;
