@@ -11,18 +11,9 @@
 #include "platform/ui/text_box.h"
 
 namespace dice {
-namespace {
 
-void play(const platform::NodeRef& source) {
-    if (!source) return;
-    if (auto* player = source->get<platform::SoundPlayer>()) player->play();
-}
-
-void show(const platform::NodeRef& node, bool shown) {
-    if (node) node->setActive(shown);
-}
-
-}  // namespace
+using platform::playSound;
+using platform::show;
 
 platform::PixelRect AppDemo::cameraPixels() const {
     const platform::Node* camera = world().find("Main Camera");
@@ -42,7 +33,7 @@ void AppDemo::started() {
 void AppDemo::perFrame() {
     if (canPlayWinAudio && !Dice::rolling && WinAudio) {
         canPlayWinAudio = false;
-        play(WinAudio);
+        playSound(WinAudio);
         show(TapHereText, false);
     }
     platform::Input& input = *services().input;
@@ -54,7 +45,7 @@ void AppDemo::perFrame() {
                 diceRolledFlag = true;
                 canPlayWinAudio = true;
                 throwFrom(spawnPoint->position(), DieType, *services().random);
-                play(RollAudio);
+                playSound(RollAudio);
             }
         }
     }

@@ -107,22 +107,15 @@ int runDiceSim(int argc, char** argv) {
     std::uint64_t throws = 1000, seed = 1;
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     bool json = false;
-    sim_files::OptionReader in(argc, argv, kUsage);
-    while (in.next()) {
-        if (in.is("--game")) {
-            if (in.value() != "dice") in.refuse("--game: this mode plays only dice");
-        } else if (in.is("--throws")) {
-            throws = in.count(1, 1'000'000'000ULL);
-        } else if (in.is("--seed")) {
-            seed = in.count(0, UINT64_MAX);
-        } else if (in.is("--threads")) {
-            threads = static_cast<int>(in.count(1, 1024));
-        } else if (in.is("--json")) {
-            json = true;
-        } else {
-            in.unknown();
-        }
-    }
+    sim_files::readOptions(argc, argv,
+                           {
+                               sim_files::playsOnly("dice"),
+                               platform::wholeNumberOption("--throws", throws, 1ULL, 1'000'000'000ULL),
+                               platform::wholeNumberOption("--seed", seed, 0ULL, UINT64_MAX),
+                               platform::wholeNumberOption("--threads", threads, 1ULL, 1024ULL),
+                               platform::switchOption("--json", json),
+                           },
+                           kUsage);
     platform::log::setEcho(false);
     const DiceSheet sheet = simulateDice(throws, seed, threads);
     const std::map<int, double> fair = fairDiceScores();

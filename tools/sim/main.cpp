@@ -32,7 +32,8 @@ constexpr const char* kUsage =
     "usage: zorvella-sim [--machine FILE] [--mode faithful|outcome] [--spins N] [--seed S]\n"
     "                    [--threads T] [--lines L] [--bet-step B] [--boost none|double|triple]\n"
     "                    [--more-bonus] [--pick-visits N] [--profile] [--json]\n"
-    "       zorvella-sim --game memory [--board FILE] [--visits N] [--seed S] [--strategy random|in-order] [--json]\n"
+    "       zorvella-sim --game memory [--board FILE] [--visits N] [--seed S] [--strategy random|in-order] "
+    "[--json]\n"
     "       zorvella-sim --game wheel [--setup FILE] [--visits N] [--seed S] [--turn free|paid] [--json]\n"
     "       zorvella-sim --game race [--races N] [--horse 0-5] [--fps F] [--seed S] [--threads T]\n"
     "                    [--race-file FILE] [--json]\n"
@@ -67,73 +68,45 @@ PickBonusSheet pickBonusSheet(const MachineDefinition& machine, const CommandLin
     return sheet;
 }
 
-[[noreturn]] void badOption(const std::string& message) {
-    std::fprintf(stderr, "zorvella-sim: %s\n%s", message.c_str(), kUsage);
-    std::exit(2);
-}
-
 CommandLine parse(int argc, char** argv) {
+    using platform::choiceOption;
+    using platform::wholeNumberOption;
     CommandLine cl;
     cl.options.spins = 10'000'000;
     cl.options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    sim_files::OptionReader in(argc, argv, kUsage);
-    auto sessions = [&]() -> sim::SessionOptions& {
-        if (!cl.sessions) cl.sessions.emplace();
-        return *cl.sessions;
+    std::optional<std::uint64_t> sessions, spinsPerSession, secondsPerSpin, diceThrows;
+    const std::vector<platform::CommandOption> table = {
+        platform::switchOption("--json", cl.json),
+        platform::switchOption("--profile", cl.profile),
+        platform::switchOption("--more-bonus", cl.options.moreBonus),
+        platform::textOption("--machine", cl.machinePath),
+        choiceOption("--mode", cl.options.mode,
+                     {{"faithful", sim::Mode::faithful}, {"outcome", sim::Mode::outcome}}),
+        wholeNumberOption("--pick-visits", cl.pickVisits, 0ULL, 1'000'000'000ULL),
+        wholeNumberOption("--spins", cl.options.spins, 1ULL, 1'000'000'000'000ULL),
+        wholeNumberOption("--seed", cl.options.seed, 0ULL, UINT64_MAX),
+        wholeNumberOption("--threads", cl.options.threads, 1ULL, 1024ULL),
+        wholeNumberOption("--lines", cl.options.lines, 1ULL, 1000ULL),
+        wholeNumberOption("--bet-step", cl.options.betStep, 0ULL, static_cast<std::uint64_t>(kMaxBet - 1)),
+        wholeNumberOption("--sessions", sessions, 1ULL, 100'000'000ULL),
+        wholeNumberOption("--spins-per-session", spinsPerSession, 1ULL, 10'000'000ULL),
+        wholeNumberOption("--seconds-per-spin", secondsPerSpin, 1ULL, 3600ULL),
+        wholeNumberOption("--dice-throws", diceThrows, 1ULL, 10'000'000ULL),
+        choiceOption(
+            "--boost", cl.options.boost,
+            {{"none", sim::Boost::none}, {"double", sim::Boost::doubled}, {"triple", sim::Boost::tripled}}),
     };
-    while (in.next()) {
-        if (in.is("--json")) {
-            cl.json = true;
-        } else if (in.is("--profile")) {
-            cl.profile = true;
-        } else if (in.is("--more-bonus")) {
-            cl.options.moreBonus = true;
-        } else if (in.is("--machine")) {
-            cl.machinePath = in.value();
-        } else if (in.is("--mode")) {
-            const std::string mode = in.value();
-            if (mode == "faithful")
-                cl.options.mode = sim::Mode::faithful;
-            else if (mode == "outcome")
-                cl.options.mode = sim::Mode::outcome;
-            else
-                in.refuse("--mode: expected faithful or outcome, got '" + mode + "'");
-        } else if (in.is("--pick-visits")) {
-            cl.pickVisits = in.count(0, 1'000'000'000ULL);
-        } else if (in.is("--spins")) {
-            cl.options.spins = in.count(1, 1'000'000'000'000ULL);
-        } else if (in.is("--seed")) {
-            cl.options.seed = in.count(0, UINT64_MAX);
-        } else if (in.is("--threads")) {
-            cl.options.threads = static_cast<int>(in.count(1, 1024));
-        } else if (in.is("--lines")) {
-            cl.options.lines = static_cast<int>(in.count(1, 1000));
-        } else if (in.is("--bet-step")) {
-            cl.options.betStep = static_cast<int>(in.count(0, kMaxBet - 1));
-        } else if (in.is("--sessions")) {
-            sessions().sessions = in.count(1, 100'000'000ULL);
-        } else if (in.is("--spins-per-session")) {
-            sessions().spinsPerSession = in.count(1, 10'000'000ULL);
-        } else if (in.is("--seconds-per-spin")) {
-            sessions().secondsPerSpin = static_cast<double>(in.count(1, 3600));
-        } else if (in.is("--dice-throws")) {
-            sessions();
-            cl.diceThrows = in.count(1, 10'000'000ULL);
-        } else if (in.is("--boost")) {
-            const std::string boost = in.value();
-            if (boost == "none")
-                cl.options.boost = sim::Boost::none;
-            else if (boost == "double")
-                cl.options.boost = sim::Boost::doubled;
-            else if (boost == "triple")
-                cl.options.boost = sim::Boost::tripled;
-            else
-                in.refuse("--boost: expected none, double or triple, got '" + boost + "'");
-        } else {
-            in.unknown();
-        }
+    sim_files::readOptions(argc, argv, table, kUsage);
+    // Any of the sessions' options asks for whole sessions instead of the par sheet.
+    if (sessions || spinsPerSession || secondsPerSpin || diceThrows) {
+        sim::SessionOptions& asked = cl.sessions.emplace();
+        asked.sessions = sessions.value_or(asked.sessions);
+        asked.spinsPerSession = spinsPerSession.value_or(asked.spinsPerSession);
+        if (secondsPerSpin) asked.secondsPerSpin = static_cast<double>(*secondsPerSpin);
+        cl.diceThrows = diceThrows.value_or(cl.diceThrows);
     }
-    if (cl.profile && cl.sessions) in.refuse("--profile: times the par sheet's spins, not --sessions");
+    if (cl.profile && cl.sessions)
+        sim_files::refuse("--profile: times the par sheet's spins, not --sessions", kUsage);
     return cl;
 }
 
@@ -431,7 +404,9 @@ int main(int argc, char** argv) {
     if (game == "race") return race::sim::raceMain(argc, argv, ZORVELLA_SOURCE_ASSETS);
     if (game == "dice") return sim::runDiceSim(argc, argv);
     if (game == "doubleup") return cards::sim::doubleUpMain(argc, argv);
-    if (!game.empty()) badOption("--game: expected memory, wheel, race, dice or doubleup, got '" + game + "'");
+    if (!game.empty())
+        sim_files::refuse("--game: expected memory, wheel, race, dice or doubleup, got \"" + game + "\"",
+                          kUsage);
     const CommandLine cl = parse(argc, argv);
     const std::string path = findMachine(cl, argv[0]);
     std::string error;
@@ -457,13 +432,13 @@ int main(int argc, char** argv) {
         }
         const float start = static_cast<float>(*profile::key::coins.firstRun);
         const auto report = sim::runSessions(*machine, *games, options, start, error);
-        if (!report) badOption(error);
+        if (!report) sim_files::refuse(error, kUsage);
         printSessions(path, *report, cl.json);
         return 0;
     }
 
     const auto report = sim::run(*machine, cl.options, error);
-    if (!report) badOption(error);
+    if (!report) sim_files::refuse(error, kUsage);
     const sim::Exact exact = sim::exactLine(*machine, report->options);
     // A slice of the run's own length, so that a short run is not dominated by it.
     const double rngRate = sim::measureRngDrawsPerSecond(std::min(0.2, report->seconds / 20));
