@@ -195,7 +195,8 @@ private:
 
 std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const std::string& title,
                                             const std::string& fontsList, const std::string& artRoot,
-                                            const std::string& artCacheFolder, std::string& error) {
+                                            const std::string& artCacheFolder, bool helperThreads,
+                                            std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as finger events; we map them once
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -204,11 +205,14 @@ std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const 
     }
     auto window = std::make_unique<DesktopBackend::Window>();
     // Opens while the window does; declared after it, so it closes before the window's video goes.
-    std::unique_ptr<AudioDevice> audio = openMixerAudioInBackground();
-    std::vector<ArtRequest> firstArt;
-    for (const ArtRequest& art : options.firstFrameArt)
-        firstArt.push_back({artRoot + "/" + art.path, art.pixelSize});
-    ArtAheadPtr artAhead = rasteriseAhead(firstArt, artCacheFolder);
+    std::unique_ptr<AudioDevice> audio = helperThreads ? openMixerAudioInBackground() : openMixerAudio();
+    ArtAheadPtr artAhead;
+    if (helperThreads) {
+        std::vector<ArtRequest> firstArt;
+        for (const ArtRequest& art : options.firstFrameArt)
+            firstArt.push_back({artRoot + "/" + art.path, art.pixelSize});
+        artAhead = rasteriseAhead(firstArt, artCacheFolder);
+    }
     window->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 480, 800,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window->window == nullptr) {
