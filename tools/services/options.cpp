@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "platform/core/log.h"
@@ -69,6 +70,7 @@ std::optional<ServiceAddress> splitAddress(const std::string& url) {
 std::string usage() {
     return "usage: zorvella-services [--settings FILE] [--host ADDRESS] [--port N (0: any free port)]\n"
            "         [--db FILE | --store redis://HOST:PORT] [--board-rows N] [--log FILE] [--threads N]\n"
+           "         [--web DIR (the browser build's page and files, served beside the services)]\n"
            "         [--ads TEXT | --ads-file FILE] [--ads-status N] [--ads-delay-ms N] [--ads-drop]\n"
            "         [--country TEXT | --country-file FILE] [--country-status N] [--country-delay-ms N] "
            "[--country-drop]\n"
@@ -89,6 +91,7 @@ std::optional<ServicesConfig> parseOptions(const std::vector<std::string>& args,
                                                     "--board-rows",
                                                     "--log",
                                                     "--threads",
+                                                    "--web",
                                                     "--ads",
                                                     "--ads-file",
                                                     "--ads-status",
@@ -164,6 +167,15 @@ std::optional<ServicesConfig> parseOptions(const std::vector<std::string>& args,
     if (given.contains("--host")) config.host = given["--host"];
     if (given.contains("--db")) config.database = given["--db"];
     if (given.contains("--log")) config.logFile = given["--log"];
+    if (given.contains("--web")) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(given["--web"]) / "index.html", ec)) {
+            error = "--web: " + given["--web"] +
+                    " holds no index.html (bash scripts/build.sh web makes build-web/bin)";
+            return std::nullopt;
+        }
+        config.webFolder = given["--web"];
+    }
     return config;
 }
 

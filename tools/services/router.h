@@ -21,6 +21,8 @@ class Router {
 public:
     Router(const ServicesConfig& config, BoardStore& board) : config_(config), board_(board) {}
     Reply answer(std::string_view method, std::string_view target) const;
+    // Whether the target's path is one of the three services'.
+    bool serves(std::string_view target) const;
     // The target as a log line may show it: a leaderboard code other than the public one is
     // ***, and so is the private code anywhere else; control characters become "?".
     std::string forLog(std::string_view target) const;
@@ -28,6 +30,7 @@ public:
 private:
     Reply canned(const CannedAnswer& answer) const;
     Reply leaderboard(std::string_view rest) const;
+    bool isBoardPath(std::string_view path) const;
     Reply lookUp(const std::string& name) const;
 
     const ServicesConfig& config_;
