@@ -78,6 +78,7 @@ Engine::Engine(const EngineOptions& options)
 
     backend_ = openBackend(options, settings_, assets_, dataDir_);
     display_.setOutputSize(backend_->outputSize());
+    display_.density = backend_->pixelDensity();
     gui_ = std::make_unique<ImmediateGui>(backend_->screenshotCanvas(), assets_.artRoot());
     store_ = openStore(dataDir_);
     notifications_ = makeRecordedNotifications(dataDir_, backend_->timer().wallClock());
@@ -201,6 +202,7 @@ void Engine::frame(float dt) {
     pendingInput_.clear();
     apply(backend_->pumpEvents(input_));
     display_.setOutputSize(backend_->outputSize());
+    display_.density = backend_->pixelDensity();
     backend_->keepScreenOn(display_.keepScreenOn);
     World& world = *world_;
     if (!houseAds_->takePress(input_)) {

@@ -168,6 +168,11 @@ public:
         SDL_GetRendererOutputSize(window_->renderer, &w, &h);
         return {w, h};
     }
+    float pixelDensity() const override {
+        int windowW = 0, windowH = 0;
+        SDL_GetWindowSize(window_->window, &windowW, &windowH);
+        return windowW > 0 ? static_cast<float>(outputSize().x) / static_cast<float>(windowW) : 1.0f;
+    }
     Canvas& frameCanvas() override { return *canvas_; }
     SdlCanvas& screenshotCanvas() override { return *canvas_; }
     bool framesShown() const override { return true; }
