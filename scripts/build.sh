@@ -2,7 +2,8 @@
 # Configures and builds one flavour into build/ (default), build-sanitize/ ("sanitize"),
 # build-fuzz/ ("fuzz": the libFuzzer targets, built with clang), build-play/ ("play": the
 # game and its services only, without the tests) or build-web/ ("web": the game for the
-# browser, with its toolchain set up first; its sounds and its server come from build-play/).
+# browser, with its toolchain set up first; its sounds and its server come from a build for
+# this machine: build-play/, or the folder ZORVELLA_HOST_BUILD names, built already).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-release}
@@ -17,10 +18,11 @@ case "$flavour" in
   fuzz)     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVELLA_FUZZ=ON >/dev/null
             cmake --build build-fuzz -j"$jobs" --target fuzz_machine fuzz_scene fuzz_script fuzz_options fuzz_ad_source fuzz_country fuzz_leaderboard_lines fuzz_memory_board fuzz_race ;;
   web)      JOBS=$jobs bash scripts/web_toolchain.sh
-            bash scripts/build.sh play
+            host=${ZORVELLA_HOST_BUILD:-build-play}
+            [ "$host" = build-play ] && bash scripts/build.sh play
             export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}  # Emscripten's optimiser needs acorn
             emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
-              -DZORVELLA_WEB_SOUNDS="$PWD/build-play/generated/sounds" >/dev/null
+              -DZORVELLA_WEB_SOUNDS="$PWD/$host/generated/sounds" >/dev/null
             cmake --build build-web -j"$jobs" ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac

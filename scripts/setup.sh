@@ -17,7 +17,7 @@ develop=(
   xvfb xauth openbox xdotool imagemagick
 )
 web=(emscripten node-acorn dpkg-dev tcl)
-browser_test=(chromium chromium-driver python3-selenium)
+browser_test=(chromium chromium-driver python3-selenium python3-pil)
 case "${1:-}" in
   play) packages=("${play[@]}") ;;
   web)  packages=("${play[@]}" "${web[@]}") ;;

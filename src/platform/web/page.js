@@ -205,6 +205,14 @@ Module.zorvellaPage = (function () {
     return pointer;
   }
 
+  // A file of the game's, for the browser test and a curious developer: its bytes in base64.
+  function readFile(path) {
+    const bytes = FS.readFile(path);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+
   Module.onAbort = (what) => say('The game stopped: ' + what + '. Reload the page to play again.');
 
   return {
@@ -213,6 +221,7 @@ Module.zorvellaPage = (function () {
     timing,
     watch,
     newText,
+    readFile,
     ended: () => say('The game has ended. Reload the page to play again.'),
   };
 })();
