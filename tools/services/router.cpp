@@ -26,7 +26,8 @@ int hexValue(char c) {
     return -1;
 }
 
-// "%41" is "A"; a "%" without two hex digits makes the whole segment unreadable.
+}  // namespace
+
 std::optional<std::string> percentDecoded(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -42,6 +43,8 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     }
     return out;
 }
+
+namespace {
 
 std::vector<std::string_view> segments(std::string_view path) {
     std::vector<std::string_view> parts;

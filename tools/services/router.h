@@ -2,6 +2,7 @@
 // What each request is answered with: the ad-source and country answers as configured, and
 // the leaderboard's reads and writes. No sockets here, so tests and the fuzzer call it as is.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ private:
     const ServicesConfig& config_;
     BoardStore& board_;
 };
+
+// "%41" is "A"; a "%" without two hex digits makes the whole text unreadable.
+std::optional<std::string> percentDecoded(std::string_view text);
 
 // Equal texts, in a time that depends on the length of the given text only.
 bool sameSecret(std::string_view given, std::string_view secret);

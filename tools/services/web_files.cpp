@@ -8,39 +8,23 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "router.h"
 
 namespace services {
 namespace {
 
 namespace fs = std::filesystem;
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The path of a target as plain segments: none empty, ".", "..", or holding a NUL or a
 // backslash; nothing when the target says anything else.
 std::optional<fs::path> relativePath(std::string_view target) {
-    std::string_view path = target.substr(0, target.find_first_of("?#"));
+    const std::string_view path = target.substr(0, target.find_first_of("?#"));
     if (!path.starts_with('/')) return std::nullopt;
-    std::string decoded;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (path[i] != '%') {
-            decoded.push_back(path[i]);
-            continue;
-        }
-        const int high = i + 2 < path.size() ? hexDigit(path[i + 1]) : -1;
-        const int low = i + 2 < path.size() ? hexDigit(path[i + 2]) : -1;
-        if (high < 0 || low < 0) return std::nullopt;
-        decoded.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-    }
-    if (decoded == "/") return fs::path("index.html");
+    const std::optional<std::string> decoded = percentDecoded(path);
+    if (!decoded) return std::nullopt;
+    if (*decoded == "/") return fs::path("index.html");
     fs::path relative;
-    std::string_view rest = std::string_view(decoded).substr(1);
+    std::string_view rest = std::string_view(*decoded).substr(1);
     while (true) {
         const std::size_t slash = rest.find('/');
         const std::string_view segment = rest.substr(0, slash);
