@@ -342,6 +342,16 @@ def main():
         throw_frames = page.frames_between(throw_started, page.now())
         page.screenshot(os.path.join(args.shots, "dice.png"))
         page.collect_console()
+
+        # A browser that keeps no storage for the page (as private browsing may): the game plays
+        # on in memory and says so.
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                               {"source": "Object.defineProperty(window, 'indexedDB', {value: undefined});"})
+        page.open()
+        page.wait_scene("GDPR")
+        checks.check("without storage the game plays on and says progress cannot be saved",
+                     "progress cannot be saved this run" in page.log())
+        page.collect_console()
         sizes = served_sizes(address)
     finally:
         driver.quit()
