@@ -146,8 +146,9 @@ public:
 
     DesktopBackend(std::unique_ptr<Window> window, std::unique_ptr<AudioDevice> audio,
                    std::unique_ptr<FrameTimer> timer, const std::string& fontsList,
-                   const std::string& artCacheFolder, ArtAheadPtr artAhead)
-        : window_(std::move(window)),
+                   const std::string& artCacheFolder, ArtAheadPtr artAhead, bool waitsWhilePaused)
+        : waitsWhilePaused_(waitsWhilePaused),
+          window_(std::move(window)),
           timer_(std::move(timer)),
           canvas_(makeRendererCanvas(window_->renderer, fontsList, artCacheFolder, std::move(artAhead))),
           audio_(std::move(audio)) {}
@@ -159,7 +160,7 @@ public:
 
     Happenings pumpEvents(Input& input) override { return pumpWindowEvents(window_->window, outputSize(), input); }
     std::optional<Happenings> waitWhilePaused(Input& input) override {
-        SDL_WaitEventTimeout(nullptr, 100);
+        if (waitsWhilePaused_) SDL_WaitEventTimeout(nullptr, 100);
         return pumpEvents(input);
     }
     FrameTimer& timer() override { return *timer_; }
@@ -188,6 +189,9 @@ public:
     LinkOpener& links() override { return browser_; }
 
 private:
+    // The game's one thread in the browser is the page's too: it must not wait, and the next
+    // animation frame comes by itself.
+    bool waitsWhilePaused_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<FrameTimer> timer_;
     std::unique_ptr<SdlCanvas> canvas_;
@@ -235,7 +239,7 @@ std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const 
     if (options.now) timer = std::make_unique<SteppedTimer>(1.0f / static_cast<float>(options.fps), *options.now);
     else timer = std::make_unique<MeasuredTimer>();
     return std::make_unique<DesktopBackend>(std::move(window), std::move(audio), std::move(timer), fontsList,
-                                            artCacheFolder, std::move(artAhead));
+                                            artCacheFolder, std::move(artAhead), helperThreads);
 }
 
 std::string userDataFolder() {

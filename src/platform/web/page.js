@@ -186,6 +186,9 @@ Module.zorvellaPage = (function () {
     window.addEventListener('pageshow', (event) => {
       if (event.persisted) hidden(document.hidden);
     });
+    // A phone's browser freezes a tab left in the background for long.
+    document.addEventListener('freeze', () => hidden(true));
+    document.addEventListener('resume', () => hidden(document.hidden));
     // The back gesture stays on the page and reaches the game as its back key.
     history.pushState({ zorvella: 'game' }, '');
     window.addEventListener('popstate', () => {
