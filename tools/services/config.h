@@ -34,6 +34,8 @@ struct ServicesConfig {
     // Connections served at once: a kept-alive connection holds a worker while it is open, so
     // the pool must be larger than the number of clients.
     int threads = 128;
+    // The browser build's folder (build-web/bin), served beside the services; empty: none.
+    std::string webFolder;
 };
 
 // Requests whose line and headers together are longer are refused (431); a body is

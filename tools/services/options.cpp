@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/core/command_line.h"
 #include "platform/core/format.h"
@@ -58,6 +59,7 @@ std::optional<ServiceAddress> splitAddress(const std::string& url) {
 std::string usage() {
     return "usage: zorvella-services [--settings FILE] [--host ADDRESS] [--port N (0: any free port)]\n"
            "         [--db FILE | --store redis://HOST:PORT] [--board-rows N] [--log FILE] [--threads N]\n"
+           "         [--web DIR (the browser build's page and files, served beside the services)]\n"
            "         [--ads TEXT | --ads-file FILE] [--ads-status N] [--ads-delay-ms N] [--ads-drop]\n"
            "         [--country TEXT | --country-file FILE] [--country-status N] [--country-delay-ms N] "
            "[--country-drop]\n"
@@ -96,6 +98,15 @@ std::optional<ServicesConfig> parseOptions(const std::vector<std::string>& args,
         table.push_back(wholeNumberOption(prefix + "-delay-ms", answer->delay, 0, 600'000));
         table.push_back(platform::switchOption(prefix + "-drop", answer->drop));
     }
+    table.push_back(
+        {"--web", true, [&config](const std::string& folder) -> std::string {
+             std::error_code ec;
+             if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / "index.html", ec))
+                 return "expected a folder holding index.html (bash scripts/build.sh web makes "
+                        "build-web/bin)";
+             config.webFolder = folder;
+             return {};
+         }});
     if (!platform::readCommandLine(args, table, usage(), error)) return std::nullopt;
     takeSettings(platform::Settings::load(settingsFile(settings)), config);
     if (port) config.port = *port;

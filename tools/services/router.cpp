@@ -26,7 +26,8 @@ int hexValue(char c) {
     return -1;
 }
 
-// "%41" is "A"; a "%" without two hex digits makes the whole segment unreadable.
+}  // namespace
+
 std::optional<std::string> percentDecoded(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -42,6 +43,8 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     }
     return out;
 }
+
+namespace {
 
 std::vector<std::string_view> segments(std::string_view path) {
     std::vector<std::string_view> parts;
@@ -134,10 +137,18 @@ Reply Router::answer(std::string_view method, std::string_view target) const {
     const std::string_view path = target.substr(0, target.find('?'));
     if (path == config_.adsPath) return canned(config_.ads);
     if (path == config_.countryPath) return canned(config_.country);
-    const std::string& board = config_.leaderboardPath;
-    if (path.size() > board.size() + 1 && path.starts_with(board) && path[board.size()] == '/')
-        return leaderboard(path.substr(board.size() + 1));
+    if (isBoardPath(path)) return leaderboard(path.substr(config_.leaderboardPath.size() + 1));
     return plain(404, "no such service\n");
+}
+
+bool Router::serves(std::string_view target) const {
+    const std::string_view path = target.substr(0, target.find('?'));
+    return path == config_.adsPath || path == config_.countryPath || isBoardPath(path);
+}
+
+bool Router::isBoardPath(std::string_view path) const {
+    const std::string& board = config_.leaderboardPath;
+    return path.size() > board.size() + 1 && path.starts_with(board) && path[board.size()] == '/';
 }
 
 Reply Router::canned(const CannedAnswer& answer) const {

@@ -11,6 +11,7 @@
 #include "board_store.h"
 #include "platform/core/log.h"
 #include "router.h"
+#include "web_files.h"
 
 namespace services {
 namespace {
@@ -27,6 +28,7 @@ struct ServicesServer::Parts {
     ServicesConfig config;
     std::unique_ptr<BoardStore> board;
     std::unique_ptr<Router> router;
+    std::unique_ptr<WebFiles> web;
     httplib::Server http;
     std::thread loop;
     int port = 0;
@@ -41,6 +43,9 @@ struct ServicesServer::Parts {
     }
 
     void serve(const httplib::Request& req, httplib::Response& res) {
+        if (web && (req.method == "GET" || req.method == "HEAD") && !router->serves(req.target) &&
+            headBytes(req) <= kMaxRequestHeadBytes)
+            return servePage(req, res);
         Reply reply = headBytes(req) > kMaxRequestHeadBytes
                           ? Reply{.status = 431, .body = "request too large\n"}
                           : router->answer(req.method, req.target);
@@ -59,6 +64,23 @@ struct ServicesServer::Parts {
                 return false;
             });
     }
+
+    void servePage(const httplib::Request& req, httplib::Response& res) {
+        const std::string encodings = req.get_header_value("Accept-Encoding");
+        const WebFile file = web->get(req.target, encodings.find("gzip") != std::string::npos);
+        res.status = file.status;
+        res.set_header("Cache-Control", "no-cache");
+        res.set_header("X-Content-Type-Options", "nosniff");
+        res.set_header("Vary", "Accept-Encoding");
+        if (file.gzip) res.set_header("Content-Encoding", "gzip");
+        // The body is shared with the next request for the same file: sent as it is, not copied.
+        res.set_content_provider(
+            file.body->size(), file.contentType,
+            [body = file.body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                sink.write(body->data() + offset, length);
+                return true;
+            });
+    }
 };
 
 namespace {
@@ -73,6 +95,7 @@ std::unique_ptr<ServicesServer> ServicesServer::start(const ServicesConfig& conf
     parts->board = openBoardStore(config.database, error);
     if (!parts->board) return nullptr;
     parts->router = std::make_unique<Router>(parts->config, *parts->board);
+    if (!config.webFolder.empty()) parts->web = std::make_unique<WebFiles>(config.webFolder);
     if (config.privateCode.empty())
         platform::log::warning("services: no private code is set; every leaderboard write is refused");
 
