@@ -132,6 +132,11 @@ void LeaderBoardSample::drawEnterScore(Gui& gui) {
 
 void LeaderBoardSample::saveScore() {
     if (playerName.empty()) return;
+    // The service would refuse it; the form keeps to the same rule and sends nothing.
+    if (!platform::isBoardName(platform::LeaderboardClient::boardName(playerName))) {
+        platform::log::warning("LeaderBoardSample: the board cannot keep that name; nothing is sent");
+        return;
+    }
     if (!isButtonSave) dl->lookUp(playerName);
     isButtonSave = true;
     if (dl->publicCode().empty()) platform::log::warning("You forgot to set the publicCode variable");

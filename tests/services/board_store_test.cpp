@@ -34,7 +34,7 @@ struct Board {
             redis = std::make_unique<RedisProcess>();
             where = redis->address();
         }
-        store = openBoardStore(where, error);
+        store = openBoardStore(where, "", error);
         if (store) router = std::make_unique<Router>(config, *store);
     }
     Reply get(const std::string& target) const { return router->answer("GET", target); }
@@ -113,6 +113,16 @@ TEST_P(BoardSuite, RefusesNamesAndScoresItCannotKeepAndKeepsTheRest) {
         {"%ED%A0%80", "3", 400},  // a surrogate
         {"%C2%85", "3", 400},     // a C1 control
         {"bo%2", "3", 400},
+        // Bidirectional controls and a byte-order mark would turn the rest of a line around.
+        {"ab%E2%80%AAc", "3", 400},  // U+202A
+        {"ab%E2%80%AEc", "3", 400},  // U+202E
+        {"ab%E2%81%A6c", "3", 400},  // U+2066
+        {"ab%E2%81%A9c", "3", 400},  // U+2069
+        {"%EF%BB%BFbom", "3", 400},  // U+FEFF
+        {"ab%E2%80%AFc", "3", 200},  // U+202F, a narrow space beside them, is a character of a name
+        {"lead", "05", 400},
+        {"negzero", "-0", 400},
+        {"zeros", "00", 400},
         {"neg", "-1", 400},
         {"frac", "1.5", 400},
         {"huge", "2147483648", 400},
@@ -124,7 +134,7 @@ TEST_P(BoardSuite, RefusesNamesAndScoresItCannotKeepAndKeepsTheRest) {
         EXPECT_EQ(b.get("/leaderboard/s3cret/add-pipe/" + c.name + "/" + c.score).status, c.status)
             << c.name << " " << c.score;
     const std::string listed = b.body("/leaderboard/pub/pipe");
-    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 7) << listed;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 8) << listed;
     EXPECT_TRUE(listed.starts_with("max|2147483647|")) << listed;
     EXPECT_NE(listed.find("\nŠime 🎰|5|"), std::string::npos) << listed;
     EXPECT_NE(listed.find("\na/b|2|"), std::string::npos) << listed;
@@ -209,11 +219,11 @@ TEST(RedisStore, AServerThatCannotBeReachedIsAClearErrorAtStart) {
     RedisProcess none;  // a free port, and nobody on it once stopped
     none.stop();
     std::string error;
-    EXPECT_FALSE(openBoardStore(none.address(), error));
+    EXPECT_FALSE(openBoardStore(none.address(), "", error));
     EXPECT_NE(error.find("cannot reach redis at 127.0.0.1:"), std::string::npos) << error;
     for (const char* bad :
          {"redis://", "redis://host:", "redis://host:99999", "redis://:80", "redis://h:8x"}) {
-        EXPECT_FALSE(openBoardStore(bad, error)) << bad;
+        EXPECT_FALSE(openBoardStore(bad, "", error)) << bad;
         EXPECT_NE(error.find("expected redis://HOST:PORT"), std::string::npos) << bad << ": " << error;
     }
 }
