@@ -162,7 +162,7 @@ Outcome run(const Plan& plan) {
     std::string error;
     const auto seedStarted = Clock::now();
     {
-        auto store = services::openBoardStore(config.database, error);
+        auto store = services::openBoardStore(config.database, "", error);
         if (!store) {
             std::fprintf(stderr, "cannot open the store: %s\n", error.c_str());
             return outcome;

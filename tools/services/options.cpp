@@ -68,7 +68,8 @@ std::optional<ServiceAddress> splitAddress(const std::string& url) {
 
 std::string usage() {
     return "usage: zorvella-services [--settings FILE] [--host ADDRESS] [--port N (0: any free port)]\n"
-           "         [--db FILE | --store redis://HOST:PORT] [--board-rows N] [--log FILE] [--threads N]\n"
+           "         [--db FILE | --store redis://HOST:PORT [--read-store redis://HOST:PORT]]\n"
+           "         [--board-rows N] [--log FILE] [--threads N] [--store-threads N] [--max-connections N]\n"
            "         [--ads TEXT | --ads-file FILE] [--ads-status N] [--ads-delay-ms N] [--ads-drop]\n"
            "         [--country TEXT | --country-file FILE] [--country-status N] [--country-delay-ms N] "
            "[--country-drop]\n"
@@ -86,9 +87,12 @@ std::optional<ServicesConfig> parseOptions(const std::vector<std::string>& args,
                                                     "--port",
                                                     "--db",
                                                     "--store",
+                                                    "--read-store",
                                                     "--board-rows",
                                                     "--log",
                                                     "--threads",
+                                                    "--store-threads",
+                                                    "--max-connections",
                                                     "--ads",
                                                     "--ads-file",
                                                     "--ads-status",
@@ -148,6 +152,8 @@ std::optional<ServicesConfig> parseOptions(const std::vector<std::string>& args,
             return std::nullopt;
     }
     if (!number("--port", 0, 65535, config.port) || !number("--threads", 1, 1024, config.threads) ||
+        !number("--store-threads", 1, 1024, config.storeThreads) ||
+        !number("--max-connections", 1, 1'000'000, config.maxConnections) ||
         !number("--board-rows", 1, 100'000, config.boardRows))
         return std::nullopt;
     if (given.contains("--db") && given.contains("--store")) {
@@ -160,6 +166,13 @@ std::optional<ServicesConfig> parseOptions(const std::vector<std::string>& args,
             return std::nullopt;
         }
         config.database = given["--store"];
+    }
+    if (given.contains("--read-store")) {
+        if (!given.contains("--store") || !given["--read-store"].starts_with("redis://")) {
+            error = "--read-store: expected redis://HOST:PORT, beside --store";
+            return std::nullopt;
+        }
+        config.readDatabase = given["--read-store"];
     }
     if (given.contains("--host")) config.host = given["--host"];
     if (given.contains("--db")) config.database = given["--db"];

@@ -1,12 +1,23 @@
 // The board on a Redis server: a sorted set ranks the names, a hash per name holds the
 // entry's other fields. The set's scores are the negated points, so that the set's own
 // order (score, then name) is the board's: highest first, equal scores by name.
+//
+// Every request is one round trip: server-side scripts read the top rows with their fields,
+// and write an entry, count the board's version up and announce the write's old and new rank
+// to every service on the board. Each service keeps its top rows until an announced write
+// reaches into them, so that most board reads cost Redis nothing.
 #include <hiredis/hiredis.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <mutex>
+#include <shared_mutex>
+#include <thread>
 #include <vector>
 
 #include "board_store.h"
@@ -17,8 +28,54 @@ namespace {
 
 constexpr const char* kRanks = "zorvella:board";
 constexpr const char* kEntryPrefix = "zorvella:entry:";
-constexpr timeval kConnectTimeout{1, 0};
-constexpr timeval kCommandTimeout{2, 0};
+constexpr const char* kVersion = "zorvella:version";
+constexpr const char* kChanges = "zorvella:changes";
+// Together within kStoreWaitLimit.
+constexpr timeval kConnectTimeout{0, 250'000};
+constexpr timeval kCommandTimeout{0, 750'000};
+constexpr std::chrono::milliseconds kListenRetry{200};
+
+// Appends the first ARGV[1] rows, name, negated score and the three fields each, to out.
+constexpr const char* kTopRowsLua =
+    "local function topRows(out, rows)\n"
+    "  local ranked = redis.call('ZRANGE', KEYS[1], 0, rows - 1, 'WITHSCORES')\n"
+    "  for i = 1, #ranked, 2 do\n"
+    "    local f = redis.call('HMGET', ARGV[2] .. ranked[i], 'seconds', 'short', 'date')\n"
+    "    table.insert(out, ranked[i]); table.insert(out, ranked[i + 1])\n"
+    "    table.insert(out, f[1] or '0'); table.insert(out, f[2] or ''); table.insert(out, f[3] or '')\n"
+    "  end\n"
+    "  return out\n"
+    "end\n";
+
+// KEYS: ranks, version. ARGV: rows, entry prefix. Answers the version, then the rows.
+const std::string kReadTop =
+    std::string(kTopRowsLua) + "return topRows({redis.call('GET', KEYS[2]) or '0'}, tonumber(ARGV[1]))\n";
+
+// KEYS: ranks, version. ARGV: rows, entry prefix, channel, want rows (0/1), name, then for an
+// add: negated score, seconds, short text, date. Answers the new version, the old and new
+// rank (-1: none), then the top rows when asked for or when the write reached into them.
+const std::string kWrite =
+    std::string(kTopRowsLua) +
+    "local rows = tonumber(ARGV[1])\n"
+    "local name = ARGV[5]\n"
+    "local old = redis.call('ZRANK', KEYS[1], name) or -1\n"
+    "local new = -1\n"
+    "if #ARGV > 5 then\n"
+    "  redis.call('ZADD', KEYS[1], ARGV[6], name)\n"
+    "  redis.call('HSET', ARGV[2] .. name, 'seconds', ARGV[7], 'short', ARGV[8],"
+    " 'date', ARGV[9])\n"
+    "  new = redis.call('ZRANK', KEYS[1], name)\n"
+    "else\n"
+    "  redis.call('ZREM', KEYS[1], name)\n"
+    "  redis.call('DEL', ARGV[2] .. name)\n"
+    "end\n"
+    "local version = redis.call('INCR', KEYS[2])\n"
+    "redis.call('PUBLISH', ARGV[3], version .. ' ' .. old .. ' ' .. new)\n"
+    "local out = {version, old, new}\n"
+    "if ARGV[4] == '1' or (old >= 0 and old < rows) or (new >= 0 and new < rows) then\n"
+    "  topRows(out, rows)\n"
+    "end\n"
+    "return out\n";
 
 struct ReplyDeleter {
     void operator()(redisReply* reply) const { freeReplyObject(reply); }
@@ -33,226 +90,406 @@ using Context = std::unique_ptr<redisContext, ContextDeleter>;
 long long numberOf(const redisReply* reply) {
     if (reply == nullptr) return 0;
     if (reply->type == REDIS_REPLY_INTEGER) return reply->integer;
-    if (reply->type != REDIS_REPLY_STRING) return 0;
-    double value = 0;
+    if (reply->type != REDIS_REPLY_STRING && reply->type != REDIS_REPLY_STATUS) return 0;
+    long long value = 0;
     std::from_chars(reply->str, reply->str + reply->len, value);
-    return static_cast<long long>(value);
+    return value;
 }
 
 std::string textOf(const redisReply* reply) {
     return reply != nullptr && reply->type == REDIS_REPLY_STRING ? std::string(reply->str, reply->len) : "";
 }
 
-class RedisBoard final : public BoardStore {
+bool failedReply(const Reply& reply) { return !reply || reply->type == REDIS_REPLY_ERROR; }
+
+std::string errorOf(const Reply& reply, const redisContext* context) {
+    if (reply && reply->type == REDIS_REPLY_ERROR) return std::string(reply->str, reply->len);
+    return context->err != 0 ? context->errstr : "unexpected answer";
+}
+
+// The rows a script appended from element first on: five elements an entry.
+std::vector<BoardEntry> rowsOf(const redisReply* reply, std::size_t first) {
+    std::vector<BoardEntry> entries;
+    for (std::size_t i = first; i + 4 < reply->elements; i += 5)
+        entries.push_back({.name = textOf(reply->element[i]),
+                           .score = -numberOf(reply->element[i + 1]),
+                           .seconds = numberOf(reply->element[i + 2]),
+                           .shortText = textOf(reply->element[i + 3]),
+                           .date = textOf(reply->element[i + 4])});
+    return entries;
+}
+
+Context connect(const RedisAddress& address, std::string& error) {
+    Context context(redisConnectWithTimeout(address.host.c_str(), address.port, kConnectTimeout));
+    if (!context || context->err != 0) {
+        error = "cannot reach redis at " + address.host + ":" + std::to_string(address.port) + ": " +
+                (context ? context->errstr : "out of memory");
+        return nullptr;
+    }
+    redisSetTimeout(context.get(), kCommandTimeout);
+    return context;
+}
+
+Reply command(redisContext* context, const std::vector<std::string>& words) {
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lengths;
+    for (const std::string& word : words) {
+        argv.push_back(word.data());
+        lengths.push_back(word.size());
+    }
+    return Reply(static_cast<redisReply*>(
+        redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+}
+
+// Connections to one Redis server, each used by one request at a time. A connection that
+// failed is dropped; after Redis went away, the next request connects again.
+class ConnectionPool {
 public:
-    RedisBoard(std::string host, int port) : host_(std::move(host)), port_(port) {}
+    explicit ConnectionPool(RedisAddress address) : address_(std::move(address)) {}
 
-    // One connection for the check at start, kept for the first request.
-    bool reachable(std::string& error) {
-        Context context = connect(error);
-        if (!context) return false;
-        Reply pong(static_cast<redisReply*>(redisCommand(context.get(), "PING")));
-        if (!pong || pong->type == REDIS_REPLY_ERROR) {
-            error =
-                "redis at " + where() + " does not answer: " + (pong ? textOf(pong.get()) : context->errstr);
-            return false;
-        }
-        giveBack(std::move(context));
-        return true;
-    }
+    std::string where() const { return address_.host + ":" + std::to_string(address_.port); }
+    const RedisAddress& address() const { return address_; }
 
-    std::optional<std::vector<BoardEntry>> top(std::size_t rows) override {
-        if (rows == 0) return std::vector<BoardEntry>{};
-        Session session(*this);
-        if (!session) return std::nullopt;
-        Reply ranks = session.command({"ZRANGE", kRanks, "0", std::to_string(rows - 1), "WITHSCORES"});
-        if (!ranks || ranks->type != REDIS_REPLY_ARRAY)
-            return session.failed<std::vector<BoardEntry>>("read the board");
-        std::vector<BoardEntry> entries;
-        for (std::size_t i = 0; i + 1 < ranks->elements; i += 2)
-            entries.push_back({.name = textOf(ranks->element[i]), .score = -numberOf(ranks->element[i + 1])});
-        // Every entry's fields in one round trip.
-        for (const BoardEntry& entry : entries)
-            session.append({"HMGET", kEntryPrefix + entry.name, "seconds", "short", "date"});
-        for (BoardEntry& entry : entries) {
-            Reply fields = session.next();
-            if (!fields) return session.failed<std::vector<BoardEntry>>("read the board");
-            fillFields(entry, fields.get());
-        }
-        return entries;
-    }
-
-    Lookup find(const std::string& name) override {
-        Session session(*this);
-        if (!session) return {};
-        session.append({"ZRANK", kRanks, name});
-        session.append({"ZSCORE", kRanks, name});
-        session.append({"HMGET", kEntryPrefix + name, "seconds", "short", "date"});
-        Reply rank = session.next(), score = session.next(), fields = session.next();
-        const auto bad = [](const Reply& r) { return !r || r->type == REDIS_REPLY_ERROR; };
-        if (bad(rank) || bad(score) || bad(fields)) {
-            session.failed<int>("look a name up");
-            return {};
-        }
-        if (rank->type == REDIS_REPLY_NIL) return {.reached = true, .found = std::nullopt};
-        RankedEntry ranked{.entry = {.name = name, .score = -numberOf(score.get())},
-                           .position = numberOf(rank.get())};
-        fillFields(ranked.entry, fields.get());
-        return {.reached = true, .found = std::move(ranked)};
-    }
-
-    bool add(const BoardEntry& entry) override {
-        Session session(*this);
-        if (!session) return false;
-        session.append({"MULTI"});
-        session.append({"ZADD", kRanks, std::to_string(-entry.score), entry.name});
-        session.append({"HSET", kEntryPrefix + entry.name, "seconds", std::to_string(entry.seconds), "short",
-                        entry.shortText, "date", entry.date});
-        session.append({"EXEC"});
-        return session.transactionRan("add an entry", 4);
-    }
-
-    bool addMany(const std::vector<BoardEntry>& entries) override {
-        constexpr std::size_t kBatch = 1000;
-        for (std::size_t start = 0; start < entries.size(); start += kBatch) {
-            Session session(*this);
-            if (!session) return false;
-            const std::size_t end = std::min(entries.size(), start + kBatch);
-            session.append({"MULTI"});
-            for (std::size_t i = start; i < end; ++i) {
-                const BoardEntry& entry = entries[i];
-                session.append({"ZADD", kRanks, std::to_string(-entry.score), entry.name});
-                session.append({"HSET", kEntryPrefix + entry.name, "seconds", std::to_string(entry.seconds),
-                                "short", entry.shortText, "date", entry.date});
+    // The answer to one command on a connection of the pool; null, logged, when Redis could not
+    // be had. An idle connection that turns out dead (Redis restarted) is replaced once.
+    Reply run(const std::vector<std::string>& words, const char* what) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            bool reused = false;
+            std::string error;
+            Context context = take(reused, error);
+            if (!context) {
+                platform::log::warning("leaderboard: " + error);
+                return nullptr;
             }
-            session.append({"EXEC"});
-            if (!session.transactionRan("import entries", static_cast<int>(2 * (end - start) + 2)))
-                return false;
+            Reply reply = command(context.get(), words);
+            const bool hungUp = context->err == REDIS_ERR_EOF || errno == ECONNRESET || errno == EPIPE;
+            const bool failed = !reply || context->err != 0;
+            // NOSCRIPT is asked for again with the script itself; it is no fault.
+            if (failed ||
+                (reply->type == REDIS_REPLY_ERROR && !std::string_view(reply->str).starts_with("NOSCRIPT")))
+                platform::log::warning(std::string("leaderboard: cannot ") + what + " on redis at " +
+                                       where() + ": " + errorOf(reply, context.get()));
+            if (!failed) {
+                giveBack(std::move(context));
+                return reply;
+            }
+            // A connection kept from before may have been closed by a Redis started again; one
+            // that timed out would only time out again.
+            if (!(reused && hungUp && attempt == 0)) return nullptr;
         }
-        return true;
-    }
-
-    bool remove(const std::string& name) override {
-        Session session(*this);
-        if (!session) return false;
-        session.append({"MULTI"});
-        session.append({"ZREM", kRanks, name});
-        session.append({"DEL", kEntryPrefix + name});
-        session.append({"EXEC"});
-        return session.transactionRan("delete an entry", 4);
+        return nullptr;
     }
 
 private:
-    static void fillFields(BoardEntry& entry, const redisReply* fields) {
-        if (fields->type != REDIS_REPLY_ARRAY || fields->elements < 3) return;
-        entry.seconds = numberOf(fields->element[0]);
-        entry.shortText = textOf(fields->element[1]);
-        entry.date = textOf(fields->element[2]);
-    }
-
-    std::string where() const { return host_ + ":" + std::to_string(port_); }
-
-    Context connect(std::string& error) const {
-        Context context(redisConnectWithTimeout(host_.c_str(), port_, kConnectTimeout));
-        if (!context || context->err != 0) {
-            error = "cannot reach redis at " + where() + ": " + (context ? context->errstr : "out of memory");
-            return nullptr;
-        }
-        redisSetTimeout(context.get(), kCommandTimeout);
-        return context;
-    }
-
-    // An idle connection, or a new one: after Redis went away, the next request connects again.
-    Context take(std::string& error) {
+    Context take(bool& reused, std::string& error) {
         {
             std::lock_guard lock(guard_);
             if (!idle_.empty()) {
                 Context context = std::move(idle_.back());
                 idle_.pop_back();
+                reused = true;
                 return context;
             }
         }
-        return connect(error);
+        reused = false;
+        return connect(address_, error);
     }
     void giveBack(Context context) {
         std::lock_guard lock(guard_);
         idle_.push_back(std::move(context));
     }
 
-    // One request's use of a connection; a connection that failed is dropped, not given back.
-    class Session {
-    public:
-        explicit Session(RedisBoard& board) : board_(board) {
-            std::string error;
-            context_ = board.take(error);
-            if (!context_) platform::log::warning("leaderboard: " + error);
-        }
-        ~Session() {
-            if (context_ && context_->err == 0 && pending_ == 0) board_.giveBack(std::move(context_));
-        }
-        Session(const Session&) = delete;
-        Session& operator=(const Session&) = delete;
-        explicit operator bool() const { return context_ != nullptr; }
+    RedisAddress address_;
+    std::mutex guard_;
+    std::vector<Context> idle_;
+};
 
-        void append(const std::vector<std::string>& words) {
+class RedisBoard final : public BoardStore {
+public:
+    RedisBoard(const RedisAddress& primary, const RedisAddress& replica)
+        : primary_(primary), reads_(replica), listener_([this] { listen(); }) {}
+
+    ~RedisBoard() override {
+        {
+            std::lock_guard lock(stopGuard_);
+            stopping_ = true;
+        }
+        stop_.notify_all();
+        listener_.join();
+    }
+
+    // Both servers answer, and the scripts are known to the primary (the replica has them from it).
+    bool reachable(std::string& error) {
+        for (ConnectionPool* pool : {&primary_, &reads_}) {
+            Context context = connect(pool->address(), error);
+            if (!context) return false;
+            const Reply pong = command(context.get(), {"PING"});
+            if (failedReply(pong)) {
+                error = "redis at " + pool->where() + " does not answer: " + errorOf(pong, context.get());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::optional<std::vector<BoardEntry>> top(std::size_t rows) override {
+        if (rows == 0) return std::vector<BoardEntry>{};
+        if (auto cached = cachedTop(rows)) return cached;
+        const Reply reply = script(reads_, kReadTop, rows, {}, "read the board");
+        if (failedReply(reply) || reply->type != REDIS_REPLY_ARRAY || reply->elements < 1)
+            return std::nullopt;
+        std::vector<BoardEntry> entries = rowsOf(reply.get(), 1);
+        keep(rows, numberOf(reply->element[0]), entries);
+        return entries;
+    }
+
+    Lookup find(const std::string& name) override {
+        // Rank, score and fields in one round trip, from the same moment of the board.
+        constexpr const char* kFind =
+            "local rank = redis.call('ZRANK', KEYS[1], ARGV[3])\n"
+            "if not rank then return {} end\n"
+            "local f = redis.call('HMGET', ARGV[2] .. ARGV[3], 'seconds', 'short', 'date')\n"
+            "return {rank, redis.call('ZSCORE', KEYS[1], ARGV[3]), f[1] or '0', f[2] or '', f[3] or ''}\n";
+        static const std::string source = kFind;
+        const Reply reply = script(reads_, source, 0, {name}, "look a name up");
+        if (failedReply(reply) || reply->type != REDIS_REPLY_ARRAY) return {};
+        if (reply->elements < 5) return {.reached = true, .found = std::nullopt};
+        RankedEntry ranked{.entry = {.name = name,
+                                     .score = -numberOf(reply->element[1]),
+                                     .seconds = numberOf(reply->element[2]),
+                                     .shortText = textOf(reply->element[3]),
+                                     .date = textOf(reply->element[4])},
+                           .position = numberOf(reply->element[0])};
+        return {.reached = true, .found = std::move(ranked)};
+    }
+
+    bool add(const BoardEntry& entry) override {
+        return write({entry.name, std::to_string(-entry.score), std::to_string(entry.seconds),
+                      entry.shortText, entry.date},
+                     "add an entry");
+    }
+
+    bool remove(const std::string& name) override { return write({name}, "delete an entry"); }
+
+    bool addMany(const std::vector<BoardEntry>& entries) override {
+        constexpr std::size_t kBatch = 1000;
+        std::string error;
+        Context context = connect(primary_.address(), error);
+        if (!context) {
+            platform::log::warning("leaderboard: " + error);
+            return false;
+        }
+        for (std::size_t start = 0; start < entries.size(); start += kBatch) {
+            const std::size_t end = std::min(entries.size(), start + kBatch);
+            std::vector<std::vector<std::string>> batch{{"MULTI"}};
+            for (std::size_t i = start; i < end; ++i) {
+                const BoardEntry& e = entries[i];
+                batch.push_back({"ZADD", kRanks, std::to_string(-e.score), e.name});
+                batch.push_back({"HSET", kEntryPrefix + e.name, "seconds", std::to_string(e.seconds), "short",
+                                 e.shortText, "date", e.date});
+            }
+            // Every service forgets its rows: rank 0 is reached into.
+            batch.push_back(
+                {"EVAL", "local v = redis.call('INCR', KEYS[1]) redis.call('PUBLISH', ARGV[1], v .. ' 0 0')",
+                 "1", kVersion, kChanges});
+            batch.push_back({"EXEC"});
+            if (!pipelined(context.get(), batch)) {
+                platform::log::warning("leaderboard: cannot import entries on redis at " + primary_.where() +
+                                       ": " + errorOf(nullptr, context.get()));
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    // Every command sent in one write, every answer read; the last (EXEC's) must be an array.
+    static bool pipelined(redisContext* context, const std::vector<std::vector<std::string>>& commands) {
+        for (const auto& words : commands) {
             std::vector<const char*> argv;
             std::vector<std::size_t> lengths;
             for (const std::string& word : words) {
                 argv.push_back(word.data());
                 lengths.push_back(word.size());
             }
-            if (redisAppendCommandArgv(context_.get(), static_cast<int>(argv.size()), argv.data(),
-                                       lengths.data()) == REDIS_OK)
-                ++pending_;
+            redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data());
         }
-        // The next reply of the appended commands; null when the connection failed.
-        Reply next() {
-            if (pending_ == 0) return nullptr;
+        Reply last;
+        for (std::size_t i = 0; i < commands.size(); ++i) {
             void* raw = nullptr;
-            if (redisGetReply(context_.get(), &raw) != REDIS_OK) return nullptr;
-            --pending_;
-            return Reply(static_cast<redisReply*>(raw));
+            if (redisGetReply(context, &raw) != REDIS_OK) return false;
+            last.reset(static_cast<redisReply*>(raw));
         }
-        Reply command(const std::vector<std::string>& words) {
-            append(words);
-            return next();
-        }
-        // MULTI … EXEC: every queued reply read, and EXEC's an array.
-        bool transactionRan(const char* what, int replies) {
-            Reply last;
-            for (int i = 0; i < replies; ++i) {
-                last = next();
-                if (!last) return failed<bool>(what).has_value();
-            }
-            if (last->type != REDIS_REPLY_ARRAY) return failed<bool>(what).has_value();
-            return true;
-        }
-        template <class T>
-        std::optional<T> failed(const char* what) {
-            const std::string why = context_->err != 0 ? context_->errstr : "unexpected answer";
-            platform::log::warning(std::string("leaderboard: cannot ") + what + " on redis at " +
-                                board_.where() + ": " + why);
-            // Whatever is left of this connection's answers is not to be read by the next request.
-            pending_ = 1;
-            return std::nullopt;
-        }
+        return last && last->type == REDIS_REPLY_ARRAY;
+    }
 
-    private:
-        RedisBoard& board_;
-        Context context_;
-        int pending_ = 0;
+    // One script, run by its digest and sent whole when the server does not know it (a Redis
+    // started again has forgotten it): KEYS the ranks and the version, ARGV the rows, the entry
+    // prefix, then args. Reads are read-only runs, which a replica takes.
+    Reply script(ConnectionPool& pool, const std::string& source, std::size_t rows,
+                 const std::vector<std::string>& args, const char* what) {
+        const bool reads = &pool == &reads_;
+        std::vector<std::string> words = {reads ? "EVALSHA_RO" : "EVALSHA",
+                                          digest(source),
+                                          "2",
+                                          kRanks,
+                                          kVersion,
+                                          std::to_string(rows),
+                                          kEntryPrefix};
+        words.insert(words.end(), args.begin(), args.end());
+        Reply reply = pool.run(words, what);
+        if (reply && reply->type == REDIS_REPLY_ERROR &&
+            std::string_view(reply->str).starts_with("NOSCRIPT")) {
+            words[0] = reads ? "EVAL_RO" : "EVAL";
+            words[1] = source;
+            reply = pool.run(words, what);
+        }
+        return reply;
+    }
+
+    // The script's SHA-1, as Redis names it; worked out once, by the first server asked.
+    std::string digest(const std::string& source) {
+        {
+            std::shared_lock lock(digestGuard_);
+            for (const auto& [text, sha] : digests_)
+                if (text == &source) return sha;
+        }
+        const Reply loaded = reads_.run({"SCRIPT", "LOAD", source}, "load a script");
+        const std::string sha = textOf(loaded.get());
+        if (sha.empty()) return "unknown";  // NOSCRIPT, and the script is sent whole
+        std::unique_lock lock(digestGuard_);
+        digests_.emplace_back(&source, sha);
+        return sha;
+    }
+
+    bool write(std::vector<std::string> fields, const char* what) {
+        const std::size_t rows = cachedRows();
+        const bool haveRows = rows > 0 && cachedTop(rows).has_value();
+        fields.insert(fields.begin(), {kChanges, haveRows ? "0" : "1"});
+        const Reply reply = script(primary_, kWrite, std::max<std::size_t>(rows, 1), fields, what);
+        if (failedReply(reply) || reply->type != REDIS_REPLY_ARRAY || reply->elements < 3) return false;
+        const long long version = numberOf(reply->element[0]);
+        // The own write is known here before its announcement comes back.
+        changed(version, numberOf(reply->element[1]), numberOf(reply->element[2]));
+        if (reply->elements > 3 || !haveRows) keep(rows, version, rowsOf(reply.get(), 3));
+        return true;
+    }
+
+    // The cached rows: the first `rows` entries as of the board's version `version`.
+    struct Cached {
+        std::size_t rows = 0;
+        long long version = 0;
+        std::vector<BoardEntry> entries;
     };
 
-    std::string host_;
-    int port_;
-    std::mutex guard_;
-    std::vector<Context> idle_;
+    std::optional<std::vector<BoardEntry>> cachedTop(std::size_t rows) {
+        std::shared_lock lock(cacheGuard_);
+        if (listening_ && cache_ && cache_->rows == rows) return cache_->entries;
+        return std::nullopt;
+    }
+    std::size_t cachedRows() {
+        std::shared_lock lock(cacheGuard_);
+        return cache_ ? cache_->rows : lastRows_;
+    }
+
+    // Rows read at a version are kept unless a write after it is known to reach into them.
+    void keep(std::size_t rows, long long version, std::vector<BoardEntry> entries) {
+        if (rows == 0) return;
+        std::unique_lock lock(cacheGuard_);
+        lastRows_ = rows;
+        if (!listening_ || version < reachedAt_ || (cache_ && cache_->version > version)) return;
+        cache_ = Cached{rows, version, std::move(entries)};
+    }
+
+    // A write made the board `version`, moving a name from rank old to rank now (-1: none).
+    void changed(long long version, long long old, long long now) {
+        std::unique_lock lock(cacheGuard_);
+        const auto reaches = [&](long long rank) {
+            return rank >= 0 && static_cast<std::size_t>(rank) < std::max(lastRows_, std::size_t{1});
+        };
+        if (!reaches(old) && !reaches(now)) return;
+        reachedAt_ = std::max(reachedAt_, version);
+        if (cache_ && cache_->version < version) cache_.reset();
+    }
+
+    void stopListening() {
+        std::unique_lock lock(cacheGuard_);
+        listening_ = false;
+        cache_.reset();
+        reachedAt_ = 0;  // a Redis started again counts its versions from 0
+    }
+
+    // Hears the writes announced on the server the board is read from, in the order that
+    // server applied them. While not subscribed, nothing is cached.
+    void listen() {
+        while (!stopRequested()) {
+            std::string error;
+            Context context = connect(reads_.address(), error);
+            const Reply subscribed = context ? command(context.get(), {"SUBSCRIBE", kChanges}) : nullptr;
+            if (failedReply(subscribed)) {
+                waitToListenAgain();
+                continue;
+            }
+            {
+                std::unique_lock lock(cacheGuard_);
+                listening_ = true;
+            }
+            while (!stopRequested() && hear(context.get())) {
+            }
+            stopListening();
+            if (!stopRequested())
+                platform::log::warning("leaderboard: stopped hearing the board's writes from redis at " +
+                                       reads_.where() + "; reading every board from it until heard again");
+        }
+    }
+
+    // The announcements that have arrived; false when the connection failed.
+    bool hear(redisContext* context) {
+        void* raw = nullptr;
+        while (redisGetReplyFromReader(context, &raw) == REDIS_OK && raw != nullptr) {
+            const Reply message(static_cast<redisReply*>(raw));
+            raw = nullptr;
+            if (message->type != REDIS_REPLY_ARRAY || message->elements != 3) continue;
+            long long version = 0, old = -1, now = -1;
+            const std::string text = textOf(message->element[2]);
+            if (std::sscanf(text.c_str(), "%lld %lld %lld", &version, &old, &now) == 3)
+                changed(version, old, now);
+        }
+        if (context->err != 0) return false;
+        pollfd waiting{.fd = context->fd, .events = POLLIN, .revents = 0};
+        if (poll(&waiting, 1, static_cast<int>(kListenRetry.count())) <= 0) return true;
+        return redisBufferRead(context) == REDIS_OK;
+    }
+
+    bool stopRequested() {
+        std::lock_guard lock(stopGuard_);
+        return stopping_;
+    }
+    void waitToListenAgain() {
+        std::unique_lock lock(stopGuard_);
+        stop_.wait_for(lock, kListenRetry, [this] { return stopping_; });
+    }
+
+    ConnectionPool primary_, reads_;
+    std::shared_mutex digestGuard_;
+    std::vector<std::pair<const std::string*, std::string>> digests_;
+    std::shared_mutex cacheGuard_;
+    std::optional<Cached> cache_;
+    std::size_t lastRows_ = 0;  // the rows the router asks for, once it has asked
+    long long reachedAt_ = 0;   // the last version whose write reached into the rows
+    bool listening_ = false;
+    std::mutex stopGuard_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    // Last: it starts once everything it uses is made.
+    std::thread listener_;
 };
 
 }  // namespace
 
-std::unique_ptr<BoardStore> openRedisBoard(const std::string& host, int port, std::string& error) {
-    auto board = std::make_unique<RedisBoard>(host, port);
+std::unique_ptr<BoardStore> openRedisBoard(const RedisAddress& primary, const RedisAddress& replica,
+                                           std::string& error) {
+    auto board = std::make_unique<RedisBoard>(primary, replica);
     if (!board->reachable(error)) return nullptr;
     return board;
 }

@@ -1,15 +1,13 @@
 #include "router.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdint>
 #include <ctime>
-#include <limits>
 #include <optional>
 #include <vector>
 
 #include "platform/core/log.h"
 #include "platform/core/text_file.h"
+#include "platform/net/leaderboard_lines.h"
 
 namespace services {
 namespace {
@@ -54,24 +52,6 @@ std::vector<std::string_view> segments(std::string_view path) {
     return parts;
 }
 
-// A whole number of coins from 0 to the largest int, in plain digits.
-std::optional<long long> score(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty() || value < 0)
-        return std::nullopt;
-    return value;
-}
-
-// The length of the UTF-8 sequence that starts with lead, or 0 for a byte no character starts with.
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xc2 && lead <= 0xdf) return 2;
-    if (lead >= 0xe0 && lead <= 0xef) return 3;
-    if (lead >= 0xf0 && lead <= 0xf4) return 4;
-    return 0;
-}
-
 std::string utcNow() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -96,30 +76,6 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
 
 }  // namespace
 
-bool isBoardName(std::string_view name) {
-    if (name.empty() || name.size() > kMaxNameBytes) return false;
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < name.size(); ++characters) {
-        const auto lead = static_cast<unsigned char>(name[i]);
-        const std::size_t length = sequenceLength(lead);
-        if (length == 0 || i + length > name.size()) return false;
-        if (length == 1 && (lead < ' ' || lead == 0x7f || lead == '|')) return false;
-        std::uint32_t point = length == 1 ? lead : lead & (0x7fu >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(name[i + k]);
-            if ((next & 0xc0) != 0x80) return false;
-            point = (point << 6) | (next & 0x3fu);
-        }
-        // Overlong forms, surrogates and C1 controls are no characters of a name.
-        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < least[length] || (point >= 0xd800 && point <= 0xdfff) || point > 0x10ffff ||
-            (point >= 0x80 && point < 0xa0))
-            return false;
-        i += length;
-    }
-    return characters <= kMaxNameCharacters;
-}
-
 bool sameSecret(std::string_view given, std::string_view secret) {
     if (secret.empty()) return false;
     unsigned difference = given.size() == secret.size() ? 0u : 1u;
@@ -129,14 +85,22 @@ bool sameSecret(std::string_view given, std::string_view secret) {
     return difference == 0;
 }
 
+std::optional<std::string_view> Router::leaderboardRequest(std::string_view target) const {
+    const std::string_view path = target.substr(0, target.find('?'));
+    const std::string& board = config_.leaderboardPath;
+    if (path.size() > board.size() + 1 && path.starts_with(board) && path[board.size()] == '/')
+        return path.substr(board.size() + 1);
+    return std::nullopt;
+}
+
+bool Router::readsTheBoard(std::string_view target) const { return leaderboardRequest(target).has_value(); }
+
 Reply Router::answer(std::string_view method, std::string_view target) const {
     if (method != "GET" && method != "HEAD") return plain(405, "only GET is served\n");
     const std::string_view path = target.substr(0, target.find('?'));
     if (path == config_.adsPath) return canned(config_.ads);
     if (path == config_.countryPath) return canned(config_.country);
-    const std::string& board = config_.leaderboardPath;
-    if (path.size() > board.size() + 1 && path.starts_with(board) && path[board.size()] == '/')
-        return leaderboard(path.substr(board.size() + 1));
+    if (const auto rest = leaderboardRequest(target)) return leaderboard(*rest);
     return plain(404, "no such service\n");
 }
 
@@ -174,14 +138,15 @@ Reply Router::leaderboard(std::string_view rest) const {
         if (!name) return plain(400, "unreadable name\n");
     }
     // A name the board cannot hold has no entry: there is nothing to find or delete.
-    if (operation == "pipe-get") return isBoardName(*name) ? lookUp(*name) : plain(200, "");
+    if (operation == "pipe-get") return platform::isBoardName(*name) ? lookUp(*name) : plain(200, "");
     if (operation == "delete") {
-        if (!isBoardName(*name)) return plain(200, "OK\n");
+        if (!platform::isBoardName(*name)) return plain(200, "OK\n");
         return board_.remove(*name) ? plain(200, "OK\n") : unavailable();
     }
     if (operation == "add-pipe") {
-        const std::optional<long long> points = score(parts[3]);
-        if (!points || !isBoardName(*name)) return plain(400, "expected a name and a whole score\n");
+        const std::optional<int> points = platform::boardScore(parts[3]);
+        if (!points || !platform::isBoardName(*name))
+            return plain(400, "expected a name and a whole score\n");
         if (!board_.add({.name = *name, .score = *points, .date = utcNow()})) return unavailable();
     }
     const auto entries = board_.top(config_.boardRows);

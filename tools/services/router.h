@@ -2,6 +2,7 @@
 // What each request is answered with: the ad-source and country answers as configured, and
 // the leaderboard's reads and writes. No sockets here, so tests and the fuzzer call it as is.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,12 +22,16 @@ class Router {
 public:
     Router(const ServicesConfig& config, BoardStore& board) : config_(config), board_(board) {}
     Reply answer(std::string_view method, std::string_view target) const;
+    // Whether the answer may wait on the board's store; the rest is answered at once.
+    bool readsTheBoard(std::string_view target) const;
     // The target as a log line may show it: a leaderboard code other than the public one is
     // ***, and so is the private code anywhere else; control characters become "?".
     std::string forLog(std::string_view target) const;
 
 private:
     Reply canned(const CannedAnswer& answer) const;
+    // What follows the leaderboard's path and "/", when the target is on it.
+    std::optional<std::string_view> leaderboardRequest(std::string_view target) const;
     Reply leaderboard(std::string_view rest) const;
     Reply lookUp(const std::string& name) const;
 
@@ -36,9 +41,5 @@ private:
 
 // Equal texts, in a time that depends on the length of the given text only.
 bool sameSecret(std::string_view given, std::string_view secret);
-
-// A name the board keeps: UTF-8 of at most kMaxNameCharacters characters and kMaxNameBytes
-// bytes, with no control character and no "|", which would break the answer's lines.
-bool isBoardName(std::string_view name);
 
 }  // namespace services

@@ -270,7 +270,7 @@ private:
             if (sqlite3_wal_checkpoint_v2(checkpoints_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
                                           nullptr) != SQLITE_OK)
                 platform::log::warning(std::string("leaderboard: checkpoint failed: ") +
-                                    sqlite3_errmsg(checkpoints_.db));
+                                       sqlite3_errmsg(checkpoints_.db));
             lock.lock();
         }
     }
@@ -390,32 +390,6 @@ std::unique_ptr<BoardStore> openSqliteBoard(const std::string& path, std::string
     if (path != ":memory:" && (checkpoints = openFile(path, SQLITE_OPEN_READWRITE, error)) == nullptr)
         return nullptr;
     return std::make_unique<SqliteBoard>(std::move(writer), std::move(readers), checkpoints);
-}
-
-std::unique_ptr<BoardStore> openBoardStore(const std::string& where, std::string& error) {
-    const std::string redis = "redis://";
-    if (!where.starts_with(redis)) return openSqliteBoard(where, error);
-    const std::string authority = where.substr(redis.size());
-    const std::size_t colon = authority.rfind(':');
-    const std::string host = authority.substr(0, colon);
-    int port = 6379;
-    if (colon != std::string::npos) {
-        const std::string digits = authority.substr(colon + 1);
-        port =
-            digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos
-                ? 0
-                : std::stoi(digits);
-    }
-    if (host.empty() || port < 1 || port > 65535) {
-        error = "expected redis://HOST:PORT, got " + where;
-        return nullptr;
-    }
-    return openRedisBoard(host, port, error);
-}
-
-std::string boardLine(const BoardEntry& entry, long long position) {
-    return entry.name + "|" + std::to_string(entry.score) + "|" + std::to_string(entry.seconds) + "|" +
-           entry.shortText + "|" + entry.date + "|" + std::to_string(position);
 }
 
 }  // namespace services
