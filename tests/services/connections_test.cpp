@@ -206,7 +206,7 @@ TEST(Connections, BodiesAreRefusedOverTheLimitAndDrainedBelowIt) {
          "800\r\n" + std::string(2048, 'c') + "\r\n0\r\n\r\n", "HTTP/1.1 413"},
     };
     for (const Case& c : cases) {
-        const std::string answer = rawhttp::exchange(server->port(), get + c.head + "\r\n" + c.body);
+        const std::string answer = rawhttp::roundTrip(server->port(), get + c.head + "\r\n" + c.body);
         EXPECT_TRUE(answer.starts_with(c.status)) << c.name << ": " << rawhttp::statusLine(answer);
         EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.name;
     }
@@ -249,7 +249,7 @@ TEST(Connections, ConnectionsBeyondTheMostAllowedAreClosedAndTheRestServed) {
         rawhttp::sendAll(fd, "GET /ads HTTP/1.1\r\nHost: x\r\n\r\n");
         EXPECT_TRUE(rawhttp::readAnswers(fd, 1).starts_with("HTTP/1.1 200"));
     }
-    EXPECT_EQ(rawhttp::exchange(server->port(), "GET /ads HTTP/1.1\r\nHost: x\r\n\r\n"), "")
+    EXPECT_EQ(rawhttp::roundTrip(server->port(), "GET /ads HTTP/1.1\r\nHost: x\r\n\r\n"), "")
         << "a fourth is closed at once";
     EXPECT_TRUE(capture.contains("3 connections are open, the most allowed"));
     close(held.fds.back());
@@ -257,7 +257,7 @@ TEST(Connections, ConnectionsBeyondTheMostAllowedAreClosedAndTheRestServed) {
     // The closed one is counted out once the server has seen it go.
     std::string answer;
     for (int attempt = 0; attempt < 100 && answer.empty(); ++attempt) {
-        answer = rawhttp::exchange(server->port(), "GET /ads HTTP/1.1\r\nHost: x\r\n\r\n");
+        answer = rawhttp::roundTrip(server->port(), "GET /ads HTTP/1.1\r\nHost: x\r\n\r\n");
         if (answer.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;

@@ -110,7 +110,7 @@ TEST(ServicesServer, RefusesLargeAndMalformedRequestsAndGoesOnServing) {
         {"nothing", "", ""},
     };
     for (const Case& c : cases) {
-        const std::string answer = rawhttp::exchange(port, c.bytes);
+        const std::string answer = rawhttp::roundTrip(port, c.bytes);
         if (c.status.empty())
             EXPECT_TRUE(answer.empty() || answer.starts_with("HTTP/1.1 4")) << c.name << ": " << answer;
         else
@@ -118,7 +118,7 @@ TEST(ServicesServer, RefusesLargeAndMalformedRequestsAndGoesOnServing) {
                 << c.name << ": expected " << c.status << ", got " << rawhttp::statusLine(answer);
     }
     EXPECT_EQ(
-        rawhttp::statusLine(rawhttp::exchange(port, "GET /ads HTTP/1.1" + crlf + "Host: x" + crlf + crlf)),
+        rawhttp::statusLine(rawhttp::roundTrip(port, "GET /ads HTTP/1.1" + crlf + "Host: x" + crlf + crlf)),
         "HTTP/1.1 200 OK");
 }
 

@@ -72,7 +72,7 @@ inline std::string readAnswers(int fd, std::size_t count, int quietMs = 3000) {
 }
 
 // Sends the bytes as they are and reads one answer (a kept-alive connection stays open).
-inline std::string exchange(int port, const std::string& bytes) {
+inline std::string roundTrip(int port, const std::string& bytes) {
     const int fd = connectTo(port);
     if (fd < 0) return "(no connection)";
     sendAll(fd, bytes);  // the server may hang up before reading it all
@@ -82,5 +82,18 @@ inline std::string exchange(int port, const std::string& bytes) {
 }
 
 inline std::string statusLine(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+
+struct Answer {
+    int status = 0;  // 0: no answer
+    std::string body;
+};
+// A GET on a connection of its own.
+inline Answer get(int port, const std::string& target) {
+    const std::string text =
+        roundTrip(port, "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const std::size_t headEnd = text.find("\r\n\r\n");
+    if (!text.starts_with("HTTP/1.1 ") || headEnd == std::string::npos) return {};
+    return {.status = std::stoi(text.substr(9, 3)), .body = text.substr(headEnd + 4)};
+}
 
 }  // namespace rawhttp

@@ -39,6 +39,12 @@ public:
     virtual Lookup find(const std::string& name) = 0;
     // Replaces the name's entry; false when it could not be written (logged).
     virtual bool add(const BoardEntry& entry) = 0;
+    // add, then the first rows entries as top lists them; nothing when either fails (logged).
+    // A store may do both in one go.
+    virtual std::optional<std::vector<BoardEntry>> addAndList(const BoardEntry& entry, std::size_t rows) {
+        if (!add(entry)) return std::nullopt;
+        return top(rows);
+    }
     // Also true when there was no such entry.
     virtual bool remove(const std::string& name) = 0;
     // Many entries at once (an import, a benchmark's board), each replacing its name's.

@@ -173,9 +173,10 @@ public:
                 giveBack(std::move(context));
                 return reply;
             }
-            // A connection kept from before may have been closed by a Redis started again; one
-            // that timed out would only time out again.
+            // The connections kept from before may have been closed by a Redis started again:
+            // they all go, and one new one is tried. One that timed out would only time out again.
             if (!(reused && hungUp && attempt == 0)) return nullptr;
+            dropIdle();
         }
         return nullptr;
     }
@@ -197,6 +198,10 @@ private:
     void giveBack(Context context) {
         std::lock_guard lock(guard_);
         idle_.push_back(std::move(context));
+    }
+    void dropIdle() {
+        std::lock_guard lock(guard_);
+        idle_.clear();
     }
 
     RedisAddress address_;
@@ -232,6 +237,13 @@ public:
         return true;
     }
 
+    // Whether the board's writes are heard within the time; a board that is not heard from
+    // is still served, uncached.
+    bool hearsWithin(std::chrono::milliseconds time) {
+        std::unique_lock lock(stopGuard_);
+        return stop_.wait_for(lock, time, [this] { return heard_; });
+    }
+
     std::optional<std::vector<BoardEntry>> top(std::size_t rows) override {
         if (rows == 0) return std::vector<BoardEntry>{};
         if (auto cached = cachedTop(rows)) return cached;
@@ -263,13 +275,20 @@ public:
         return {.reached = true, .found = std::move(ranked)};
     }
 
-    bool add(const BoardEntry& entry) override {
-        return write({entry.name, std::to_string(-entry.score), std::to_string(entry.seconds),
-                      entry.shortText, entry.date},
-                     "add an entry");
+    bool add(const BoardEntry& entry) override { return addAndList(entry, 0).has_value(); }
+
+    // The rows come with the write when the cached ones will not do.
+    std::optional<std::vector<BoardEntry>> addAndList(const BoardEntry& entry, std::size_t rows) override {
+        const std::vector<std::string> fields = {entry.name, std::to_string(-entry.score),
+                                                 std::to_string(entry.seconds), entry.shortText, entry.date};
+        auto listed = write(fields, rows, "add an entry");
+        if (!listed) return std::nullopt;
+        if (rows == 0) return std::vector<BoardEntry>{};
+        if (listed->size() == 1) return std::move(listed->front());
+        return top(rows);  // the cached rows went in the meantime
     }
 
-    bool remove(const std::string& name) override { return write({name}, "delete an entry"); }
+    bool remove(const std::string& name) override { return write({name}, 0, "delete an entry").has_value(); }
 
     bool addMany(const std::vector<BoardEntry>& entries) override {
         constexpr std::size_t kBatch = 1000;
@@ -362,17 +381,27 @@ private:
         return sha;
     }
 
-    bool write(std::vector<std::string> fields, const char* what) {
-        const std::size_t rows = cachedRows();
-        const bool haveRows = rows > 0 && cachedTop(rows).has_value();
-        fields.insert(fields.begin(), {kChanges, haveRows ? "0" : "1"});
-        const Reply reply = script(primary_, kWrite, std::max<std::size_t>(rows, 1), fields, what);
-        if (failedReply(reply) || reply->type != REDIS_REPLY_ARRAY || reply->elements < 3) return false;
+    // One add or delete; wanted: the rows to list after it (0: none). Nothing when it failed;
+    // else the rows after the write, or none when the cached ones still stand.
+    std::optional<std::vector<std::vector<BoardEntry>>> write(std::vector<std::string> fields,
+                                                              std::size_t wanted, const char* what) {
+        const std::size_t rows = std::max({wanted, cachedRows(), std::size_t{1}});
+        std::optional<std::vector<BoardEntry>> cached = cachedTop(rows);
+        fields.insert(fields.begin(), {kChanges, wanted > 0 && !cached ? "1" : "0"});
+        const Reply reply = script(primary_, kWrite, rows, fields, what);
+        if (failedReply(reply) || reply->type != REDIS_REPLY_ARRAY || reply->elements < 3)
+            return std::nullopt;
         const long long version = numberOf(reply->element[0]);
         // The own write is known here before its announcement comes back.
-        changed(version, numberOf(reply->element[1]), numberOf(reply->element[2]));
-        if (reply->elements > 3 || !haveRows) keep(rows, version, rowsOf(reply.get(), 3));
-        return true;
+        const bool reached = changed(version, numberOf(reply->element[1]), numberOf(reply->element[2]));
+        std::vector<std::vector<BoardEntry>> listed;
+        if (reply->elements > 3 || (wanted > 0 && !cached)) {
+            listed.push_back(rowsOf(reply.get(), 3));
+            keep(rows, version, listed.front());
+        } else if (!reached && cached) {
+            listed.push_back(std::move(*cached));
+        }
+        return listed;
     }
 
     // The cached rows: the first `rows` entries as of the board's version `version`.
@@ -402,14 +431,16 @@ private:
     }
 
     // A write made the board `version`, moving a name from rank old to rank now (-1: none).
-    void changed(long long version, long long old, long long now) {
+    // Whether it reached into the rows.
+    bool changed(long long version, long long old, long long now) {
         std::unique_lock lock(cacheGuard_);
         const auto reaches = [&](long long rank) {
             return rank >= 0 && static_cast<std::size_t>(rank) < std::max(lastRows_, std::size_t{1});
         };
-        if (!reaches(old) && !reaches(now)) return;
+        if (!reaches(old) && !reaches(now)) return false;
         reachedAt_ = std::max(reachedAt_, version);
         if (cache_ && cache_->version < version) cache_.reset();
+        return true;
     }
 
     void stopListening() {
@@ -434,6 +465,11 @@ private:
                 std::unique_lock lock(cacheGuard_);
                 listening_ = true;
             }
+            {
+                std::lock_guard lock(stopGuard_);
+                heard_ = true;
+            }
+            stop_.notify_all();
             while (!stopRequested() && hear(context.get())) {
             }
             stopListening();
@@ -479,8 +515,9 @@ private:
     long long reachedAt_ = 0;   // the last version whose write reached into the rows
     bool listening_ = false;
     std::mutex stopGuard_;
-    std::condition_variable stop_;
+    std::condition_variable stop_;  // also told when the first subscription is made
     bool stopping_ = false;
+    bool heard_ = false;
     // Last: it starts once everything it uses is made.
     std::thread listener_;
 };
@@ -491,6 +528,11 @@ std::unique_ptr<BoardStore> openRedisBoard(const RedisAddress& primary, const Re
                                            std::string& error) {
     auto board = std::make_unique<RedisBoard>(primary, replica);
     if (!board->reachable(error)) return nullptr;
+    // So that a service caches from its first request on.
+    if (!board->hearsWithin(std::chrono::seconds(1)))
+        platform::log::warning("leaderboard: not hearing the board's writes from redis at " + replica.host +
+                               ":" + std::to_string(replica.port) +
+                               " yet; the board is read for every request");
     return board;
 }
 

@@ -147,7 +147,9 @@ Reply Router::leaderboard(std::string_view rest) const {
         const std::optional<int> points = platform::boardScore(parts[3]);
         if (!points || !platform::isBoardName(*name))
             return plain(400, "expected a name and a whole score\n");
-        if (!board_.add({.name = *name, .score = *points, .date = utcNow()})) return unavailable();
+        const auto entries =
+            board_.addAndList({.name = *name, .score = *points, .date = utcNow()}, config_.boardRows);
+        return entries ? plain(200, boardText(*entries)) : unavailable();
     }
     const auto entries = board_.top(config_.boardRows);
     if (!entries) return unavailable();
