@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <regex>
 
 #include "router.h"
@@ -176,6 +178,30 @@ TEST_P(BoardSuite, ManyEntriesAtOnceReplaceTheirNamesAsSingleAddsDo) {
     ASSERT_TRUE(b.store->addMany(many));
     EXPECT_TRUE(b.body("/leaderboard/pub/pipe").starts_with("ana|5000|0||d|0\nm2499|2499|"));
     EXPECT_EQ(b.body("/leaderboard/pub/pipe-get/m0"), "m0|0|0||d|2500");
+}
+
+TEST_P(BoardSuite, RanksFollowEveryReplacementAndDeletion) {
+    Board& b = *board;
+    // Ties, a name moving past others both ways, deletions: each rank as the board's order says.
+    std::map<std::string, int> scores;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "r" + std::to_string((i * 37) % 41);
+        if (i % 7 == 3) {
+            b.get("/leaderboard/s3cret/delete/" + name);
+            scores.erase(name);
+        } else {
+            const int score = (i * 13) % 9;
+            b.get("/leaderboard/s3cret/add-pipe/" + name + "/" + std::to_string(score));
+            scores[name] = score;
+        }
+    }
+    std::vector<std::pair<int, std::string>> order;
+    for (const auto& [name, score] : scores) order.push_back({-score, name});
+    std::sort(order.begin(), order.end());
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        const std::string& name = order[at].second;
+        EXPECT_TRUE(b.body("/leaderboard/pub/pipe-get/" + name).ends_with("|" + std::to_string(at))) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BoardSuite, testing::Values("sqlite", "redis"),

@@ -57,7 +57,6 @@ public:
         kind_ = ask->kind;
         request_ = {http::verb::get, ask->target, 11};
         request_.set(http::field::host, "127.0.0.1");
-        sent_ = Clock::now();
         stream_.expires_after(plan_.timeout);
         if (connected_) return send();
         stream_.async_connect(where_, [self = shared_from_this()](beast::error_code ec) {
@@ -70,7 +69,9 @@ public:
     }
 
 private:
+    // An answer's time counts from its request on an open connection.
     void send() {
+        sent_ = Clock::now();
         http::async_write(stream_, request_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return self->fail();
             self->response_.emplace();

@@ -36,6 +36,8 @@ public:
     virtual ~BoardStore() = default;
     // The first rows entries; nothing when the store cannot be read (logged).
     virtual std::optional<std::vector<BoardEntry>> top(std::size_t rows) = 0;
+    // The same rows when the store has them at hand, without waiting on anything; else nothing.
+    virtual std::optional<std::vector<BoardEntry>> cachedTop(std::size_t rows) = 0;
     virtual Lookup find(const std::string& name) = 0;
     // Replaces the name's entry; false when it could not be written (logged).
     virtual bool add(const BoardEntry& entry) = 0;

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     }
     if (!config->logFile.empty()) platform::log::openFile(config->logFile);
 
+    // A reader of stdout that has gone is no reason to stop serving.
+    std::signal(SIGPIPE, SIG_IGN);
     // Only this thread takes the stop signals: it waits for them and then stops the server.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

@@ -130,15 +130,30 @@ Context connect(const RedisAddress& address, std::string& error) {
     return context;
 }
 
-Reply command(redisContext* context, const std::vector<std::string>& words) {
-    std::vector<const char*> argv;
-    std::vector<std::size_t> lengths;
-    for (const std::string& word : words) {
-        argv.push_back(word.data());
-        lengths.push_back(word.size());
+// The commands sent in one write and their answers read: one round trip. Fewer answers than
+// commands when the connection failed.
+std::vector<Reply> exchange(redisContext* context, const std::vector<std::vector<std::string>>& commands) {
+    for (const auto& words : commands) {
+        std::vector<const char*> argv;
+        std::vector<std::size_t> lengths;
+        for (const std::string& word : words) {
+            argv.push_back(word.data());
+            lengths.push_back(word.size());
+        }
+        redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data());
     }
-    return Reply(static_cast<redisReply*>(
-        redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+    std::vector<Reply> replies;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        void* raw = nullptr;
+        if (redisGetReply(context, &raw) != REDIS_OK) break;
+        replies.emplace_back(static_cast<redisReply*>(raw));
+    }
+    return replies;
+}
+
+Reply command(redisContext* context, const std::vector<std::string>& words) {
+    std::vector<Reply> replies = exchange(context, {words});
+    return replies.empty() ? nullptr : std::move(replies.front());
 }
 
 // Connections to one Redis server, each used by one request at a time. A connection that
@@ -150,35 +165,42 @@ public:
     std::string where() const { return address_.host + ":" + std::to_string(address_.port); }
     const RedisAddress& address() const { return address_; }
 
-    // The answer to one command on a connection of the pool; null, logged, when Redis could not
-    // be had. An idle connection that turns out dead (Redis restarted) is replaced once.
-    Reply run(const std::vector<std::string>& words, const char* what) {
+    // The answers to commands sent together on a connection of the pool; none, logged, when
+    // Redis could not be had. Idle connections that turn out dead (Redis restarted) are replaced
+    // once.
+    std::vector<Reply> runAll(const std::vector<std::vector<std::string>>& commands, const char* what) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             bool reused = false;
             std::string error;
             Context context = take(reused, error);
             if (!context) {
                 platform::log::warning("leaderboard: " + error);
-                return nullptr;
+                return {};
             }
-            Reply reply = command(context.get(), words);
+            std::vector<Reply> replies = exchange(context.get(), commands);
             const bool hungUp = context->err == REDIS_ERR_EOF || errno == ECONNRESET || errno == EPIPE;
-            const bool failed = !reply || context->err != 0;
-            // NOSCRIPT is asked for again with the script itself; it is no fault.
-            if (failed ||
-                (reply->type == REDIS_REPLY_ERROR && !std::string_view(reply->str).starts_with("NOSCRIPT")))
-                platform::log::warning(std::string("leaderboard: cannot ") + what + " on redis at " +
-                                       where() + ": " + errorOf(reply, context.get()));
+            const bool failed = replies.size() < commands.size() || context->err != 0;
+            for (const Reply& reply : replies)
+                // NOSCRIPT is asked for again with the script itself; it is no fault.
+                if (reply->type == REDIS_REPLY_ERROR && !std::string_view(reply->str).starts_with("NOSCRIPT"))
+                    platform::log::warning(std::string("leaderboard: cannot ") + what + " on redis at " +
+                                           where() + ": " + errorOf(reply, context.get()));
             if (!failed) {
                 giveBack(std::move(context));
-                return reply;
+                return replies;
             }
+            platform::log::warning(std::string("leaderboard: cannot ") + what + " on redis at " + where() +
+                                   ": " + errorOf(nullptr, context.get()));
             // The connections kept from before may have been closed by a Redis started again:
             // they all go, and one new one is tried. One that timed out would only time out again.
-            if (!(reused && hungUp && attempt == 0)) return nullptr;
+            if (!(reused && hungUp && attempt == 0)) return {};
             dropIdle();
         }
-        return nullptr;
+        return {};
+    }
+    Reply run(const std::vector<std::string>& words, const char* what) {
+        std::vector<Reply> replies = runAll({words}, what);
+        return replies.empty() ? nullptr : std::move(replies.front());
     }
 
 private:
@@ -256,22 +278,23 @@ public:
     }
 
     Lookup find(const std::string& name) override {
-        // Rank, score and fields in one round trip, from the same moment of the board.
-        constexpr const char* kFind =
-            "local rank = redis.call('ZRANK', KEYS[1], ARGV[3])\n"
-            "if not rank then return {} end\n"
-            "local f = redis.call('HMGET', ARGV[2] .. ARGV[3], 'seconds', 'short', 'date')\n"
-            "return {rank, redis.call('ZSCORE', KEYS[1], ARGV[3]), f[1] or '0', f[2] or '', f[3] or ''}\n";
-        static const std::string source = kFind;
-        const Reply reply = script(reads_, source, 0, {name}, "look a name up");
-        if (failedReply(reply) || reply->type != REDIS_REPLY_ARRAY) return {};
-        if (reply->elements < 5) return {.reached = true, .found = std::nullopt};
-        RankedEntry ranked{.entry = {.name = name,
-                                     .score = -numberOf(reply->element[1]),
-                                     .seconds = numberOf(reply->element[2]),
-                                     .shortText = textOf(reply->element[3]),
-                                     .date = textOf(reply->element[4])},
-                           .position = numberOf(reply->element[0])};
+        // Rank, score and fields in one round trip; plain commands cost Redis less than a script.
+        const std::vector<Reply> replies =
+            reads_.runAll({{"ZRANK", kRanks, name},
+                           {"ZSCORE", kRanks, name},
+                           {"HMGET", kEntryPrefix + name, "seconds", "short", "date"}},
+                          "look a name up");
+        if (replies.size() < 3 || std::any_of(replies.begin(), replies.end(), failedReply)) return {};
+        const Reply &rank = replies[0], &score = replies[1], &fields = replies[2];
+        if (rank->type == REDIS_REPLY_NIL || score->type == REDIS_REPLY_NIL)
+            return {.reached = true, .found = std::nullopt};
+        RankedEntry ranked{.entry = {.name = name, .score = -numberOf(score.get())},
+                           .position = numberOf(rank.get())};
+        if (fields->type == REDIS_REPLY_ARRAY && fields->elements == 3) {
+            ranked.entry.seconds = numberOf(fields->element[0]);
+            ranked.entry.shortText = textOf(fields->element[1]);
+            ranked.entry.date = textOf(fields->element[2]);
+        }
         return {.reached = true, .found = std::move(ranked)};
     }
 
@@ -312,7 +335,8 @@ public:
                 {"EVAL", "local v = redis.call('INCR', KEYS[1]) redis.call('PUBLISH', ARGV[1], v .. ' 0 0')",
                  "1", kVersion, kChanges});
             batch.push_back({"EXEC"});
-            if (!pipelined(context.get(), batch)) {
+            const std::vector<Reply> replies = exchange(context.get(), batch);
+            if (replies.size() < batch.size() || replies.back()->type != REDIS_REPLY_ARRAY) {
                 platform::log::warning("leaderboard: cannot import entries on redis at " + primary_.where() +
                                        ": " + errorOf(nullptr, context.get()));
                 return false;
@@ -322,26 +346,6 @@ public:
     }
 
 private:
-    // Every command sent in one write, every answer read; the last (EXEC's) must be an array.
-    static bool pipelined(redisContext* context, const std::vector<std::vector<std::string>>& commands) {
-        for (const auto& words : commands) {
-            std::vector<const char*> argv;
-            std::vector<std::size_t> lengths;
-            for (const std::string& word : words) {
-                argv.push_back(word.data());
-                lengths.push_back(word.size());
-            }
-            redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data());
-        }
-        Reply last;
-        for (std::size_t i = 0; i < commands.size(); ++i) {
-            void* raw = nullptr;
-            if (redisGetReply(context, &raw) != REDIS_OK) return false;
-            last.reset(static_cast<redisReply*>(raw));
-        }
-        return last && last->type == REDIS_REPLY_ARRAY;
-    }
-
     // One script, run by its digest and sent whole when the server does not know it (a Redis
     // started again has forgotten it): KEYS the ranks and the version, ARGV the rows, the entry
     // prefix, then args. Reads are read-only runs, which a replica takes.
@@ -411,11 +415,14 @@ private:
         std::vector<BoardEntry> entries;
     };
 
-    std::optional<std::vector<BoardEntry>> cachedTop(std::size_t rows) {
+public:
+    std::optional<std::vector<BoardEntry>> cachedTop(std::size_t rows) override {
         std::shared_lock lock(cacheGuard_);
         if (listening_ && cache_ && cache_->rows == rows) return cache_->entries;
         return std::nullopt;
     }
+
+private:
     std::size_t cachedRows() {
         std::shared_lock lock(cacheGuard_);
         return cache_ ? cache_->rows : lastRows_;

@@ -93,14 +93,20 @@ std::optional<std::string_view> Router::leaderboardRequest(std::string_view targ
     return std::nullopt;
 }
 
-bool Router::readsTheBoard(std::string_view target) const { return leaderboardRequest(target).has_value(); }
-
 Reply Router::answer(std::string_view method, std::string_view target) const {
+    return *respond(method, target, true);
+}
+
+std::optional<Reply> Router::answerAtOnce(std::string_view method, std::string_view target) const {
+    return respond(method, target, false);
+}
+
+std::optional<Reply> Router::respond(std::string_view method, std::string_view target, bool mayWait) const {
     if (method != "GET" && method != "HEAD") return plain(405, "only GET is served\n");
     const std::string_view path = target.substr(0, target.find('?'));
     if (path == config_.adsPath) return canned(config_.ads);
     if (path == config_.countryPath) return canned(config_.country);
-    if (const auto rest = leaderboardRequest(target)) return leaderboard(*rest);
+    if (const auto rest = leaderboardRequest(target)) return leaderboard(*rest, mayWait);
     return plain(404, "no such service\n");
 }
 
@@ -117,7 +123,7 @@ Reply Router::canned(const CannedAnswer& answer) const {
 }
 
 // <code>/pipe, <code>/pipe-get/<name>, <code>/delete/<name>, <code>/add-pipe/<name>/<score>
-Reply Router::leaderboard(std::string_view rest) const {
+std::optional<Reply> Router::leaderboard(std::string_view rest, bool mayWait) const {
     const std::vector<std::string_view> parts = segments(rest);
     const std::optional<std::string> code = percentDecoded(parts[0]);
     if (!code) return plain(400, "unreadable code\n");
@@ -136,6 +142,17 @@ Reply Router::leaderboard(std::string_view rest) const {
     if (parts.size() > 2) {
         name = percentDecoded(parts[2]);
         if (!name) return plain(400, "unreadable name\n");
+    }
+    // Refusals, and names the board cannot hold, are answered without the store; without
+    // waiting, so is a board the store has at hand.
+    const bool keptName = name && platform::isBoardName(*name);
+    const bool needsStore =
+        operation == "pipe" ||
+        (operation == "add-pipe" ? keptName && platform::boardScore(parts[3]).has_value() : keptName);
+    if (!mayWait && needsStore) {
+        const auto entries = operation == "pipe" ? board_.cachedTop(config_.boardRows) : std::nullopt;
+        if (!entries) return std::nullopt;
+        return plain(200, boardText(*entries));
     }
     // A name the board cannot hold has no entry: there is nothing to find or delete.
     if (operation == "pipe-get") return platform::isBoardName(*name) ? lookUp(*name) : plain(200, "");

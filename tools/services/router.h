@@ -22,8 +22,8 @@ class Router {
 public:
     Router(const ServicesConfig& config, BoardStore& board) : config_(config), board_(board) {}
     Reply answer(std::string_view method, std::string_view target) const;
-    // Whether the answer may wait on the board's store; the rest is answered at once.
-    bool readsTheBoard(std::string_view target) const;
+    // The answer when it needs no wait on the board's store; nothing when it does.
+    std::optional<Reply> answerAtOnce(std::string_view method, std::string_view target) const;
     // The target as a log line may show it: a leaderboard code other than the public one is
     // ***, and so is the private code anywhere else; control characters become "?".
     std::string forLog(std::string_view target) const;
@@ -32,7 +32,8 @@ private:
     Reply canned(const CannedAnswer& answer) const;
     // What follows the leaderboard's path and "/", when the target is on it.
     std::optional<std::string_view> leaderboardRequest(std::string_view target) const;
-    Reply leaderboard(std::string_view rest) const;
+    std::optional<Reply> respond(std::string_view method, std::string_view target, bool mayWait) const;
+    std::optional<Reply> leaderboard(std::string_view rest, bool mayWait) const;
     Reply lookUp(const std::string& name) const;
 
     const ServicesConfig& config_;

@@ -157,7 +157,7 @@ private:
         target_ = std::string(request.target());
         keepAlive_ = request.keep_alive();
         head_ = request.method() == http::verb::head;
-        if (!parts_.router->readsTheBoard(target_)) return answer(parts_.router->answer(method_, target_));
+        if (auto reply = parts_.router->answerAtOnce(method_, target_)) return answer(std::move(*reply));
         asio::post(*parts_.storeWork, [self = shared_from_this()] {
             ServicesServer::Parts& parts = self->parts_;
             // A request that waited too long for a store thread is not begun: its client
