@@ -8,7 +8,11 @@
 // SQLite board of 1,000,000 entries.
 //
 //   bench_leaderboard_load [--seconds S] [--entries N] [--connections N] [--threads N]
-//                          [--crowd N] [--sqlite-entries N]
+//                          [--store-threads N] [--crowd N] [--sqlite-entries N]
+//
+// Redis CPU is the primary's and the replica's together, services CPU the services', load CPU
+// this program's clients'; 100 % is one core. Per services core: requests a second for each
+// core the services used, which shows what more cores would give on a machine that has them.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -50,6 +54,7 @@ struct Plan {
     long entries = 100'000;
     std::size_t connections = 256;
     int threads = 2;  // each service's, and the bare server's
+    int storeThreads = 32;
     std::size_t crowd = 10'000;
     long sqliteEntries = 1'000'000;
 };
@@ -77,6 +82,14 @@ double cpuSeconds(pid_t pid) {
     return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The machine's, from every program on it: other work on a shared machine shows here.
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
 double percentile(std::vector<double>& values, double q) {
     if (values.empty()) return 0;
     const auto at = values.begin() + static_cast<long>(q * static_cast<double>(values.size() - 1));
@@ -85,13 +98,17 @@ double percentile(std::vector<double>& values, double q) {
 }
 
 struct Figures {
-    double perSecond = 0, p50 = 0, p99 = 0, redisCpu = 0;
+    double perSecond = 0, p50 = 0, p99 = 0, redisCpu = 0, servicesCpu = 0, loadCpu = 0;
     long answered = 0, failed = 0;
 };
 
+// The processes whose CPU is counted beside the clients'.
+struct Watched {
+    std::vector<pid_t> redis{}, services{};
+};
+
 // Each client asks for what ask() gives it until the time is up; a client keeps its connection.
-Figures load(const std::vector<int>& ports, std::size_t clients, double seconds,
-             const std::vector<pid_t>& redis,
+Figures load(const std::vector<int>& ports, std::size_t clients, double seconds, const Watched& watched,
              const std::function<std::string(std::size_t client, long n)>& ask,
              const std::function<void(std::size_t client, long n, int status)>& answered = {}) {
     std::vector<long> asked(clients, 0);
@@ -99,12 +116,13 @@ Figures load(const std::vector<int>& ports, std::size_t clients, double seconds,
     std::vector<long> failed(clients, 0);
     const auto end =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    const auto redisCpu = [&] {
+    const auto cpuOf = [](const std::vector<pid_t>& pids) {
         double sum = 0;
-        for (const pid_t pid : redis) sum += cpuSeconds(pid);
+        for (const pid_t pid : pids) sum += cpuSeconds(pid);
         return sum;
     };
-    const double redisBefore = redisCpu();
+    const double redisBefore = cpuOf(watched.redis), servicesBefore = cpuOf(watched.services),
+                 loadBefore = cpuSeconds(getpid());
     const auto began = Clock::now();
     httpload::run(
         {.ports = ports, .clients = clients, .threads = 6, .timeout = std::chrono::seconds(10)},
@@ -113,9 +131,10 @@ Figures load(const std::vector<int>& ports, std::size_t clients, double seconds,
             return httpload::Ask{.target = ask(c, asked[c]), .kind = static_cast<int>(asked[c]++)};
         },
         [&](std::size_t c, int n, int status, const std::string&, double ms) {
-            if (status == 200)
+            // A client's first answer also waited for its connection to be taken.
+            if (status == 200 && n > 0)
                 latencies[c].push_back(ms);
-            else
+            else if (status != 200)
                 ++failed[c];
             if (answered) answered(c, n, status);
         });
@@ -130,7 +149,9 @@ Figures load(const std::vector<int>& ports, std::size_t clients, double seconds,
     figures.perSecond = static_cast<double>(all.size()) / elapsed;
     figures.p50 = percentile(all, 0.5);
     figures.p99 = percentile(all, 0.99);
-    figures.redisCpu = 100 * (redisCpu() - redisBefore) / elapsed;
+    figures.redisCpu = 100 * (cpuOf(watched.redis) - redisBefore) / elapsed;
+    figures.servicesCpu = 100 * (cpuOf(watched.services) - servicesBefore) / elapsed;
+    figures.loadCpu = 100 * (cpuSeconds(getpid()) - loadBefore) / elapsed;
     return figures;
 }
 
@@ -257,8 +278,10 @@ std::string targetOf(Kind kind, std::size_t client, long n, long entries, std::m
 }
 
 void printRow(const std::string& what, std::size_t connections, const Figures& f, const std::string& beside) {
-    std::printf("| %s | %zu | %.0f | %.2f ms | %.2f ms | %.0f %% | %ld | %s |\n", what.c_str(), connections,
-                f.perSecond, f.p50, f.p99, f.redisCpu, f.failed, beside.c_str());
+    const double perCore = f.servicesCpu > 0 ? f.perSecond / (f.servicesCpu / 100) : 0;
+    std::printf("| %s | %zu | %.0f | %.0f | %.2f ms | %.2f ms | %.0f %% | %.0f %% | %.0f %% | %ld | %s |\n",
+                what.c_str(), connections, f.perSecond, perCore, f.p50, f.p99, f.redisCpu, f.servicesCpu,
+                f.loadCpu, f.failed, beside.c_str());
     std::fflush(stdout);
 }
 
@@ -294,16 +317,19 @@ int runRedis(const Plan& plan, const std::filesystem::path& folder) {
     double bare = 0;
     {
         BareServer server(plan.threads);
-        bare = load({server.port()}, plan.connections, plan.seconds, {primary.pid(), replica.pid()},
-                    [](std::size_t, long) { return std::string("/ads"); })
-                   .perSecond;
+        bare = load({server.port()}, plan.connections, plan.seconds, {}, [](std::size_t, long) {
+                   return std::string("/ads");
+               }).perSecond;
     }
     std::printf(
         "Direct, same run: redis-benchmark -c %zu: ZRANGE 0 24 %.0f/s, ZRANK %.0f/s, ZADD %.0f/s; "
         "bare HTTP server (%d threads) %.0f/s\n\n",
         plan.connections, directRange, directRank, directAdd, plan.threads, bare);
-    std::printf("| services | kind | connections | requests/s | p50 | p99 | Redis CPU | failed | beside |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "| services | kind | connections | requests/s | per services core | p50 | p99 | Redis CPU | services "
+        "CPU | "
+        "load CPU | failed | beside |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 
     const std::string settings = settingsFile(folder);
     std::vector<std::unique_ptr<ServicesProcess>> running;
@@ -311,7 +337,7 @@ int runRedis(const Plan& plan, const std::filesystem::path& folder) {
                                             "--store",         primary.address(),
                                             "--read-store",    replica.address(),
                                             "--threads",       std::to_string(plan.threads),
-                                            "--store-threads", "32"};
+                                            "--store-threads", std::to_string(plan.storeThreads)};
     double firstRate[kKinds] = {};
     long mismatches = 0, checked = 0;
     for (const std::size_t services : {1, 2, 4}) {
@@ -323,13 +349,17 @@ int runRedis(const Plan& plan, const std::filesystem::path& folder) {
             }
         }
         std::vector<int> ports;
-        for (const auto& service : running) ports.push_back(service->port());
+        Watched watched{.redis = {primary.pid(), replica.pid()}};
+        for (const auto& service : running) {
+            ports.push_back(service->port());
+            watched.services.push_back(service->pid());
+        }
         for (const Kind kind : {Board, Own, Add}) {
             std::vector<std::mt19937_64> randoms;
             for (std::size_t c = 0; c < plan.connections; ++c) randoms.emplace_back(c * 7919 + 1);
             std::vector<std::map<std::string, long>> acknowledged(plan.connections);
             const Figures f = load(
-                ports, plan.connections, plan.seconds, {primary.pid(), replica.pid()},
+                ports, plan.connections, plan.seconds, watched,
                 [&](std::size_t c, long n) { return targetOf(kind, c, n, plan.entries, randoms[c]); },
                 [&](std::size_t c, long n, int status) {
                     if (kind == Add && status == 200)
@@ -365,7 +395,8 @@ int runRedis(const Plan& plan, const std::filesystem::path& folder) {
     // Many clients at once on one service, each with its connection kept through the run.
     running.resize(1);
     const Figures crowd =
-        load({running.front()->port()}, plan.crowd, plan.seconds, {primary.pid(), replica.pid()},
+        load({running.front()->port()}, plan.crowd, plan.seconds,
+             {.redis = {primary.pid(), replica.pid()}, .services = {running.front()->pid()}},
              [](std::size_t, long) { return "/leaderboard/" + kPublic + "/pipe"; });
     std::printf(
         "\n%zu kept-alive connections at once on 1 service, board reads: %.0f/s, p50 %.2f ms, p99 %.2f ms, "
@@ -400,14 +431,28 @@ void runSqlite(const Plan& plan, const std::filesystem::path& folder) {
     }
     const double opened = std::chrono::duration<double>(Clock::now() - opening).count();
     std::vector<std::mt19937_64> randoms;
-    for (std::size_t c = 0; c < 64; ++c) randoms.emplace_back(c + 1);
-    const Figures f = load({server->port()}, 64, plan.seconds, {}, [&](std::size_t c, long n) {
+    for (std::size_t c = 0; c < 16; ++c) randoms.emplace_back(c + 1);
+    const Figures f = load({server->port()}, 16, plan.seconds, {}, [&](std::size_t c, long n) {
         return targetOf(Own, c, n, plan.sqliteEntries, randoms[c]);
     });
+    server.reset();
+    // The store's own cost of a lookup, without HTTP or threads between.
+    auto store = services::openSqliteBoard(config.database, error);
+    std::vector<double> lookups;
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 50'000 && store; ++i) {
+        const std::string name =
+            seedName(std::uniform_int_distribution<long>(0, plan.sqliteEntries - 1)(random));
+        const auto asked = Clock::now();
+        store->find(name);
+        lookups.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+    }
     std::printf(
-        "\nSQLite, %ld entries (seeded in %.1f s, opened in %.1f s): own-line reads on 64 connections "
-        "%.0f/s, p50 %.2f ms, p99 %.2f ms, %ld failed\n",
-        plan.sqliteEntries, seeded, opened, f.perSecond, f.p50, f.p99, f.failed);
+        "\nSQLite, %ld entries (seeded in %.1f s, opened in %.1f s): own-line reads on 16 connections "
+        "%.0f/s, "
+        "p50 %.2f ms, p99 %.2f ms, %ld failed; the store's lookup alone p50 %.3f ms, p99 %.3f ms\n",
+        plan.sqliteEntries, seeded, opened, f.perSecond, f.p50, f.p99, f.failed, percentile(lookups, 0.5),
+        percentile(lookups, 0.99));
 }
 
 std::optional<Plan> parse(int argc, char** argv) {
@@ -423,6 +468,8 @@ std::optional<Plan> parse(int argc, char** argv) {
                 plan.connections = std::stoul(value);
             else if (flag == "--threads")
                 plan.threads = std::stoi(value);
+            else if (flag == "--store-threads")
+                plan.storeThreads = std::stoi(value);
             else if (flag == "--crowd")
                 plan.crowd = std::stoul(value);
             else if (flag == "--sqlite-entries")
@@ -467,8 +514,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("zv-load-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
+    std::printf("Load average at the start: %s\n\n", loadAverage().c_str());
     const int result = runRedis(*plan, folder);
     runSqlite(*plan, folder);
+    std::printf("\nLoad average at the end: %s\n", loadAverage().c_str());
     std::filesystem::remove_all(folder);
     return result;
 }
