@@ -173,10 +173,16 @@ TEST(ServicesOptions, FlagsReplaceTheSettings) {
     EXPECT_FALSE(config->privateCode.empty());
     EXPECT_EQ(config->boardRows, 25u);
 
-    const auto redis = parseOptions({"--store", "redis://10.0.0.5:6380", "--board-rows", "18"}, error);
+    const auto redis =
+        parseOptions({"--store", "redis://10.0.0.5:6380", "--board-rows", "18", "--read-store",
+                      "redis://10.0.0.6:6380", "--store-threads", "8", "--max-connections", "500"},
+                     error);
     ASSERT_TRUE(redis) << error;
     EXPECT_EQ(redis->database, "redis://10.0.0.5:6380");
+    EXPECT_EQ(redis->readDatabase, "redis://10.0.0.6:6380");
     EXPECT_EQ(redis->boardRows, 18u);
+    EXPECT_EQ(redis->storeThreads, 8);
+    EXPECT_EQ(redis->maxConnections, 500);
 
     for (const std::vector<std::string>& refused :
          std::vector<std::vector<std::string>>{{"--port"},
@@ -189,7 +195,11 @@ TEST(ServicesOptions, FlagsReplaceTheSettings) {
                                                {"--country-delay-ms", "-1"},
                                                {"--store", "/tmp/board.db"},
                                                {"--store", "redis://h:1", "--db", "b.db"},
-                                               {"--board-rows", "0"}}) {
+                                               {"--board-rows", "0"},
+                                               {"--read-store", "redis://h:1"},
+                                               {"--store", "redis://h:1", "--read-store", "/tmp/board.db"},
+                                               {"--store-threads", "0"},
+                                               {"--max-connections", "0"}}) {
         EXPECT_FALSE(parseOptions(refused, error)) << refused.front();
         EXPECT_FALSE(error.empty());
     }

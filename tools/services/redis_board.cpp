@@ -4,8 +4,8 @@
 //
 // Every request is one round trip: server-side scripts read the top rows with their fields,
 // and write an entry, count the board's version up and announce the write's old and new rank
-// to every service on the board. Each service keeps its top rows until an announced write
-// reaches into them, so that most board reads cost Redis nothing.
+// to every service on the board; a lookup is three plain commands sent together. Each service keeps its top
+// rows until an announced write reaches into them, so that most board reads cost Redis nothing.
 #include <hiredis/hiredis.h>
 #include <poll.h>
 
@@ -245,7 +245,7 @@ public:
         listener_.join();
     }
 
-    // Both servers answer, and the scripts are known to the primary (the replica has them from it).
+    // Both servers answer.
     bool reachable(std::string& error) {
         for (ConnectionPool* pool : {&primary_, &reads_}) {
             Context context = connect(pool->address(), error);
@@ -353,7 +353,7 @@ private:
                  const std::vector<std::string>& args, const char* what) {
         const bool reads = &pool == &reads_;
         std::vector<std::string> words = {reads ? "EVALSHA_RO" : "EVALSHA",
-                                          digest(source),
+                                          digest(pool, source),
                                           "2",
                                           kRanks,
                                           kVersion,
@@ -370,14 +370,14 @@ private:
         return reply;
     }
 
-    // The script's SHA-1, as Redis names it; worked out once, by the first server asked.
-    std::string digest(const std::string& source) {
+    // The script's SHA-1, as Redis names it; worked out once, by the first server that answers.
+    std::string digest(ConnectionPool& pool, const std::string& source) {
         {
             std::shared_lock lock(digestGuard_);
             for (const auto& [text, sha] : digests_)
                 if (text == &source) return sha;
         }
-        const Reply loaded = reads_.run({"SCRIPT", "LOAD", source}, "load a script");
+        const Reply loaded = pool.run({"SCRIPT", "LOAD", source}, "load a script");
         const std::string sha = textOf(loaded.get());
         if (sha.empty()) return "unknown";  // NOSCRIPT, and the script is sent whole
         std::unique_lock lock(digestGuard_);

@@ -27,7 +27,8 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-// A connection's answer on its way out, once the client has asked for nothing more is read.
+// After an answer that closes the connection, what the client still sends is read and dropped,
+// up to this much for up to this long.
 constexpr std::size_t kMostDrainedBytes = 64 * 1024;
 constexpr std::chrono::milliseconds kDrainTime{500};
 // Files kept beside the connections: the store's, the log, the acceptor.
@@ -64,6 +65,9 @@ ServicesServer::Limits raiseOpenFileLimit(int wantedConnections, int storeThread
 struct ServicesServer::Parts {
     ServicesConfig config;
     Limits limits;
+    // Before the loops: the connections they hold count themselves out and log as they go.
+    std::atomic<int> connections = 0;
+    std::atomic<bool> stopping = false;
     std::unique_ptr<BoardStore> board;
     std::unique_ptr<Router> router;
     std::vector<std::unique_ptr<asio::io_context>> loops;
@@ -71,8 +75,6 @@ struct ServicesServer::Parts {
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> acceptPause;
     std::vector<std::thread> threads;
-    std::atomic<int> connections = 0;
-    std::atomic<bool> stopping = false;
     std::size_t nextLoop = 0;
     bool full = false;  // the accepting loop's own: the last connection was turned away
     int port = 0;
