@@ -123,6 +123,34 @@ TEST_F(RedisService, ServicesOnOneRedisServeTheSameBoard) {
     EXPECT_EQ(withoutDates(rawhttp::get(second->port(), kRead + "/pipe").body), settled);
 }
 
+TEST_F(RedisService, LookupsAskedTogetherEachGetTheirOwnLine) {
+    RedisProcess redis;
+    auto server = startServer(redisConfig(redis));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(
+            rawhttp::get(server->port(), kWrite + "/add-pipe/n" + std::to_string(i) + "/" + std::to_string(i))
+                .status,
+            200);
+    // Many at once share round trips to Redis; each answer is still its own name's, or empty.
+    std::vector<int> asked(64, 0);
+    std::atomic<long> wrong = 0, right = 0;
+    httpload::run(
+        {.ports = {server->port()}, .clients = 64, .threads = 2, .timeout = std::chrono::seconds(5)},
+        [&](std::size_t c) -> std::optional<httpload::Ask> {
+            if (asked[c] == 20) return std::nullopt;
+            const int n = static_cast<int>((c * 7 + static_cast<std::size_t>(asked[c]++)) % 50);
+            return httpload::Ask{.target = kRead + "/pipe-get/n" + std::to_string(n), .kind = n};
+        },
+        [&](std::size_t, int n, int status, const std::string& body, double) {
+            const std::string want = n < 40 ? "n" + std::to_string(n) + "|" + std::to_string(n) + "|0||" : "";
+            const bool good = status == 200 && (n < 40 ? body.starts_with(want) : body.empty()) &&
+                              (n >= 40 || body.ends_with("|" + std::to_string(39 - n)));
+            (good ? right : wrong)++;
+        });
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(right, 64 * 20);
+}
+
 TEST_F(RedisService, ASlowRedisIsA503WithinTheTimeOutAndTheOtherServicesGoOn) {
     RedisProcess redis;
     ServicesConfig config = redisConfig(redis);

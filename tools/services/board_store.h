@@ -5,6 +5,7 @@
 // order, never by sorting the board for the request.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ public:
     // The same rows when the store has them at hand, without waiting on anything; else nothing.
     virtual std::optional<std::vector<BoardEntry>> cachedTop(std::size_t rows) = 0;
     virtual Lookup find(const std::string& name) = 0;
+    // find, with the lookup handed to done later on a thread of the store's own, for a caller
+    // that must not wait; false, and done never called, for a store without such a thread.
+    virtual bool findThen(const std::string&, std::function<void(Lookup)>) { return false; }
     // Replaces the name's entry; false when it could not be written (logged).
     virtual bool add(const BoardEntry& entry) = 0;
     // add, then the first rows entries as top lists them; nothing when either fails (logged).

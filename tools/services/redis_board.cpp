@@ -15,6 +15,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -231,6 +233,94 @@ private:
     std::vector<Context> idle_;
 };
 
+// A lookup's three commands: rank, score and fields, sent together.
+std::vector<std::vector<std::string>> lookupCommands(const std::string& name) {
+    return {{"ZRANK", kRanks, name},
+            {"ZSCORE", kRanks, name},
+            {"HMGET", kEntryPrefix + name, "seconds", "short", "date"}};
+}
+
+// The lookup of name from its three answers at replies[first…]; unreached when they are missing.
+Lookup lookupFrom(const std::vector<Reply>& replies, std::size_t first, const std::string& name) {
+    if (replies.size() < first + 3 ||
+        std::any_of(replies.begin() + static_cast<long>(first),
+                    replies.begin() + static_cast<long>(first) + 3, failedReply))
+        return {};
+    const Reply &rank = replies[first], &score = replies[first + 1], &fields = replies[first + 2];
+    if (rank->type == REDIS_REPLY_NIL || score->type == REDIS_REPLY_NIL)
+        return {.reached = true, .found = std::nullopt};
+    RankedEntry ranked{.entry = {.name = name, .score = -numberOf(score.get())},
+                       .position = numberOf(rank.get())};
+    if (fields->type == REDIS_REPLY_ARRAY && fields->elements == 3) {
+        ranked.entry.seconds = numberOf(fields->element[0]);
+        ranked.entry.shortText = textOf(fields->element[1]);
+        ranked.entry.date = textOf(fields->element[2]);
+    }
+    return {.reached = true, .found = std::move(ranked)};
+}
+
+// Lookups for callers that must not wait: one thread sends whatever has queued up in one
+// round trip and hands each answer over, so that many lookups share a write, a read and a
+// wake-up instead of a thread each.
+class LookupBatcher {
+public:
+    explicit LookupBatcher(ConnectionPool& pool) : pool_(pool), thread_([this] { run(); }) {}
+    ~LookupBatcher() {
+        {
+            std::lock_guard lock(guard_);
+            stopping_ = true;
+        }
+        queued_.notify_all();
+        thread_.join();
+    }
+    LookupBatcher(const LookupBatcher&) = delete;
+    LookupBatcher& operator=(const LookupBatcher&) = delete;
+
+    void add(std::string name, std::function<void(Lookup)> done) {
+        {
+            std::lock_guard lock(guard_);
+            queue_.push_back({std::move(name), std::move(done)});
+        }
+        queued_.notify_one();
+    }
+
+private:
+    struct Asked {
+        std::string name;
+        std::function<void(Lookup)> done;
+    };
+    static constexpr std::size_t kMostAtOnce = 256;
+
+    void run() {
+        std::unique_lock lock(guard_);
+        while (true) {
+            queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) break;
+            const std::size_t count = std::min(queue_.size(), kMostAtOnce);
+            std::vector<Asked> batch(std::make_move_iterator(queue_.begin()),
+                                     std::make_move_iterator(queue_.begin() + static_cast<long>(count)));
+            queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(count));
+            lock.unlock();
+            std::vector<std::vector<std::string>> commands;
+            for (const Asked& asked : batch)
+                for (auto& words : lookupCommands(asked.name)) commands.push_back(std::move(words));
+            const std::vector<Reply> replies = pool_.runAll(commands, "look names up");
+            for (std::size_t i = 0; i < batch.size(); ++i)
+                batch[i].done(lookupFrom(replies, 3 * i, batch[i].name));
+            lock.lock();
+        }
+        // Asked while the board closes: unanswered, as Redis itself gone would leave them.
+        for (Asked& asked : queue_) asked.done({});
+    }
+
+    ConnectionPool& pool_;
+    std::mutex guard_;
+    std::condition_variable queued_;
+    std::vector<Asked> queue_;
+    bool stopping_ = false;
+    std::thread thread_;  // last: it starts once everything it uses is made
+};
+
 class RedisBoard final : public BoardStore {
 public:
     RedisBoard(const RedisAddress& primary, const RedisAddress& replica)
@@ -279,23 +369,12 @@ public:
 
     Lookup find(const std::string& name) override {
         // Rank, score and fields in one round trip; plain commands cost Redis less than a script.
-        const std::vector<Reply> replies =
-            reads_.runAll({{"ZRANK", kRanks, name},
-                           {"ZSCORE", kRanks, name},
-                           {"HMGET", kEntryPrefix + name, "seconds", "short", "date"}},
-                          "look a name up");
-        if (replies.size() < 3 || std::any_of(replies.begin(), replies.end(), failedReply)) return {};
-        const Reply &rank = replies[0], &score = replies[1], &fields = replies[2];
-        if (rank->type == REDIS_REPLY_NIL || score->type == REDIS_REPLY_NIL)
-            return {.reached = true, .found = std::nullopt};
-        RankedEntry ranked{.entry = {.name = name, .score = -numberOf(score.get())},
-                           .position = numberOf(rank.get())};
-        if (fields->type == REDIS_REPLY_ARRAY && fields->elements == 3) {
-            ranked.entry.seconds = numberOf(fields->element[0]);
-            ranked.entry.shortText = textOf(fields->element[1]);
-            ranked.entry.date = textOf(fields->element[2]);
-        }
-        return {.reached = true, .found = std::move(ranked)};
+        return lookupFrom(reads_.runAll(lookupCommands(name), "look a name up"), 0, name);
+    }
+
+    bool findThen(const std::string& name, std::function<void(Lookup)> done) override {
+        lookups_.add(name, std::move(done));
+        return true;
     }
 
     bool add(const BoardEntry& entry) override { return addAndList(entry, 0).has_value(); }
@@ -514,6 +593,7 @@ private:
     }
 
     ConnectionPool primary_, reads_;
+    LookupBatcher lookups_{reads_};
     std::shared_mutex digestGuard_;
     std::vector<std::pair<const std::string*, std::string>> digests_;
     std::shared_mutex cacheGuard_;

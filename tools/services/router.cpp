@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -123,7 +124,7 @@ Reply Router::canned(const CannedAnswer& answer) const {
 }
 
 // <code>/pipe, <code>/pipe-get/<name>, <code>/delete/<name>, <code>/add-pipe/<name>/<score>
-std::optional<Reply> Router::leaderboard(std::string_view rest, bool mayWait) const {
+std::variant<Reply, Router::BoardRequest> Router::boardRequest(std::string_view rest) const {
     const std::vector<std::string_view> parts = segments(rest);
     const std::optional<std::string> code = percentDecoded(parts[0]);
     if (!code) return plain(400, "unreadable code\n");
@@ -137,33 +138,38 @@ std::optional<Reply> Router::leaderboard(std::string_view rest, bool mayWait) co
         return plain(404, "no such leaderboard request\n");
     if (writes ? !writer : !reader)
         return plain(403, writes ? "writing needs the private code\n" : "unknown code\n");
-
-    std::optional<std::string> name;
+    BoardRequest request{.operation = operation, .score = parts.size() > 3 ? parts[3] : std::string_view()};
     if (parts.size() > 2) {
-        name = percentDecoded(parts[2]);
-        if (!name) return plain(400, "unreadable name\n");
+        request.name = percentDecoded(parts[2]);
+        if (!request.name) return plain(400, "unreadable name\n");
     }
+    return request;
+}
+
+std::optional<Reply> Router::leaderboard(std::string_view rest, bool mayWait) const {
+    const auto parsed = boardRequest(rest);
+    if (const Reply* refused = std::get_if<Reply>(&parsed)) return *refused;
+    const BoardRequest& request = std::get<BoardRequest>(parsed);
+    const std::string_view operation = request.operation;
+    const std::optional<std::string>& name = request.name;
     // Refusals, and names the board cannot hold, are answered without the store; without
     // waiting, so is a board the store has at hand.
     const bool keptName = name && platform::isBoardName(*name);
-    const bool needsStore =
-        operation == "pipe" ||
-        (operation == "add-pipe" ? keptName && platform::boardScore(parts[3]).has_value() : keptName);
+    const std::optional<int> points = platform::boardScore(request.score);
+    const bool needsStore = operation == "pipe" || (operation == "add-pipe" ? keptName && points : keptName);
     if (!mayWait && needsStore) {
         const auto entries = operation == "pipe" ? board_.cachedTop(config_.boardRows) : std::nullopt;
         if (!entries) return std::nullopt;
         return plain(200, boardText(*entries));
     }
     // A name the board cannot hold has no entry: there is nothing to find or delete.
-    if (operation == "pipe-get") return platform::isBoardName(*name) ? lookUp(*name) : plain(200, "");
+    if (operation == "pipe-get") return keptName ? lookedUp(board_.find(*name)) : plain(200, "");
     if (operation == "delete") {
-        if (!platform::isBoardName(*name)) return plain(200, "OK\n");
+        if (!keptName) return plain(200, "OK\n");
         return board_.remove(*name) ? plain(200, "OK\n") : unavailable();
     }
     if (operation == "add-pipe") {
-        const std::optional<int> points = platform::boardScore(parts[3]);
-        if (!points || !platform::isBoardName(*name))
-            return plain(400, "expected a name and a whole score\n");
+        if (!points || !keptName) return plain(400, "expected a name and a whole score\n");
         const auto entries =
             board_.addAndList({.name = *name, .score = *points, .date = utcNow()}, config_.boardRows);
         return entries ? plain(200, boardText(*entries)) : unavailable();
@@ -173,8 +179,19 @@ std::optional<Reply> Router::leaderboard(std::string_view rest, bool mayWait) co
     return plain(200, boardText(*entries));
 }
 
-Reply Router::lookUp(const std::string& name) const {
-    const Lookup lookup = board_.find(name);
+bool Router::answerLater(std::string_view method, std::string_view target,
+                         std::function<void(Reply)> later) const {
+    const auto rest = leaderboardRequest(target);
+    if ((method != "GET" && method != "HEAD") || !rest) return false;
+    const auto parsed = boardRequest(*rest);
+    const BoardRequest* request = std::get_if<BoardRequest>(&parsed);
+    if (request == nullptr || request->operation != "pipe-get" || !platform::isBoardName(*request->name))
+        return false;
+    return board_.findThen(
+        *request->name, [this, later = std::move(later)](const Lookup& lookup) { later(lookedUp(lookup)); });
+}
+
+Reply Router::lookedUp(const Lookup& lookup) const {
     if (!lookup.reached) return unavailable();
     if (!lookup.found) return plain(200, "");
     return plain(200, boardLine(lookup.found->entry, lookup.found->position));

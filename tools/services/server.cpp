@@ -65,12 +65,15 @@ ServicesServer::Limits raiseOpenFileLimit(int wantedConnections, int storeThread
 struct ServicesServer::Parts {
     ServicesConfig config;
     Limits limits;
-    // Before the loops: the connections they hold count themselves out and log as they go.
+    // Before the loops: the connections they hold count themselves out, and log through the
+    // router, as they go.
     std::atomic<int> connections = 0;
     std::atomic<bool> stopping = false;
-    std::unique_ptr<BoardStore> board;
     std::unique_ptr<Router> router;
     std::vector<std::unique_ptr<asio::io_context>> loops;
+    // After the loops, so it goes before them: what its own threads still hand over reaches
+    // loops that are stopped but there.
+    std::unique_ptr<BoardStore> board;
     std::unique_ptr<asio::thread_pool> storeWork;
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> acceptPause;
@@ -160,6 +163,11 @@ private:
         keepAlive_ = request.keep_alive();
         head_ = request.method() == http::verb::head;
         if (auto reply = parts_.router->answerAtOnce(method_, target_)) return answer(std::move(*reply));
+        if (parts_.router->answerLater(method_, target_, [self = shared_from_this()](Reply reply) {
+                asio::post(self->stream_.get_executor(),
+                           [self, reply = std::move(reply)]() mutable { self->answer(std::move(reply)); });
+            }))
+            return;
         asio::post(*parts_.storeWork, [self = shared_from_this()] {
             ServicesServer::Parts& parts = self->parts_;
             // A request that waited too long for a store thread is not begun: its client
