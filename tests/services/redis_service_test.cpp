@@ -42,13 +42,13 @@ std::unique_ptr<ServicesServer> startServer(const ServicesConfig& config) {
     return server;
 }
 
-// Asks until the answer has the status and holds the text, at most a few seconds: what another
-// service or a replica has heard of arrives a moment after the write.
-rawhttp::Answer getUntil(int port, const std::string& target, int status, const std::string& holds = "") {
+// Asks until the answer has the status and starts with the text, at most a few seconds: what
+// another service or a replica has heard of arrives a moment after the write.
+rawhttp::Answer getUntil(int port, const std::string& target, int status, const std::string& start = "") {
     rawhttp::Answer answer;
     for (int attempt = 0; attempt < 300; ++attempt) {
         answer = rawhttp::get(port, target);
-        if (answer.status == status && answer.body.find(holds) != std::string::npos) break;
+        if (answer.status == status && answer.body.starts_with(start)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return answer;
@@ -110,7 +110,7 @@ TEST_F(RedisService, ServicesOnOneRedisServeTheSameBoard) {
     ASSERT_EQ(rawhttp::get(first->port(), kWrite + "/add-pipe/bo/9").status, 200);
     EXPECT_TRUE(getUntil(second->port(), kRead + "/pipe", 200, "bo|9|").body.starts_with("bo|9|"));
     ASSERT_EQ(rawhttp::get(second->port(), kWrite + "/delete/bo").status, 200);
-    EXPECT_TRUE(getUntil(first->port(), kRead + "/pipe", 200).body.starts_with("ana|5|"));
+    EXPECT_TRUE(getUntil(first->port(), kRead + "/pipe", 200, "ana|5|").body.starts_with("ana|5|"));
     const auto withoutDates = [](std::string board) {
         for (std::size_t at = 0; (at = board.find("|20", at)) != std::string::npos;)
             board.replace(at + 1, 19, "DATE");
