@@ -9,7 +9,7 @@ play=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsqlite3-dev nlohmann-json3-dev libglm-dev libbullet-dev fonts-dejavu-core
-  libimgui-dev libcurl4-openssl-dev libcpp-httplib-dev libbox2d-dev libhiredis-dev zlib1g-dev
+  libimgui-dev libcurl4-openssl-dev libcpp-httplib-dev libbox2d-dev libhiredis-dev zlib1g-dev libboost-dev
 )
 develop=(
   clang libclang-rt-14-dev redis-server
