@@ -177,9 +177,11 @@ private:
     void refresh();
 };
 
-class VegasDudur : public platform::Behaviour {
+// The machine's authored numbers (MachineSettings) are its own fields, as its file gives them.
+class VegasDudur : public platform::Behaviour, public MachineSettings {
 public:
     VegasDudur();
+    void configure(const MachineSettings& settings) { static_cast<MachineSettings&>(*this) = settings; }
 
     // [SECTION] scene-authored
     platform::Template prefabUserData;
@@ -188,13 +190,6 @@ public:
     platform::NodeRef BonusSpinPanel;
     platform::NodeRef bonusSymbolAudio;
     platform::NodeRef scatterObject;
-    PayoutOrder payoutOrder = PayoutOrder::fromLeft;
-    int iconsPerReel = 3;
-    int iconsPerReelDifference = 0;
-    float iconSize = 1;
-    int reboundAmount = 0;
-    int reboundSpeed = 1;
-    int maxBet = kMaxBet;
     std::vector<float> betAmounts;
     std::vector<IconInfo> iconInfo;
     std::vector<AudioInfo> audioInfo;
@@ -202,7 +197,6 @@ public:
     std::vector<ButtonInfo> buttonInfo;
     std::vector<DisplayInfo> displayInfo;
     BonusInfo bonusInfo;
-    int tempScatter = 0;
     platform::NodeRef bigWin, bigWinText;
     platform::NodeRef animacijaBonusSpin;
     platform::NodeRef doubleWinIdicator, tripleWinIdicator, bonusTimerObject;

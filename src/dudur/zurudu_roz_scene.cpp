@@ -100,14 +100,7 @@ VegasDudur::ProfileDisplays buildProfilePanels(Kit& kit) {
 // The machine's numbers and its symbol table.
 void configureMachine(VegasDudur& controller, const MachineDefinition& machine) {
     controller.prefabUserData = ads::makePlayerProfile;
-    controller.payoutOrder = machine.payoutOrder;
-    controller.iconsPerReel = machine.iconsPerReel;
-    controller.iconsPerReelDifference = machine.iconsPerReelDifference;
-    controller.iconSize = machine.iconSize;
-    controller.reboundAmount = machine.reboundAmount;
-    controller.reboundSpeed = machine.reboundSpeed;
-    controller.maxBet = machine.maxBet;
-    controller.tempScatter = machine.tempScatter;
+    controller.configure(machine);
     for (const SymbolSpec& symbol : machine.symbols) {
         IconInfo icon;
         icon.Name = symbol.name;
