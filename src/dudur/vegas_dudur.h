@@ -2,7 +2,7 @@
 // The slot machine controller of "ZuruduRoz", on the "SlotCamera" object: reels, spins,
 // paylines, buttons and displays, and the win presentation. The outcome math lives in
 // machine/; this class presents it. Its code is split by concern into the vegas_dudur_*.cpp
-// files that the sections below name.
+// files and the part files that the sections below name.
 #include <array>
 #include <functional>
 #include <initializer_list>
@@ -133,7 +133,7 @@ struct AudioInfo {
     platform::SoundClip audioClip;
 };
 
-// [SECTION] pick-bonus board records (vegas_dudur_pick_bonus.cpp)
+// [SECTION] pick-bonus board records (pick_board.cpp)
 
 // On each chest: its prize in coins and whether its floating label is shown.
 class BonusObjectValue : public platform::Component {
@@ -303,7 +303,7 @@ public:
     void UpdateText();
     void Mute();
 
-    // [SECTION] pick bonus and scatter spins (vegas_dudur_pick_bonus.cpp)
+    // [SECTION] pick bonus and scatter spins (pick_board.cpp)
     platform::Sprite openChest, closedChest;
     platform::NodeRef scatterCountObject;
     platform::NodeRef bonusWinningsText;  // the board's running total
@@ -338,7 +338,7 @@ public:
     void returnOnCreation();
     void returnOnStart();
 
-    // [SECTION] boosts and offers (vegas_dudur_boosts.cpp): the boost panel, the double-win and
+    // [SECTION] boosts and offers (boosts_and_offers.cpp): the boost panel, the double-win and
     // triple-X boosts, the more-bonus boost, the out-of-money gift, the free bonus and the rate prompt
     static constexpr float kMoreBonusSeconds = 120;
     static constexpr const char* kTripleXAttention = "attention";  // the clip of animatorTripleX
@@ -383,7 +383,7 @@ public:
     // Hides the banner and turns banners and interstitials off for good.
     void BlockAds();
 
-    // [SECTION] every win explained, the level-up and the refused stake (vegas_dudur_ticker.cpp)
+    // [SECTION] every win explained, the level-up and the refused stake (win_ticker.cpp)
     // The ticker over the marquee names each paying line in turn: its number box, the symbols
     // that paid, the words for them and the amount.
     struct WinTicker {
@@ -420,7 +420,7 @@ public:
     void setDefaultButtonLeaderBoard();
     platform::Routine CheckForAnimatedIcons(int r, int s);
 
-    // [SECTION] autospin and turbo (vegas_dudur_autospin.cpp): spins requested one after another
+    // [SECTION] autospin and turbo (autospin.cpp): spins requested one after another
     // until a count, a bonus, a panel, a big enough win or a short balance stops them; and reels
     // that run faster without changing any outcome
     static constexpr int kUntilStopped = -1;
@@ -444,7 +444,7 @@ public:
     float reelSpeed() const;
     platform::NodeRef reelWindow;  // the reels' hit box
 
-    // [SECTION] sound (vegas_dudur_sound.cpp): the music, the click of every button, the volumes
+    // [SECTION] sound (machine_sound.cpp): the music, the click of every button, the volumes
     // and the sound switch, all remembered
     struct VolumeSlider {
         platform::SoundGroup group = platform::SoundGroup::Effects;
@@ -471,7 +471,7 @@ private:
     VolumeSlider* dragging_ = nullptr;
     bool reelsSlammed_ = false;
 
-    // Boosts (vegas_dudur_boosts.cpp): their named operations, the restore at the scene's start and
+    // Boosts (boosts_and_offers.cpp): their named operations, the restore at the scene's start and
     // the frame's timers and indicators.
     void defineBoostOperations();
     void startBoosts();
