@@ -1,6 +1,8 @@
-// Autospin and turbo. Each autospin is an ordinary spin request, made when the machine is idle
-// and the last stop has been seen for a moment; turbo changes only how fast the reels move, never
-// what they show, since the outcome is drawn from the machine's own random stream.
+// Each autospin is an ordinary spin request, made when the machine is idle and the last stop has
+// been seen for a moment; turbo changes only how fast the reels move, never what they show, since
+// the outcome is drawn from the machine's own random stream.
+#include "dudur/autospin.h"
+
 #include <limits>
 
 #include "dudur/key_bindings.h"
@@ -21,119 +23,112 @@ constexpr float kAutospinPause = 0.8f;
 
 }  // namespace
 
-void VegasDudur::restoreAutospin() {
-    const platform::KeyValueStore& store = *services().store;
-    turbo = store.getInt(kTurboKey) == 1;
+void Autospin::restore() {
+    const platform::KeyValueStore& store = *machine_.services().store;
+    turbo_ = store.getInt(kTurboKey) == 1;
     const int limit = store.getInt(kWinLimitKey);
-    winLimit =
+    winLimit_ =
         limit >= 0 && limit < static_cast<int>(kWinLimits.size()) ? static_cast<std::size_t>(limit) : 0;
 }
 
-float VegasDudur::spinStartWait() const { return turbo ? 0.4f / kTurboSpeedUp : 0.4f; }
+float Autospin::spinStartWait() const { return turbo_ ? 0.4f / kTurboSpeedUp : 0.4f; }
 
-float VegasDudur::reelSpeed() const {
+float Autospin::reelSpeed(float speed) const {
     if (reelsSlammed_) return std::numeric_limits<float>::infinity();
-    const float speed = slowSpeed ? 15.0f : 60.0f;
-    return turbo ? speed * kTurboSpeedUp : speed;
+    return turbo_ ? speed * kTurboSpeedUp : speed;
 }
 
-bool VegasDudur::anyPanelShown() const {
-    for (const platform::NodeRef* panel :
-         {&BonusSpinPanel, &QuitPanel, &DoubleWinPanel, &boostPanel, &isOutofMoney, &MenuPanel, &InfoPanel,
-          &TriplePayoutPanel, &RateUsPanel, &NoInternetPanel, &AutospinPanel})
-        if (shown(*panel)) return true;
-    return false;
-}
-
-void VegasDudur::Auto() {
-    if (autospinsLeft != 0)
+void Autospin::Auto() {
+    if (autospinsLeft_ != 0)
         StopAutospin();
     else
-        show(AutospinPanel, true);
+        machine_.panels.show(PanelId::AutospinPanel, true);
 }
 
-void VegasDudur::StartAutospin(int count) {
-    show(AutospinPanel, false);
-    autospinsLeft = count;
-    autospinPause_ = 0;
-    showAutospinState();
+void Autospin::StartAutospin(int count) {
+    machine_.panels.show(PanelId::AutospinPanel, false);
+    autospinsLeft_ = count;
+    pause_ = 0;
+    showState();
 }
 
-void VegasDudur::StopAutospin() {
-    autospinsLeft = 0;
-    autospinWatching_ = false;
-    showAutospinState();
+void Autospin::StopAutospin() {
+    autospinsLeft_ = 0;
+    watching_ = false;
+    showState();
 }
 
-void VegasDudur::ChangeWinLimit(int step) {
+void Autospin::ChangeWinLimit(int step) {
     const int n = static_cast<int>(kWinLimits.size());
-    winLimit = static_cast<std::size_t>((static_cast<int>(winLimit) + step + n) % n);
-    services().store->setInt(kWinLimitKey, static_cast<int>(winLimit));
-    showAutospinState();
+    winLimit_ = static_cast<std::size_t>((static_cast<int>(winLimit_) + step + n) % n);
+    machine_.services().store->setInt(kWinLimitKey, static_cast<int>(winLimit_));
+    showState();
 }
 
-void VegasDudur::ToggleTurbo() {
-    turbo = !turbo;
-    services().store->setInt(kTurboKey, turbo ? 1 : 0);
-    showAutospinState();
+void Autospin::ToggleTurbo() {
+    turbo_ = !turbo_;
+    machine_.services().store->setInt(kTurboKey, turbo_ ? 1 : 0);
+    showState();
 }
 
-void VegasDudur::TapOnReels() {
-    if (autospinsLeft != 0) StopAutospin();
+void Autospin::TapOnReels() {
+    if (autospinsLeft_ != 0) StopAutospin();
     // The outcome is fixed once the reels move; before that there is nothing to stop on.
-    if (turbo && spinning)
-        for (const ReelInfo& reel : reelInfo)
+    if (turbo_ && machine_.isSpinning())
+        for (const ReelInfo& reel : machine_.reels())
             if (reel.spinning) reelsSlammed_ = true;
 }
 
-void VegasDudur::showAutospinState() {
-    const float limit = kWinLimits[winLimit];
-    platform::setText(winLimitText, limit == 0 ? "NO LIMIT" : platform::generalNumber(limit) + " x BET");
-    platform::setText(turboText, turbo ? "TURBO: ON" : "TURBO: OFF");
-    show(turboBadge, turbo);
+void Autospin::showState() {
+    const float limit = kWinLimits[winLimit_];
+    platform::setText(scene_.winLimitText,
+                      limit == 0 ? "NO LIMIT" : platform::generalNumber(limit) + " x BET");
+    platform::setText(scene_.turboText, turbo_ ? "TURBO: ON" : "TURBO: OFF");
+    VegasDudur::show(scene_.turboBadge, turbo_);
     std::string left = "AUTO";
-    if (autospinsLeft == kUntilStopped)
+    if (autospinsLeft_ == kUntilStopped)
         left = "STOP";
-    else if (autospinsLeft > 0)
-        left = std::to_string(autospinsLeft);
-    platform::setText(autoCountText, left);
+    else if (autospinsLeft_ > 0)
+        left = std::to_string(autospinsLeft_);
+    platform::setText(scene_.autoCountText, left);
 }
 
-// Once each frame, after the pointer and the keys.
-void VegasDudur::autospinPerFrame() {
-    const platform::Input& input = *services().input;
+void Autospin::perFrame() {
+    const platform::Input& input = *machine_.services().input;
     if (actionPressed(input, KeyAction::Turbo)) ToggleTurbo();
-    if (actionPressed(input, KeyAction::Autospin) && (autospinsLeft != 0 || inputOpen())) Auto();
+    if (actionPressed(input, KeyAction::Autospin) && (autospinsLeft_ != 0 || machine_.inputOpen())) Auto();
+    const bool spinning = machine_.isSpinning();
     if (!spinning) reelsSlammed_ = false;
     // The last stop starts the bonus and clears its count in the same frame, so it is noted while the reels
     // run.
-    if (spinning) bonusAhead_ = tempBonusState > 0;
-    if (autospinWatching_ && !spinning) autospinAfterStop();
-    if (autospinsLeft == 0) return;
-    const float stake = static_cast<float>(lineCount) * betPerLine();
-    if (anyPanelShown() || userData == nullptr || userData->inBonusGame || userData->scattersLeft > 0 ||
-        userData->coins < stake) {
+    if (spinning) bonusAhead_ = machine_.bonusPicksPending() > 0;
+    if (watching_ && !spinning) afterStop();
+    if (autospinsLeft_ == 0) return;
+    const float stake = machine_.stake();
+    const profile::UserData* user = machine_.userData;
+    if (machine_.panels.anyShown() || user == nullptr || user->inBonusGame || user->scattersLeft > 0 ||
+        user->coins < stake) {
         StopAutospin();
         return;
     }
     if (spinning) return;
-    autospinPause_ += frameTime();
-    if (autospinPause_ < (turbo ? kAutospinPause / kTurboSpeedUp : kAutospinPause)) return;
-    autospinPause_ = 0;
-    startRoutine(Spin(stake));
-    if (!spinning) return;  // swallowed by an offer, which the next frame sees as a panel
-    autospinWatching_ = true;
-    if (autospinsLeft > 0) --autospinsLeft;
-    showAutospinState();
+    pause_ += machine_.frameTime();
+    if (pause_ < (turbo_ ? kAutospinPause / kTurboSpeedUp : kAutospinPause)) return;
+    pause_ = 0;
+    machine_.startRoutine(machine_.Spin(stake));
+    if (!machine_.isSpinning()) return;  // swallowed by an offer, which the next frame sees as a panel
+    watching_ = true;
+    if (autospinsLeft_ > 0) --autospinsLeft_;
+    showState();
 }
 
 // The stop of a spin the autospin asked for: a bonus or a win above the limit ends it.
-void VegasDudur::autospinAfterStop() {
-    autospinWatching_ = false;
-    const float limit = kWinLimits[winLimit] * static_cast<float>(lineCount) * betPerLine();
-    const bool bonus =
-        bonusAhead_ || (userData != nullptr && (userData->inBonusGame || userData->scattersLeft > 0));
-    if (bonus || (limit > 0 && lineWinTotal() > limit)) StopAutospin();
+void Autospin::afterStop() {
+    watching_ = false;
+    const float limit = kWinLimits[winLimit_] * machine_.stake();
+    const profile::UserData* user = machine_.userData;
+    const bool bonus = bonusAhead_ || (user != nullptr && (user->inBonusGame || user->scattersLeft > 0));
+    if (bonus || (limit > 0 && machine_.lineWinTotal() > limit)) StopAutospin();
 }
 
 }  // namespace dudur

@@ -1,9 +1,8 @@
-// Boosts and offers: the boost panel, the double-win offer, the triple-X boost, the more-bonus
-// boost, the out-of-money gift, the free bonus and the rate prompt; and the frame's work of their
-// timers and indicators. The boost state lives in the profile, which counts the win boosts down.
+#include "dudur/boosts_and_offers.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <utility>
+#include <string>
 
 #include "dudur/vegas_dudur.h"
 #include "platform/core/log.h"
@@ -32,34 +31,14 @@ void setInteractable(const NodeRef& node, bool interactable) {
 
 }  // namespace
 
-void VegasDudur::defineBoostOperations() {
-    constexpr std::pair<const char*, void (VegasDudur::*)()> kOperations[] = {
-        {"Doublepayout", &VegasDudur::Doublepayout},
-        {"Morebonus", &VegasDudur::Morebonus},
-        {"quitboostpanel", &VegasDudur::quitboostpanel},
-        {"watchnow", &VegasDudur::watchnow},
-        {"notnow", &VegasDudur::notnow},
-        {"dontofferagain", &VegasDudur::dontofferagain},
-        {"GetCoin", &VegasDudur::GetCoin},
-        {"TriplePayoutOn", &VegasDudur::TriplePayoutOn},
-        {"TriplePayoutQuit", &VegasDudur::TriplePayoutQuit},
-        {"TriplexButton", &VegasDudur::TriplexButton},
-        {"rateuson", &VegasDudur::rateuson},
-        {"rateusoff", &VegasDudur::rateusoff},
-        {"PrivacyPolicy", &VegasDudur::PrivacyPolicy},
-        {"CloseInternetPanel", &VegasDudur::CloseInternetPanel},
-    };
-    for (const auto& entry : kOperations)
-        defineOperation(entry.first, [this, operation = entry.second] { (this->*operation)(); });
-    defineOperation("ShowCollectBonus", [this] { startCollectBonusBlink(); });
-}
-
 // [SECTION] scene start and frame
 
-void VegasDudur::startBoosts() {
-    if (userData == nullptr) return;
-    profile::UserData& user = *userData;
-    show(bonusTimerObject, user.isMoreBonus);
+void BoostsAndOffers::start() {
+    if (scene_.doubleWinIdicator)
+        if (auto* renderer = scene_.doubleWinIdicator->get<platform::SpriteView>()) renderer->color.a = 0.6f;
+    if (machine_.userData == nullptr) return;
+    profile::UserData& user = *machine_.userData;
+    VegasDudur::show(scene_.bonusTimerObject, user.isMoreBonus);
     if (user.isMoreBonus) {
         // The symbol table was loaded afresh with its authored classes; the boost's must be one of them.
         if (const IconInfo* chest = bonusIcon(); chest != nullptr && !isFrequency(user.tempBonusFrequency)) {
@@ -69,43 +48,43 @@ void VegasDudur::startBoosts() {
             user.tempBonusFrequency = static_cast<int>(chest->frequency);
         }
         SetBonusFrequency();
-        setDisplayedTimer(bonusTimerText, user.moreBonusTimer);
+        setDisplayedTimer(scene_.bonusTimerText, user.moreBonusTimer);
     }
     showTripleXCharges();
-    show(TripleTimerText, user.IsTripleX);
+    VegasDudur::show(scene_.TripleTimerText, user.IsTripleX);
     showTripleXRunning(user.IsTripleX);
     if (user.freeBonusActive) startCollectBonusBlink();
-    if (user.review) show(RateUsPanel, true);
+    if (user.review) machine_.panels.show(PanelId::RateUsPanel, true);
 }
 
-void VegasDudur::boostsPerFrame() {
-    if (userData == nullptr) return;
-    profile::UserData& user = *userData;
+void BoostsAndOffers::perFrame() {
+    if (machine_.userData == nullptr) return;
+    profile::UserData& user = *machine_.userData;
     // Frame time of this scene only: the time spent in another scene does not count.
     if (user.isMoreBonus) {
-        user.moreBonusTimer = std::max(0.0f, user.moreBonusTimer - frameTime());
-        setDisplayedTimer(bonusTimerText, user.moreBonusTimer);
+        user.moreBonusTimer = std::max(0.0f, user.moreBonusTimer - machine_.frameTime());
+        setDisplayedTimer(scene_.bonusTimerText, user.moreBonusTimer);
         if (user.moreBonusTimer <= 0) ReSetMoreBonus();
     }
     if (user.IsTripleX) {
-        setDisplayedTimer(TripleTimerText, user.tripleWinPayoutTimer);
+        setDisplayedTimer(scene_.TripleTimerText, user.tripleWinPayoutTimer);
         if (user.tripleWinPayoutTimer <= 0) {
             ResetTripleTimer();
         } else {
-            setInteractable(TripleX, false);
-            setInteractable(TripleXButton, false);
+            setInteractable(scene_.TripleX, false);
+            setInteractable(scene_.TripleXButton, false);
         }
     }
-    show(tripleWinIdicator, user.tripleWinPayout);
+    VegasDudur::show(scene_.tripleWinIdicator, user.tripleWinPayout);
     // Suspended, not ended: the double win keeps its time and resumes when the triple win ends.
     if (user.tripleWinPayout && user.doubleWinPayout) user.ResetDoubleWinPayout();
-    show(doubleWinIdicator, user.doubleWinPayout);
-    if (user.doubleWinPayout) setDisplayedTimer(doubleWinTimerText, user.doubleWinPayoutTimer);
+    VegasDudur::show(scene_.doubleWinIdicator, user.doubleWinPayout);
+    if (user.doubleWinPayout) setDisplayedTimer(scene_.doubleWinTimerText, user.doubleWinPayoutTimer);
     // The boost panel's double win waits for a triple win to end; it looks so.
-    if (boostDoubleWinButton) scenekit::showDimmed(*boostDoubleWinButton, user.tripleWinPayout);
+    if (scene_.boostDoubleWinButton) scenekit::showDimmed(*scene_.boostDoubleWinButton, user.tripleWinPayout);
 }
 
-void VegasDudur::setDisplayedTimer(const NodeRef& object, float timer) {
+void BoostsAndOffers::setDisplayedTimer(const NodeRef& object, float timer) {
     // Truncated seconds, so the minutes and seconds are those of the whole seconds left.
     const long long whole = timer > 0 ? static_cast<long long>(std::min(timer, 1e12f)) : 0;
     char text[32];
@@ -115,101 +94,103 @@ void VegasDudur::setDisplayedTimer(const NodeRef& object, float timer) {
 
 // [SECTION] video offers
 
-void VegasDudur::rewardThenVideo(const NodeRef& offer, const std::function<void()>& reward) {
-    show(offer, false);
-    if (userData == nullptr) return;
-    if (!services().network->reachable()) {
-        show(NoInternetPanel, true);
+void BoostsAndOffers::rewardThenVideo(PanelId offer, const std::function<void()>& reward) {
+    machine_.panels.show(offer, false);
+    if (machine_.userData == nullptr) return;
+    if (!machine_.services().network->reachable()) {
+        machine_.panels.show(PanelId::NoInternetPanel, true);
         return;
     }
     // Granted before the video: what becomes of the video does not change it.
     reward();
-    VideoAds();
+    machine_.VideoAds();
 }
 
-void VegasDudur::Boost() {
-    if (userData != nullptr) show(boostPanel, true);
+void BoostsAndOffers::Boost() {
+    if (machine_.userData != nullptr) machine_.panels.show(PanelId::boostPanel, true);
 }
 
-void VegasDudur::Doublepayout() {
+void BoostsAndOffers::Doublepayout() {
     // A triple win suspends the double win, so the offer waits, open, until it ends.
-    if (userData != nullptr && userData->tripleWinPayout && services().network->reachable()) return;
-    rewardThenVideo(boostPanel, [this] { userData->SetDoubleWinPayout(); });
+    if (machine_.userData != nullptr && machine_.userData->tripleWinPayout &&
+        machine_.services().network->reachable())
+        return;
+    rewardThenVideo(PanelId::boostPanel, [this] { machine_.userData->SetDoubleWinPayout(); });
 }
 
-void VegasDudur::Morebonus() {
-    rewardThenVideo(boostPanel, [this] { SetMoreBonus(); });
+void BoostsAndOffers::Morebonus() {
+    rewardThenVideo(PanelId::boostPanel, [this] { SetMoreBonus(); });
 }
 
-void VegasDudur::quitboostpanel() { show(boostPanel, false); }
+void BoostsAndOffers::quitboostpanel() { machine_.panels.show(PanelId::boostPanel, false); }
 
-void VegasDudur::watchnow() {
-    rewardThenVideo(DoubleWinPanel, [this] { userData->SetDoubleWinPayout(); });
+void BoostsAndOffers::watchnow() {
+    rewardThenVideo(PanelId::DoubleWinPanel, [this] { machine_.userData->SetDoubleWinPayout(); });
 }
 
-void VegasDudur::notnow() { show(DoubleWinPanel, false); }
+void BoostsAndOffers::notnow() { machine_.panels.show(PanelId::DoubleWinPanel, false); }
 
-void VegasDudur::dontofferagain() {
-    show(DoubleWinPanel, false);
-    if (userData != nullptr) userData->doubleWinEnabled = false;  // for this run only
+void BoostsAndOffers::dontofferagain() {
+    machine_.panels.show(PanelId::DoubleWinPanel, false);
+    if (machine_.userData != nullptr) machine_.userData->doubleWinEnabled = false;  // for this run only
 }
 
 // The gift needs no connection: a player out of coins gets them even when no video can come.
-void VegasDudur::GetCoin() {
-    show(isOutofMoney, false);
-    if (userData == nullptr) return;
-    userData->AddCoins(kGiftCoins, false, 1);
-    VideoAds();
+void BoostsAndOffers::GetCoin() {
+    machine_.panels.show(PanelId::isOutofMoney, false);
+    if (machine_.userData == nullptr) return;
+    machine_.userData->AddCoins(kGiftCoins, false, 1);
+    machine_.VideoAds();
 }
-
-void VegasDudur::CloseInternetPanel() { show(NoInternetPanel, false); }
 
 // [SECTION] triple-X boost
 
-void VegasDudur::TriplePayoutOn() { show(TriplePayoutPanel, true); }
+void BoostsAndOffers::TriplePayoutOn() { machine_.panels.show(PanelId::TriplePayoutPanel, true); }
 
-void VegasDudur::TriplePayoutQuit() { show(TriplePayoutPanel, false); }
+void BoostsAndOffers::TriplePayoutQuit() { machine_.panels.show(PanelId::TriplePayoutPanel, false); }
 
-void VegasDudur::TriplexButton() {
+void BoostsAndOffers::TriplexButton() {
+    profile::UserData* userData = machine_.userData;
     if (userData == nullptr || userData->tripleWinPayout) return;  // its buttons wait while it runs
     profile::UserData& user = *userData;
     if (user.TripleXBr <= 0) {
         user.TripleXBr = 0;
     } else {
         // The charge, the boost and the double win it suspends are one commit.
-        const platform::StoreBatch spent(*services().store);
+        const platform::StoreBatch spent(*machine_.services().store);
         --user.TripleXBr;
         user.SetTripleWinPayout();
         user.IsTripleX = true;
         if (user.doubleWinPayout) user.ResetDoubleWinPayout();
         user.saveBoosts();
         showTripleXRunning(true);
-        show(TriplePayoutPanel, false);
-        show(TripleTimerText, true);
-        setDisplayedTimer(TripleTimerText, user.tripleWinPayoutTimer);
+        machine_.panels.show(PanelId::TriplePayoutPanel, false);
+        VegasDudur::show(scene_.TripleTimerText, true);
+        setDisplayedTimer(scene_.TripleTimerText, user.tripleWinPayoutTimer);
     }
     showTripleXCharges();
 }
 
 // Only the look: a tap without charges still reaches TriplexButton, which changes nothing.
-void VegasDudur::showTripleXCharges() {
-    if (userData == nullptr) return;
-    platform::setText(TripleBrText, std::to_string(userData->TripleXBr));
-    if (TripleXButton) scenekit::showDimmed(*TripleXButton, userData->TripleXBr <= 0);
+void BoostsAndOffers::showTripleXCharges() {
+    if (machine_.userData == nullptr) return;
+    platform::setText(scene_.TripleBrText, std::to_string(machine_.userData->TripleXBr));
+    if (scene_.TripleXButton) scenekit::showDimmed(*scene_.TripleXButton, machine_.userData->TripleXBr <= 0);
 }
 
-void VegasDudur::ResetTripleTimer() {
-    show(TripleTimerText, false);
+void BoostsAndOffers::ResetTripleTimer() {
+    VegasDudur::show(scene_.TripleTimerText, false);
     showTripleXRunning(false);
-    setInteractable(TripleX, true);
-    setInteractable(TripleXButton, true);
+    setInteractable(scene_.TripleX, true);
+    setInteractable(scene_.TripleXButton, true);
 }
 
-void VegasDudur::showTripleXRunning(bool running) {
-    auto* animation = animatorTripleX ? animatorTripleX->get<platform::FrameAnimation>() : nullptr;
+void BoostsAndOffers::showTripleXRunning(bool running) {
+    auto* animation =
+        scene_.animatorTripleX ? scene_.animatorTripleX->get<platform::FrameAnimation>() : nullptr;
     if (running || animation == nullptr) {
         if (animation != nullptr) animation->stop();
-        showSprite(TripleButtonImage, TriplexTimer[running ? 1 : 0]);
+        VegasDudur::showSprite(scene_.TripleButtonImage, scene_.TriplexTimer[running ? 1 : 0]);
     } else if (!animation->isPlaying()) {
         animation->play(kTripleXAttention);
     }
@@ -217,101 +198,107 @@ void VegasDudur::showTripleXRunning(bool running) {
 
 // [SECTION] more-bonus boost
 
-IconInfo* VegasDudur::bonusIcon() {
-    if (bonusIconID < 0 || static_cast<std::size_t>(bonusIconID) >= iconInfo.size()) return nullptr;
+IconInfo* BoostsAndOffers::bonusIcon() {
+    std::vector<IconInfo>& symbols = machine_.iconInfo;
+    const int id = machine_.bonusIconID;
+    if (id < 0 || static_cast<std::size_t>(id) >= symbols.size()) return nullptr;
     // A table without a bonus symbol has nothing to boost.
-    IconInfo& icon = iconInfo[static_cast<std::size_t>(bonusIconID)];
+    IconInfo& icon = symbols[static_cast<std::size_t>(id)];
     return icon.iconType == IconType::Bonus ? &icon : nullptr;
 }
 
-void VegasDudur::SetMoreBonus() {
+void BoostsAndOffers::SetMoreBonus() {
     IconInfo* chest = bonusIcon();
-    if (chest == nullptr || userData == nullptr) return;
+    profile::UserData* user = machine_.userData;
+    if (chest == nullptr || user == nullptr) return;
     // A second start keeps the class saved by the first, which is the authored one.
-    if (!userData->isMoreBonus) userData->tempBonusFrequency = static_cast<int>(chest->frequency);
+    if (!user->isMoreBonus) user->tempBonusFrequency = static_cast<int>(chest->frequency);
     SetBonusFrequency();
-    userData->isMoreBonus = true;
-    show(bonusTimerObject, true);
-    userData->moreBonusTimer = kMoreBonusSeconds;
-    userData->saveBoosts();
-    setDisplayedTimer(bonusTimerText, userData->moreBonusTimer);
+    user->isMoreBonus = true;
+    VegasDudur::show(scene_.bonusTimerObject, true);
+    user->moreBonusTimer = kMoreBonusSeconds;
+    user->saveBoosts();
+    setDisplayedTimer(scene_.bonusTimerText, user->moreBonusTimer);
 }
 
-void VegasDudur::SetBonusFrequency() {
+void BoostsAndOffers::SetBonusFrequency() {
     if (IconInfo* chest = bonusIcon()) chest->frequency = Frequency::MostCommon;
 }
 
-void VegasDudur::ReSetMoreBonus() {
-    if (userData == nullptr) return;
-    if (IconInfo* chest = bonusIcon(); chest != nullptr && isFrequency(userData->tempBonusFrequency))
-        chest->frequency = static_cast<Frequency>(userData->tempBonusFrequency);
-    userData->isMoreBonus = false;
-    show(bonusTimerObject, false);
-    userData->saveBoosts();
+void BoostsAndOffers::ReSetMoreBonus() {
+    profile::UserData* user = machine_.userData;
+    if (user == nullptr) return;
+    if (IconInfo* chest = bonusIcon(); chest != nullptr && isFrequency(user->tempBonusFrequency))
+        chest->frequency = static_cast<Frequency>(user->tempBonusFrequency);
+    user->isMoreBonus = false;
+    VegasDudur::show(scene_.bonusTimerObject, false);
+    user->saveBoosts();
 }
 
 // [SECTION] free bonus
 
-ButtonInfo* VegasDudur::collectBonusButton() {
-    return buttonInfo.size() > kCollectBonusButton ? &buttonInfo[kCollectBonusButton] : nullptr;
+ButtonInfo* BoostsAndOffers::collectBonusButton() {
+    std::vector<ButtonInfo>& buttons = machine_.buttonInfo;
+    return buttons.size() > kCollectBonusButton ? &buttons[kCollectBonusButton] : nullptr;
 }
 
-// The profile asks for the blink when the bonus becomes due, and the scene's start when it is due
-// already; one blink is enough.
-void VegasDudur::startCollectBonusBlink() {
-    if (!collectBonusBlink_.running()) collectBonusBlink_ = startRoutine(ShowCollectBonus());
+void BoostsAndOffers::startCollectBonusBlink() {
+    if (!collectBonusBlink_.running()) collectBonusBlink_ = machine_.startRoutine(ShowCollectBonus());
 }
 
-platform::Routine VegasDudur::ShowCollectBonus() {
-    if (ButtonInfo* collect = collectBonusButton()) show(collect->sprite, true);
-    while (userData != nullptr && userData->freeBonusActive) {
+platform::Routine BoostsAndOffers::ShowCollectBonus() {
+    if (ButtonInfo* collect = collectBonusButton()) VegasDudur::show(collect->sprite, true);
+    while (machine_.userData != nullptr && machine_.userData->freeBonusActive) {
         if (ButtonInfo* collect = collectBonusButton())
-            showSprite(collect->sprite,
-                       collectBonusButtonLight ? collectBonusButtonUpLight : collect->buttonUp);
-        collectBonusButtonLight = !collectBonusButtonLight;
+            VegasDudur::showSprite(collect->sprite, collectBonusButtonLight_
+                                                        ? scene_.collectBonusButtonUpLight
+                                                        : collect->buttonUp);
+        collectBonusButtonLight_ = !collectBonusButtonLight_;
         co_await platform::seconds(0.3f);
     }
 }
 
-void VegasDudur::CollectBonus() {
+void BoostsAndOffers::CollectBonus() {
+    profile::UserData* user = machine_.userData;
     // A hidden button cannot be pressed; the flag guards a call by name as well.
-    if (!machineIdle() || !userData->freeBonusActive) return;
+    if (!machine_.machineIdle() || !user->freeBonusActive) return;
     {
         // The collection and the rotation's step to the game it starts are one commit: a kill
         // neither gives the free bonus again nor loses it without starting its game.
-        const platform::StoreBatch collected(*services().store);
-        userData->setLastFreeBonus();
-        userData->freeBonusActive = false;
-        userData->saveFreeBonusActive();
-        tempBonusState = 3;
-        CallBonus();
+        const platform::StoreBatch collected(*machine_.services().store);
+        user->setLastFreeBonus();
+        user->freeBonusActive = false;
+        user->saveFreeBonusActive();
+        machine_.tempBonusState = 3;
+        machine_.CallBonus();
     }
-    if (ButtonInfo* collect = collectBonusButton()) show(collect->sprite, false);
+    if (ButtonInfo* collect = collectBonusButton()) VegasDudur::show(collect->sprite, false);
 }
 
 // [SECTION] rate prompt and links
 
-void VegasDudur::rateuson() {
-    if (userData == nullptr) return;
-    userData->review = false;
-    show(RateUsPanel, false);
+void BoostsAndOffers::rateuson() {
+    profile::UserData* user = machine_.userData;
+    if (user == nullptr) return;
+    user->review = false;
+    machine_.panels.show(PanelId::RateUsPanel, false);
     // Ten on, the start counter never meets the prompt's number again.
-    userData->counterrateUs += 10;
-    userData->rateusactive = true;
-    userData->saveRateUsCounter();
+    user->counterrateUs += 10;
+    user->rateusactive = true;
+    user->saveRateUsCounter();
     openLink("storeWebLink");  // the desktop has no store application: the store's web page
 }
 
-void VegasDudur::rateusoff() {
-    if (userData != nullptr) userData->review = false;
-    show(RateUsPanel, false);
+void BoostsAndOffers::rateusoff() {
+    if (machine_.userData != nullptr) machine_.userData->review = false;
+    machine_.panels.show(PanelId::RateUsPanel, false);
 }
 
-void VegasDudur::PrivacyPolicy() { openLink("privacyPolicyLink"); }
+void BoostsAndOffers::PrivacyPolicy() { openLink("privacyPolicyLink"); }
 
-void VegasDudur::openLink(const char* setting) {
-    const std::string url = services().settings->get(setting);
-    if (!services().links->open(url))
+void BoostsAndOffers::openLink(const char* setting) {
+    const std::string url = machine_.services().settings->get(setting);
+    if (!machine_.services().links->open(url))
         platform::log::warning(std::string("VegasDudur: the link of the setting ") + setting + " (\"" + url +
                                "\") was not opened");
 }

@@ -1,5 +1,5 @@
-// The pick bonus (a board of chests inside this scene), the offer that starts a bonus after a
-// number of spins, and the scatter spins the machine plays by itself.
+#include "dudur/pick_board.h"
+
 #include <algorithm>
 
 #include "dudur/machine/pick_bonus.h"
@@ -36,218 +36,219 @@ platform::SoundPlayer* soundOf(const NodeRef& node) {
 
 }  // namespace
 
-// [SECTION] the bonus-spin offer
-
-void VegasDudur::BonusSpinWin() {
-    // Accepted while another bonus game runs, the offer's turn of the rotation would be lost:
-    // it stays open until that game is over.
-    if (userData != nullptr && userData->inBonusGame) return;
-    tempBonusState = 3;
-    CallBonus();
-    show(BonusSpinPanel, false);
-    if (userData != nullptr) userData->counterBonus = 0;
-    LightenButtons();
+void PickBoard::RandomArrangement(std::vector<float>& values) {
+    dudur::RandomArrangement(values, *machine_.services().random);
 }
 
-// [SECTION] the board
-
-void VegasDudur::RandomArrangement(std::vector<float>& values) {
-    dudur::RandomArrangement(values, *services().random);
-}
-
-void VegasDudur::playSlot(std::size_t slot, const NodeRef& source) {
-    if (slot >= audioInfo.size() || !audioInfo[slot].audioClip) return;
+void PickBoard::playSlot(std::size_t slot, const NodeRef& source) {
+    const std::vector<AudioInfo>& sounds = machine_.audioInfo;
+    if (slot >= sounds.size() || !sounds[slot].audioClip) return;
     if (platform::SoundPlayer* player = soundOf(source))
-        player->playOnce(audioInfo[slot].audioClip, audioInfo[slot].audioVolume);
+        player->playOnce(sounds[slot].audioClip, sounds[slot].audioVolume);
 }
 
-void VegasDudur::showBoardCamera(bool board) {
-    if (slotCamera)
-        if (auto* camera = slotCamera->get<platform::Camera>()) camera->enabled = !board;
-    show(bonusInfo.bonusCamera, board);
+void PickBoard::showBoardCamera(bool board) {
+    if (machine_.slotCamera)
+        if (auto* camera = machine_.slotCamera->get<platform::Camera>()) camera->enabled = !board;
+    VegasDudur::show(scene_.bonusInfo.bonusCamera, board);
 }
 
-platform::Routine VegasDudur::BonusFade() {
-    if (userData == nullptr) co_return;
-    if (bonusInfo.bonusItemInfo.empty()) {
+void PickBoard::showBonusWord() {
+    if (scene_.bonusInfo.bonusText)
+        if (auto* word = scene_.bonusInfo.bonusText->get<platform::FrameAnimation>())
+            word->play("ShowBonusWord");
+}
+
+void PickBoard::hidePicksPlate() { VegasDudur::show(scene_.bonusInfo.bonusInfoParent, false); }
+
+platform::Routine PickBoard::BonusFade() {
+    profile::UserData* user = machine_.userData;
+    BonusInfo& board = scene_.bonusInfo;
+    if (user == nullptr) co_return;
+    if (board.bonusItemInfo.empty()) {
         platform::log::warning(
             "VegasDudur: the machine authors no chests, so the pick bonus has nothing to open");
-        picks = 0;
+        picks_ = 0;
         co_return;
     }
-    userData->inBonusGame = true;
-    show(scatterObject, false);
-    platform::setText(bonusInfo.bonusAmountText, std::to_string(tempBonusState));
-    platform::setText(bonusWinningsText, "0");
-    show(bonusInfo.bonusInfoParent, true);
-    RandomArrangement(bonusInfo.winningAmounts);
+    user->inBonusGame = true;
+    VegasDudur::show(machine_.scatterObject, false);
+    platform::setText(board.bonusAmountText, std::to_string(machine_.tempBonusState));
+    platform::setText(scene_.bonusWinningsText, "0");
+    VegasDudur::show(board.bonusInfoParent, true);
+    RandomArrangement(board.winningAmounts);
     // Owed from the board's first moment; the bet cannot change while a bonus game runs.
-    userData->setPendingPickBonus(owedByBoard(0, picks, chestValues(bonusInfo.winningAmounts, betPerLine())));
-    if (platform::SoundPlayer* own = ownAudio(); own != nullptr && own->isPlaying()) own->stop();
-    playSlot(3, specialAudio);
-    if (bonusInfo.bonusText)
-        if (auto* word = bonusInfo.bonusText->get<platform::FrameAnimation>()) word->play("ShowBonusWord");
+    user->setPendingPickBonus(
+        owedByBoard(0, picks_, chestValues(board.winningAmounts, machine_.betPerLine())));
+    machine_.stopSpinSound();
+    playSlot(3, machine_.specialAudio);
+    showBonusWord();
     co_await platform::seconds(3.1f);
 
-    tempBonusState = 0;
-    displayWinningEffects = false;
-    if (coinShower)
-        if (auto* emitter = coinShower->get<platform::ParticleEmitter>()) emitter->emitting = false;
-    for (const LineInfo& line : linesInfo.lineInfo) show(line.lineParent, false);
-    fadeValue = 0;
-    userData->fluxCoins = userData->coins;
-    userData->UpdateUserInfo();
-    for (const ReelInfo& reel : reelInfo) show(reel.reel, false);
-    playSlot(4, specialAudio);
-    if (bonusInfo.bonusBackground) {
-        if (auto* lights = bonusInfo.bonusBackground->get<platform::FrameAnimation>())
-            lights->play("BonusStart");
-        if (platform::SoundPlayer* music = soundOf(bonusInfo.bonusBackground);
-            music != nullptr && audioInfo.size() > 5) {
-            music->clip = audioInfo[5].audioClip;
+    machine_.tempBonusState = 0;
+    machine_.stopWinEffects();
+    for (const LineInfo& line : machine_.paylines()) VegasDudur::show(line.lineParent, false);
+    fadeValue_ = 0;
+    user->fluxCoins = user->coins;
+    user->UpdateUserInfo();
+    machine_.showReels(false);
+    playSlot(4, machine_.specialAudio);
+    if (board.bonusBackground) {
+        if (auto* lights = board.bonusBackground->get<platform::FrameAnimation>()) lights->play("BonusStart");
+        if (platform::SoundPlayer* music = soundOf(board.bonusBackground);
+            music != nullptr && machine_.audioInfo.size() > 5) {
+            music->clip = machine_.audioInfo[5].audioClip;
             music->loop = true;
             music->volume = 0;  // the fade brings it in
             music->play();
         }
     }
-    for (std::size_t i = 0; i < bonusInfo.bonusItemInfo.size(); ++i) {
-        enableChest(bonusInfo.bonusItemInfo[i], true);
-        if (BonusObjectValue* prize = prizeOf(bonusInfo.bonusItemInfo[i]))
+    for (std::size_t i = 0; i < board.bonusItemInfo.size(); ++i) {
+        enableChest(board.bonusItemInfo[i], true);
+        if (BonusObjectValue* prize = prizeOf(board.bonusItemInfo[i]))
             prize->Value =
-                i < bonusInfo.winningAmounts.size() ? bonusInfo.winningAmounts[i] * betPerLine() : 0;
+                i < board.winningAmounts.size() ? board.winningAmounts[i] * machine_.betPerLine() : 0;
     }
     co_await platform::seconds(0.5f);
 
     showBoardCamera(true);
 }
 
-void VegasDudur::ClickBonus(glm::vec2 screen) {
-    const Node* cameraNode = bonusInfo.bonusCamera.get();
+void PickBoard::ClickBonus(glm::vec2 screen) {
+    BonusInfo& board = scene_.bonusInfo;
+    const Node* cameraNode = board.bonusCamera.get();
     const auto* camera = cameraNode != nullptr ? cameraNode->get<platform::Camera>() : nullptr;
     if (camera == nullptr) return;
-    const auto hit = platform::raycast(world(), camera->rayThrough(screen, *services().display), 100.0f);
+    const platform::Services& services = machine_.services();
+    const auto hit =
+        platform::raycast(machine_.world(), camera->rayThrough(screen, *services.display), 100.0f);
     if (!hit || hit->node->tag != "Item") return;
     const auto chest =
-        std::find_if(bonusInfo.bonusItemInfo.begin(), bonusInfo.bonusItemInfo.end(),
+        std::find_if(board.bonusItemInfo.begin(), board.bonusItemInfo.end(),
                      [&](const BonusItemInfo& item) { return item.object.get() == hit->node; });
-    BonusObjectValue* prize = chest != bonusInfo.bonusItemInfo.end() ? prizeOf(*chest) : nullptr;
+    BonusObjectValue* prize = chest != board.bonusItemInfo.end() ? prizeOf(*chest) : nullptr;
     if (prize == nullptr) return;
 
-    playSlot(6, bonusInfo.bonusCamera);
-    bonusWinnings += prize->Value;
+    playSlot(6, board.bonusCamera);
+    bonusWinnings_ += prize->Value;
     prize->displayValue = true;
     if (auto* renderer = hit->node->get<platform::SpriteView>()) {
-        closedChest = renderer->sprite;
-        renderer->sprite = openChest;
+        scene_.closedChest = renderer->sprite;
+        renderer->sprite = scene_.openChest;
     }
     if (auto* box = hit->node->get<platform::HitBox>()) box->enabled = false;
-    picks -= 1;
-    platform::setText(bonusInfo.bonusAmountText, std::to_string(picks));
-    platform::setText(bonusWinningsText, platform::generalNumber(bonusWinnings));
-    storeWhatTheBoardOwes();
-    startRoutine(CheckPicks());
+    picks_ -= 1;
+    platform::setText(board.bonusAmountText, std::to_string(picks_));
+    platform::setText(scene_.bonusWinningsText, platform::generalNumber(bonusWinnings_));
+    storeWhatItOwes();
+    machine_.startRoutine(CheckPicks());
 }
 
-void VegasDudur::storeWhatTheBoardOwes() {
-    if (userData == nullptr) return;
+void PickBoard::storeWhatItOwes() {
+    if (machine_.userData == nullptr) return;
     std::vector<float> closed;
-    for (const BonusItemInfo& chest : bonusInfo.bonusItemInfo)
+    for (const BonusItemInfo& chest : scene_.bonusInfo.bonusItemInfo)
         if (const BonusObjectValue* prize = prizeOf(chest); prize != nullptr && !prize->displayValue)
             closed.push_back(prize->Value);
-    userData->setPendingPickBonus(owedByBoard(bonusWinnings, picks, closed));
+    machine_.userData->setPendingPickBonus(owedByBoard(bonusWinnings_, picks_, closed));
 }
 
-platform::Routine VegasDudur::CheckPicks() {
-    if (picks != 0) co_return;
+platform::Routine PickBoard::CheckPicks() {
+    if (picks_ != 0) co_return;
     co_await platform::seconds(1.0f);
-    startRoutine(EndBonusGame());
+    machine_.startRoutine(EndBonusGame());
 }
 
-platform::Routine VegasDudur::EndBonusGame() {
-    picks = 0;
-    if (userData != nullptr && userData->winDoubleBet) setDefaultButtonLeaderBoard();
-    show(bonusInfo.bonusInfoParent, false);
-    for (BonusItemInfo& chest : bonusInfo.bonusItemInfo) {
+platform::Routine PickBoard::EndBonusGame() {
+    BonusInfo& board = scene_.bonusInfo;
+    picks_ = 0;
+    if (machine_.userData != nullptr && machine_.userData->winDoubleBet)
+        machine_.setDefaultButtonLeaderBoard();
+    VegasDudur::show(board.bonusInfoParent, false);
+    for (BonusItemInfo& chest : board.bonusItemInfo) {
         enableChest(chest, false);
         if (BonusObjectValue* prize = prizeOf(chest)) prize->displayValue = true;
     }
     co_await platform::seconds(2.0f);
 
-    for (BonusItemInfo& chest : bonusInfo.bonusItemInfo) {
+    for (BonusItemInfo& chest : board.bonusItemInfo) {
         if (BonusObjectValue* prize = prizeOf(chest)) prize->displayValue = false;
         chest.valueOpacity = 0;
     }
-    if (bonusInfo.bonusBackground)
-        if (auto* lights = bonusInfo.bonusBackground->get<platform::FrameAnimation>();
+    if (board.bonusBackground)
+        if (auto* lights = board.bonusBackground->get<platform::FrameAnimation>();
             lights != nullptr && lights->hasClip("BonusEnd"))
             lights->play("BonusEnd");
-    playSlot(7, specialAudio);
+    playSlot(7, machine_.specialAudio);
     co_await platform::seconds(0.3f);
 
-    if (userData != nullptr) {
-        userData->inBonusGame = false;
-        userData->winDoubleBet = false;
+    profile::UserData* user = machine_.userData;
+    if (user != nullptr) {
+        user->inBonusGame = false;
+        user->winDoubleBet = false;
     }
     showBoardCamera(false);
-    fadeValue = 1;
+    fadeValue_ = 1;
     {
         // The credit and the end of what the board owes are one commit: a kill pays it once.
-        const platform::StoreBatch credit(*services().store);
-        AddCoins(bonusWinnings, true);
-        if (userData != nullptr) userData->setPendingPickBonus(0);
+        const platform::StoreBatch credit(*machine_.services().store);
+        machine_.AddCoins(bonusWinnings_, true);
+        if (user != nullptr) user->setPendingPickBonus(0);
     }
-    displayWinningEffects = true;
-    bonusWinnings = 0;
-    UpdateText();
-    if (platform::SoundPlayer* music = soundOf(bonusInfo.bonusBackground);
-        music != nullptr && music->isPlaying())
+    machine_.displayWinningEffects = true;
+    bonusWinnings_ = 0;
+    machine_.UpdateText();
+    if (platform::SoundPlayer* music = soundOf(board.bonusBackground); music != nullptr && music->isPlaying())
         music->stop();
-    for (const ReelInfo& reel : reelInfo) show(reel.reel, true);
+    machine_.showReels(true);
     CloseChest();
-    if (userData != nullptr) {
-        userData->interstitialBonusCounter += 1;
-        if (userData->interstitialBonusCounter > 0) {
-            userData->interstitialBonusCounter = 0;
-            InterstitialAds();
+    if (user != nullptr) {
+        user->interstitialBonusCounter += 1;
+        if (user->interstitialBonusCounter > 0) {
+            user->interstitialBonusCounter = 0;
+            machine_.InterstitialAds();
         }
     }
     co_await platform::seconds(0.3f);
 }
 
-void VegasDudur::CloseChest() {
-    for (const BonusItemInfo& chest : bonusInfo.bonusItemInfo)
+void PickBoard::CloseChest() {
+    for (const BonusItemInfo& chest : scene_.bonusInfo.bonusItemInfo)
         if (chest.object)
-            if (auto* renderer = chest.object->get<platform::SpriteView>()) renderer->sprite = closedChest;
+            if (auto* renderer = chest.object->get<platform::SpriteView>())
+                renderer->sprite = scene_.closedChest;
 }
 
-void VegasDudur::fadeBoard() {
-    const float step = frameTime();
+void PickBoard::perFrame() {
+    const float step = machine_.frameTime();
     auto towards = [step](float from, float to) {
         return from < to ? std::min(to, from + step) : std::max(to, from - step);
     };
-    for (const NodeRef& object : bonusInfo.fadeObjects)
+    for (const NodeRef& object : scene_.bonusInfo.fadeObjects)
         if (object)
             if (auto* renderer = object->get<platform::SpriteView>())
-                renderer->color.a = towards(renderer->color.a, fadeValue);
-    if (userData == nullptr || !userData->inBonusGame) return;
-    if (platform::SoundPlayer* music = soundOf(bonusInfo.bonusBackground))
-        music->setVolume(towards(music->volume, 1 - fadeValue));
+                renderer->color.a = towards(renderer->color.a, fadeValue_);
+    if (machine_.userData == nullptr || !machine_.userData->inBonusGame) return;
+    if (platform::SoundPlayer* music = soundOf(scene_.bonusInfo.bonusBackground))
+        music->setVolume(towards(music->volume, 1 - fadeValue_));
 }
 
-void VegasDudur::gui() {
-    if (userData == nullptr || !userData->inBonusGame || !bonusInfo.bonusCamera) return;
-    const auto* camera = bonusInfo.bonusCamera->get<platform::Camera>();
+void PickBoard::gui() {
+    const BonusInfo& board = scene_.bonusInfo;
+    if (machine_.userData == nullptr || !machine_.userData->inBonusGame || !board.bonusCamera) return;
+    const auto* camera = board.bonusCamera->get<platform::Camera>();
     if (camera == nullptr) return;
-    const platform::Display& display = *services().display;
-    platform::Gui& gui = *services().gui;
+    const platform::Display& display = *machine_.services().display;
+    platform::Gui& gui = *machine_.services().gui;
     // A canvas of the reference screen: its units are the labels' screen pixels at native_width.
     gui.beginCanvas(platform::Display::kReference, platform::GuiSkin{});
     const float d = platform::Display::kReference.x / native_width;
-    for (BonusItemInfo& chest : bonusInfo.bonusItemInfo) {
+    const float frameTime = machine_.frameTime();
+    for (BonusItemInfo& chest : scene_.bonusInfo.bonusItemInfo) {
         const BonusObjectValue* prize = prizeOf(chest);
         if (prize == nullptr || !prize->displayValue) continue;
         const glm::vec2 centre = display.toReference(camera->toScreen(chest.object->position(), display));
-        chest.valueOpacity += (1 - chest.valueOpacity) * std::clamp(frameTime(), 0.0f, 1.0f);
+        chest.valueOpacity += (1 - chest.valueOpacity) * std::clamp(frameTime, 0.0f, 1.0f);
         platform::GuiLabelStyle style;
         style.align = platform::GuiAlign::Center;
         style.wrap = false;
@@ -263,31 +264,6 @@ void VegasDudur::gui() {
         gui.label(rect, text, style);
     }
     gui.endCanvas();
-}
-
-// [SECTION] scatter spins
-
-void VegasDudur::driveScatterSpins() {
-    if (userData == nullptr || userData->scattersLeft <= 0) return;
-    const std::string left = std::to_string(userData->scattersLeft);
-    if (platform::textOf(scatterCountObject) != left) platform::setText(scatterCountObject, left);
-    if (!userData->inBonusGame && tempBonusState == 0) EngageScatters();
-}
-
-void VegasDudur::EngageScatters() {
-    if (userData == nullptr) return;
-    if (!shown(scatterObject)) show(scatterObject, true);
-    if (spinning) {
-        scatterTimer = 3;
-        return;
-    }
-    if (userData->inBonusGame) return;
-    scatterTimer -= frameTime();
-    if (scatterTimer >= 0) return;
-    startRoutine(Spin(0));
-    scatterTimer = 3;
-    userData->scattersLeft -= 1;
-    if (userData->scattersLeft == 0) show(scatterObject, false);
 }
 
 }  // namespace dudur

@@ -60,7 +60,7 @@ void VegasDudur::CallBonus() {
     if (userData == nullptr) return;
     switch (userData->bonusGame) {
         case 1:
-            picks = tempBonusState;
+            pickBoard.grantPicks(tempBonusState);
             startRoutine(BonusFade());
             break;
         case 2:
@@ -157,10 +157,9 @@ void VegasDudur::playSpecial(std::size_t slot) {
 platform::Routine VegasDudur::ExternalBonusFade() {
     userData->inBonusGame = true;
     userData->inExternalBonusGame = true;
-    if (auto* own = ownAudio(); own != nullptr && own->isPlaying()) own->stop();
+    stopSpinSound();
     playSpecial(kBonusWordSound);
-    if (bonusInfo.bonusText)
-        if (auto* word = bonusInfo.bonusText->get<platform::FrameAnimation>()) word->play("ShowBonusWord");
+    pickBoard.showBonusWord();
     co_await platform::seconds(kBonusWordSeconds);
     tempBonusState = 0;
     playSpecial(kBonusStartSound);
