@@ -27,7 +27,6 @@ public:
 
     explicit Autospin(VegasDudur& machine) : machine_(machine) {}
     void attach(const Scene& scene) { scene_ = scene; }
-    const Scene& scene() const { return scene_; }
 
     // The AUTO button: opens the choice, or stops the spins under way.
     void Auto();

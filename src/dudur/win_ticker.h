@@ -25,7 +25,6 @@ public:
 
     explicit WinTicker(VegasDudur& machine) : machine_(machine) {}
     void attach(const Scene& scene) { scene_ = scene; }
-    const Scene& scene() const { return scene_; }
 
     // Names the paying lines of the standing outcome, paid with this bet and these multipliers.
     void start(const PayContext& context);
