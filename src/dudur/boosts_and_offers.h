@@ -21,7 +21,6 @@ public:
     static constexpr float kMoreBonusSeconds = 120;
     static constexpr const char* kTripleXAttention = "attention";  // the clip of animatorTripleX
 
-    // Named as the machine's rules name them where they do.
     struct Scene {
         // The machine's triple-X button (TripleX) carries its picture (TripleButtonImage) and its
         // attention animation (animatorTripleX); TripleXButton is the triple-X panel's button.

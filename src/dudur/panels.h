@@ -10,7 +10,7 @@ namespace dudur {
 
 class VegasDudur;
 
-// Named as the machine's rules name the panels' fields.
+// The machine's panels.
 enum class PanelId : std::size_t {
     MenuPanel,
     InfoPanel,
