@@ -45,8 +45,12 @@ public:
     platform::NodeRef diceText;
 
     static constexpr glm::vec3 kSceneGravity{0.0f, -60.0f, 0.0f};
-    // The collect button, in the reference frame.
-    static constexpr platform::GuiRect kCollectRect{147, 722, 186, 60};
+    // The collect button and the score's plate, in the reference frame, under the table.
+    static constexpr platform::GuiRect kCollectRect{150, 726, 180, 58};
+    static constexpr platform::GuiRect kScorePlateRect{120, 638, 240, 80};
+    // The badge that shows a resting die's value, its point this high over the die's centre.
+    static constexpr glm::vec2 kBadgeSize{44, 50};
+    static constexpr float kBadgeLift = 4.4f;
 
     void started() override;
     void perFrame() override;
@@ -64,6 +68,8 @@ public:
 
 private:
     platform::PixelRect cameraPixels() const;
+    // A badge with its value over each die at rest.
+    void markDice(platform::Gui& gui) const;
     // The score last written to MemoryScore, so what the player is shown is what a kill pays.
     int handedOver_ = -1;
 };

@@ -100,7 +100,8 @@ std::optional<DiceRequest> parseDice(const std::string& dice) {
     const std::string& first = parts[0];
     const auto [end, error] = std::from_chars(first.data(), first.data() + first.size(), count);
     if (error != std::errc() || end != first.data() + first.size()) {
-        platform::log::warning("Dice: the count in \"" + dice + "\" is not a whole number; nothing is thrown");
+        platform::log::warning("Dice: the count in \"" + dice +
+                               "\" is not a whole number; nothing is thrown");
         return std::nullopt;
     }
     if (count < 1) return std::nullopt;
@@ -119,7 +120,8 @@ void Dice::Roll(const std::string& dice, const std::string& mat, glm::vec3 spawn
     // Draws are named one by one: the order in which a call's arguments are evaluated differs
     // between compilers, and a seeded throw must be the same throw on every one.
     for (int i = 0; i < request->count; ++i) {
-        const float u1 = random.rangeFloat(-1, 1), u2 = random.rangeFloat(-1, 1), u3 = random.rangeFloat(-1, 1);
+        const float u1 = random.rangeFloat(-1, 1), u2 = random.rangeFloat(-1, 1),
+                    u3 = random.rangeFloat(-1, 1);
         spawnPoint += glm::vec3(u1, u2, u3);
         platform::Node* die = spawnTemplate(request->type, spawnPoint, glm::vec3(0.0f), glm::vec3(3.0f), mat);
         // A missing template was logged; the dice that exist are thrown and counted.
@@ -230,9 +232,9 @@ bool Dice::IsRolling() {
         const bool fallen = die->dieObject->position().y < kLowestHeight;
         if (die->rollingFor <= kMostRollingSeconds && !fallen) return false;
         live->stopWhereItIs();
-        platform::log::warning(std::string("Dice: a ") + die->name +
-                            (fallen ? " fell off the table" : " would not rest") +
-                            "; it is stopped and shows its uppermost face, " + std::to_string(live->value));
+        platform::log::warning(
+            std::string("Dice: a ") + die->name + (fallen ? " fell off the table" : " would not rest") +
+            "; it is stopped and shows its uppermost face, " + std::to_string(live->value));
         return true;
     });
     return !rollingDice.empty();
