@@ -254,8 +254,7 @@ void buildBoard(Kit& kit, Node& camera, Game& game) {
                                 .order = PanelItems + 10,
                                 .action = [&game] { game.call("Back"); },
                                 .art = "flow/gold_plate",
-                                .labelHeight = 0.36f,
-                                .labelColor = Color::rgb(0x2a0f4a)});
+                                .labelHeight = 0.36f});
     hang(collect, board, onScreen(240, 684));
     collect.setActive(false);
     game.buttoncollect = &collect;
