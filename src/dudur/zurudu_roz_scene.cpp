@@ -200,7 +200,8 @@ void actThroughUi(VegasDudur& controller, ButtonInfo::FunctionType type, std::fu
 // The menu and home buttons name no operation of the machine; the scene gives them theirs. Home
 // leaves for the lobby only while nothing is under way, so no spin or bonus is left half done.
 void wireMenuAndHome(VegasDudur& controller) {
-    actThroughUi(controller, ButtonInfo::FunctionType::Settings, [&controller] { controller.call("MenuOn"); });
+    actThroughUi(controller, ButtonInfo::FunctionType::Settings,
+                 [&controller] { controller.call("MenuOn"); });
     actThroughUi(controller, ButtonInfo::FunctionType::Lobby, [&controller] {
         if (!controller.machineIdle() || !controller.inputOpen()) return;
         const platform::Services& services = controller.world().services();
@@ -275,7 +276,8 @@ void buildBonusWord(World& world, PartScenes& parts) {
     const Sprite plain{"fx/bonus_word.svg", full}, lit{"fx/bonus_word_lit.svg", full};
     auto at = [](const Sprite& sprite, float scale) { return Sprite{sprite.art, sprite.size * scale}; };
     std::vector<Sprite> frames;
-    for (const float scale : {0.25f, 0.5f, 0.75f, 1.0f, 1.12f, 1.06f, 1.0f}) frames.push_back(at(plain, scale));
+    for (const float scale : {0.25f, 0.5f, 0.75f, 1.0f, 1.12f, 1.06f, 1.0f})
+        frames.push_back(at(plain, scale));
     for (int glow = 0; glow < 3; ++glow) {
         frames.insert(frames.end(), 3, at(lit, 1.03f));
         frames.insert(frames.end(), 3, plain);
@@ -392,10 +394,9 @@ void buildPickBonusBoard(World& world, const MachineDefinition& machine, PartSce
         const glm::vec2 at = chestCentre(i, machine.pickBonusFactors.size());
         board.sprite("Pedestal " + std::to_string(i), "bonus/pedestal.svg", {at.x - 70, at.y + 30, 140, 49},
                      Symbols, root);
-        Node& chest =
-            board.sprite("Chest " + std::to_string(i), "bonus/chest_closed.svg",
-                         {at.x - kChestWidth / 2, at.y - kChestHeight / 2, kChestWidth, kChestHeight}, Deck,
-                         root);
+        Node& chest = board.sprite(
+            "Chest " + std::to_string(i), "bonus/chest_closed.svg",
+            {at.x - kChestWidth / 2, at.y - kChestHeight / 2, kChestWidth, kChestHeight}, Deck, root);
         chest.tag = "Item";
         const glm::vec2 size = kBoard.size(kChestWidth, kChestHeight);
         const glm::vec3 lift{0, (0.5f - kChestPivotY) * size.y, 0};
@@ -408,16 +409,34 @@ void buildPickBonusBoard(World& world, const MachineDefinition& machine, PartSce
         box.enabled = false;
         chest.add<BonusObjectValue>();
         info.bonusItemInfo.push_back({.object = &chest});
+
+        // In the chest's place once the prizes are revealed: a glow and a tag for a picked one,
+        // and the chest opened.
+        Node& picked = board.sprite("Chest " + std::to_string(i) + " Picked", "bonus/chest_glow.svg",
+                                    {at.x - 84, at.y - 84, 168, 151}, Glow, root);
+        Node& tag = board.sprite("Chest " + std::to_string(i) + " Picked Tag", "bonus/picked_tag.svg",
+                                 {at.x - 44, at.y + 46, 88, 24}, Labels, &picked);
+        board.text(tag.name + " Word", "PICKED", tag.position(), 0.22f, Color::white(), Labels + 1, &tag);
+        picked.setActive(false);
+        Node& opened = board.sprite(
+            "Chest " + std::to_string(i) + " Opened", "bonus/chest_open.svg",
+            {at.x - kChestWidth / 2, at.y - kChestHeight / 2, kChestWidth, kChestHeight}, Deck, root);
+        opened.setPosition(chest.position());
+        opened.get<platform::SpriteView>()->pivot = renderer.pivot;
+        opened.setActive(false);
+        parts.board.revealed.push_back({.opened = &opened, .picked = &picked});
     }
 
-    // The picks left, shown until the prizes are revealed, and the board's running total.
-    Node& picksPlate = board.sprite("BonusInfo", "ui/display_plate.svg", {46, 690, 173, 83}, Deck, root);
+    // The picks left and the board's running total, both shown for the whole visit; the hint to
+    // pick goes once the prizes are revealed.
+    Node& picksPlate =
+        board.sprite("Bonus Picks Plate", "ui/display_plate.svg", {46, 690, 173, 83}, Deck, root);
     board.text("Bonus Picks Caption", "PICKS LEFT", picksPlate.position() + glm::vec3(0, 0.38f, 0), 0.26f,
                kGold, Labels, &picksPlate);
     info.bonusAmountText = &board.text("Bonus Picks", "3", picksPlate.position() + glm::vec3(0, -0.16f, 0),
                                        0.6f, Color::white(), Labels, &picksPlate);
-    info.bonusInfoParent = &picksPlate;
-    board.text("Bonus Hint", "PICK A CHEST!", kBoard.centre({14, 170, 452, 30}), 0.36f, kGold, Labels, &picksPlate);
+    info.bonusInfoParent = &board.text("BonusInfo", "PICK A CHEST!", kBoard.centre({14, 170, 452, 30}), 0.36f,
+                                       kGold, Labels, root);
     Node& winPlate = board.sprite("Bonus Win Plate", "ui/display_plate.svg", {261, 690, 173, 83}, Deck, root);
     board.text("Bonus Win Caption", "BONUS WIN", winPlate.position() + glm::vec3(0, 0.38f, 0), 0.26f, kGold,
                Labels, &winPlate);
@@ -631,11 +650,12 @@ void buildPanels(Kit& kit, VegasDudur& controller, PartScenes& parts) {
     panels.attach(PanelId::MenuPanel, &menu);
     buildSoundSwitch(kit, menu, parts.sound);
     buildVolumeSliders(kit, controller, menu, parts.sound);
-    Node& info = kit.panel({.name = "InfoPanel",
-                            .title = "HOW TO PLAY",
-                            .body = {"Pick your lines and bet, then SPIN.", "Symbols pay in any order; a lone",
-                                     "cherry pays too, and wilds stand in.", "Coins have no cash value."},
-                            .buttons = {{"CLOSE", op("InfoQuit")}, {"PRIVACY", op("PrivacyPolicy")}}});
+    Node& info =
+        kit.panel({.name = "InfoPanel",
+                   .title = "HOW TO PLAY",
+                   .body = {"Pick your lines and bet, then SPIN.", "Symbols pay in any order; a lone",
+                            "cherry pays too, and wilds stand in.", "Coins have no cash value."},
+                   .buttons = {{"CLOSE", op("InfoQuit")}, {"PRIVACY", op("PrivacyPolicy")}}});
     Plate(kit, info).button("PAYTABLE", "PAYTABLE", {115, 170, 170, 40}, op("PaytableOn"), 0.26f);
     panels.attach(PanelId::InfoPanel, &info);
     buildPaytableScreen(kit, controller);
