@@ -215,7 +215,7 @@ void buildDisplays(Kit& kit, VegasDudur& controller, const SceneData& data) {
     for (std::size_t i = 0; i < data.displays.size(); ++i) {
         const DisplaySpec& spec = data.displays[i];
         Node& plate = kit.sprite("Display " + std::to_string(i), "ui/display_plate.svg", spec.rect, Deck);
-        kit.text(plate.name + " Caption", spec.caption, plate.position() + glm::vec3(0, 0.24f, 0), 0.17f,
+        kit.text(plate.name + " Caption", spec.caption, plate.position() + glm::vec3(0, 0.25f, 0), 0.18f,
                  kGold, Labels, &plate);
         Node& value = kit.text(plate.name + " Value", "", plate.position() + glm::vec3(0, -0.1f, 0), 0.36f,
                                Color::white(), Labels, &plate);
