@@ -115,12 +115,18 @@ void AppDemo::markDice(platform::Gui& gui) const {
     if (camera == nullptr) return;
     const platform::Display& display = *services().display;
     for (const auto& record : Dice::allDice) {
-        const Die* die = record->live();
+        Die* die = record->live();
         if (die == nullptr || !die->node().activeInTree()) continue;
-        // The badge's point rests just over the die's top.
-        const glm::vec3 over = die->node().position() + glm::vec3(0, kBadgeLift, 0);
-        const glm::vec2 at = display.toReference(camera->toScreen(over, display));
-        const platform::GuiRect badge{at.x - kBadgeSize.x / 2, at.y - kBadgeSize.y, kBadgeSize.x,
+        // The badge's point rests just over the top of the die as it shows on the screen.
+        const glm::mat4 toWorld = die->node().localToWorld();
+        const glm::vec2 at = display.toReference(camera->toScreen(die->node().position(), display));
+        float top = at.y;
+        for (const glm::vec3& corner : die->shape().corners)
+            top = std::min(
+                top,
+                display.toReference(camera->toScreen(glm::vec3(toWorld * glm::vec4(corner, 1.0f)), display))
+                    .y);
+        const platform::GuiRect badge{at.x - kBadgeSize.x / 2, top - kBadgeGap - kBadgeSize.y, kBadgeSize.x,
                                       kBadgeSize.y};
         gui.image(badge, "dice/value_badge.svg");
         caption(gui, {badge.x, badge.y + 6, badge.w, badge.w - 12},

@@ -48,9 +48,9 @@ public:
     // The collect button and the score's plate, in the reference frame, under the table.
     static constexpr platform::GuiRect kCollectRect{150, 726, 180, 58};
     static constexpr platform::GuiRect kScorePlateRect{120, 638, 240, 80};
-    // The badge that shows a resting die's value, its point this high over the die's centre.
+    // The badge that shows a resting die's value, its point this far over the die's top.
     static constexpr glm::vec2 kBadgeSize{44, 50};
-    static constexpr float kBadgeLift = 4.4f;
+    static constexpr float kBadgeGap = 2;
 
     void started() override;
     void perFrame() override;

@@ -89,9 +89,13 @@ TEST(DiceGame, TheWholeTableIsOnTheScreenAboveTheScoreAndEachDieAtRestWearsItsVa
     ASSERT_EQ(badges.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
         const auto& die = dice::Dice::allDice[i];
-        const glm::vec2 at = onScreen(die->live()->node().position());
-        EXPECT_NEAR(badges[i].rect.x + badges[i].rect.w / 2, at.x, 20) << "over its die";
-        EXPECT_LT(badges[i].rect.y + badges[i].rect.h, at.y);
+        const platform::Node& node = die->live()->node();
+        const glm::vec2 at = onScreen(node.position());
+        float top = at.y;
+        for (const glm::vec3& corner : die->live()->shape().corners)
+            top = std::min(top, onScreen(glm::vec3(node.localToWorld() * glm::vec4(corner, 1))).y);
+        EXPECT_NEAR(badges[i].rect.x + badges[i].rect.w / 2, at.x, 1) << "over its die";
+        EXPECT_LE(badges[i].rect.y + badges[i].rect.h, top) << "clear of the die it marks";
         EXPECT_EQ(badges[i].text, die->value() == 0 ? "?" : std::to_string(die->value()));
     }
 }
