@@ -254,7 +254,7 @@ void buildBoard(Kit& kit, Node& camera, Game& game) {
                                 .order = PanelItems + 10,
                                 .action = [&game] { game.call("Back"); },
                                 .art = "flow/gold_plate",
-                                .labelHeight = 0.36f});
+                                .labelHeight = 0.42f});
     hang(collect, board, onScreen(240, 684));
     collect.setActive(false);
     game.buttoncollect = &collect;
