@@ -219,8 +219,10 @@ void printJson(const MachineDefinition& machine, const sim::Report& report, cons
                          .set("line_hit_probability", exact.lineHit)
                          .set("line_big_win_probability", exact.lineBigWin)
                          .set("bonus_trigger_probability", exact.bonusTrigger)
+                         .set("long_spin_probability", exact.longSpin)
                          .set("blank_stop_probability", exact.blankStop)
                          .set("bonus_turns_per_spin", pick.exact.turnsPerSpin)
+                         .set("pick_bonuses_per_spin", pick.exact.turnsPerSpin / handoff::rotationLength())
                          .set("pick_bonus_expected_pay", exactVisitPay)
                          .set("rtp_with_pick_bonus", pick.exact.rtpWithPickBonus));
     out.set("seconds", report.seconds);
