@@ -2,8 +2,7 @@
 // 1, 16 and 64 concurrent kept-alive connections on loopback, each connection a thread
 // that asks again as soon as it has its answer. The server logs every request, as it does
 // in use, to a file. Beside it, in the same run, the baseline: a bare server of the same HTTP
-// library with the same threads and connection settings, answering the same text with nothing
-// else (no routing, no log).
+// library on as many threads, answering the same text with nothing else (bare_server.h).
 #include <httplib.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bare_server.h"
 #include "platform/core/log.h"
 #include "server.h"
 
@@ -62,36 +62,6 @@ Figures measure(int port, int connections, std::chrono::seconds duration) {
             failures};
 }
 
-// The connection settings are the service's own (server.cpp), so that only what the service
-// does with a request differs.
-class BareServer {
-public:
-    BareServer(int threads, std::string answer) {
-        http_.new_task_queue = [threads] {
-            return new httplib::ThreadPool(static_cast<std::size_t>(threads));
-        };
-        http_.set_tcp_nodelay(true);
-        http_.set_keep_alive_max_count(1000);
-        http_.Get("/ads", [answer = std::move(answer)](const httplib::Request&, httplib::Response& res) {
-            res.set_content(answer, "text/plain; charset=utf-8");
-        });
-        port_ = http_.bind_to_any_port("127.0.0.1");
-        if (port_ > 0) thread_ = std::thread([this] { http_.listen_after_bind(); });
-    }
-    ~BareServer() {
-        http_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
-    BareServer(const BareServer&) = delete;
-    BareServer& operator=(const BareServer&) = delete;
-    int port() const { return port_; }
-
-private:
-    httplib::Server http_;
-    std::thread thread_;
-    int port_ = -1;
-};
-
 void printRow(const char* server, int connections, const Figures& f) {
     std::printf("%12s %12d %14.0f %12.3f %12.3f %10ld\n", server, connections, f.requestsPerSecond,
                 f.medianMs, f.p99Ms, f.failures);
@@ -113,11 +83,9 @@ int main() {
         return 1;
     }
     const auto answer = httplib::Client("127.0.0.1", server->port()).Get("/ads?bundle=com.zorvella.slots");
-    BareServer bare(config.threads, answer ? answer->body : std::string());
-    if (bare.port() <= 0) {
-        std::fprintf(stderr, "cannot start the bare server\n");
-        return 1;
-    }
+    const int threads =
+        config.threads > 0 ? config.threads : static_cast<int>(std::thread::hardware_concurrency());
+    BareServer bare(threads, answer ? answer->body : std::string());
     std::printf("ad-source answer, kept-alive connections on loopback, %u hardware threads\n",
                 std::thread::hardware_concurrency());
     std::printf("%12s %12s %14s %12s %12s %10s\n", "server", "connections", "requests/s", "median ms",

@@ -394,8 +394,8 @@ def services_speed():
 
 
 def leaderboard_load():
-    out = run("bench_leaderboard_load", "--matrix")
-    return "```\n" + out.rstrip() + "\n```\n\n" + machine_line() + "\n"
+    # The benchmark writes its own tables, each row beside its baselines of the same run.
+    return run("bench_leaderboard_load").strip() + "\n\n" + machine_line() + "\n"
 
 
 # [SECTION] the game's own costs (docs/development.md)
