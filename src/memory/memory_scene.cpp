@@ -5,8 +5,8 @@
 
 #include "flow/start_up.h"
 #include "handoff/handoff.h"
-#include "memory/board_file.h"
 #include "memory/memory_game.h"
+#include "memory/rules/board_file.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
