@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "flow/start_up.h"
+#include "behaviours/behaviours.h"
 #include "handoff/handoff.h"
 #include "memory/memory_game.h"
 #include "memory/rules/board_file.h"
@@ -131,7 +131,7 @@ void buildResult(Kit& kit, Node& uiRoot, MemoryScoreInfo& info) {
                              .art = "flow/gold_plate",
                              .labelHeight = 0.36f},
                             &end);
-    auto& level = back.add<flow::LoadLevelButton>();
+    auto& level = back.add<behaviours::LoadLevelButton>();
     level.LevelName = handoff::DefData::mainScene;
     back.get<platform::UiButton>()->onClick = [&level] { level.Back(); };
     end.setActive(false);

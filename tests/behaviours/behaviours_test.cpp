@@ -1,6 +1,6 @@
 // The small scene behaviours in a headless world: lights on their timings and colours, random
-// looks, pickups taken by characters only, objects that go on time or when their effect is over, click sounds
-// and outlines.
+// looks, pickups taken by characters only, objects that go on time or when their effect is over, click
+// sounds, back buttons and outlines.
 #include "behaviours/behaviours.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +297,22 @@ TEST(ButtonClick, ATapOnTheButtonPlaysTheClickAndStillDoesWhatTheButtonDoes) {
     stage.engine->step();
     EXPECT_EQ(pressed, 1);
     EXPECT_TRUE(source.isPlaying());
+}
+
+TEST(LoadLevelButton, ABackButtonLoadsItsSceneAndWithoutOneDoesNothing) {
+    Stage stage([](platform::World&) {});
+    stage.engine->world().registerScene("Machine", [](platform::World& world) { world.create("Reels"); });
+    auto& back = stage.engine->world().create("Back").add<LoadLevelButton>();
+    stage.engine->step();
+    ASSERT_TRUE(back.call("Back"));
+    stage.engine->step();
+    EXPECT_EQ(stage.engine->world().sceneName(), "Stage");
+    auto& named = stage.engine->world().create("Back To Machine").add<LoadLevelButton>();
+    named.LevelName = "Machine";
+    stage.engine->step();
+    named.call("Back");
+    stage.engine->step();
+    EXPECT_EQ(stage.engine->world().sceneName(), "Machine");
 }
 
 TEST(TextOutline, EightCopiesBehindTheTextAtTheirOffsetsDoubledOnALargeScreen) {
