@@ -7,7 +7,6 @@
 
 #include <functional>
 
-#include "flow/flow_support.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
@@ -16,6 +15,7 @@
 #include "platform/physics/physics_space.h"
 #include "platform/run/engine.h"
 #include "platform/ui/button.h"
+#include "support/recording_gui.h"
 #include "support/temp_dir.h"
 
 using namespace behaviours;
@@ -95,7 +95,7 @@ TEST(LightControl, ColoursTheLightAroundTheWheelAndShowsTheConeSliderOnlyForASpo
             control.light_intensity = 0.8f;
             control.light_spotangle = 40;
         });
-        flowtest::RecordingGui gui(*stage.engine);
+        RecordingGui gui(*stage.engine);
         stage.engine->step();
         const Light& light = *stage.find("Lamp")->get<Light>();
         EXPECT_EQ(light.color, (Color{0, 1, 0.5f, 1}));
