@@ -58,7 +58,7 @@ BENCHMARK(DrawLongestReel);
 void CalculatePayoutAllLines(benchmark::State& state) {
     const auto table = sim::frequencies(machine());
     const SymbolDrawer drawer(table);
-    sim::OutcomeSpinner spinner(drawer, 3);
+    sim::FaithfulSpinner spinner(machine(), drawer, 3);
     constexpr size_t kSpins = 1024;
     std::vector<sim::Faces> faces(kSpins);
     std::vector<sim::Blanks> blanks(kSpins);
@@ -80,15 +80,12 @@ template <typename Spinner>
 void spinLoop(benchmark::State& state, Spinner& spinner) {
     const PayContext context = sim::payContext(machine(), sim::Options{});
     const sim::LineTable table(machine(), context);
-    std::vector<std::array<int, kNumReels>> lineFaces;
-    for (const auto& line : machine().paylines) lineFaces.push_back(line.faceIndices());
-    std::vector<std::uint64_t> counts(lineFaces.size() * table.prizeValues().size());
-    sim::Faces faces{};
-    sim::Blanks blanks{};
-    bool hit = false;
+    const sim::ActiveLines lines(machine(), static_cast<int>(machine().paylines.size()));
+    std::vector<std::uint64_t> counts(lines.size() * table.prizeValues().size());
+    sim::LineTable::Spin spin;
     for (auto _ : state) {
-        spinner.spin(faces, blanks);
-        benchmark::DoNotOptimize(table.pay(faces, blanks, lineFaces, counts.data(), hit));
+        spinner.spin(table, spin, [](size_t, int) {});
+        benchmark::DoNotOptimize(table.pay(spin, lines, counts.data()));
     }
     state.SetItemsProcessed(state.iterations());
 }

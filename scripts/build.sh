@@ -14,6 +14,6 @@ case "$flavour" in
   sanitize) cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVELLA_SANITIZE=ON >/dev/null
             cmake --build build-sanitize -j"$jobs" ;;
   fuzz)     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVELLA_FUZZ=ON >/dev/null
-            cmake --build build-fuzz -j"$jobs" --target fuzz_machine fuzz_scene fuzz_script fuzz_options fuzz_ad_source fuzz_country fuzz_leaderboard_lines fuzz_memory_board fuzz_race ;;
+            cmake --build build-fuzz -j"$jobs" --target fuzz_all ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (build-fuzz/) and, for each, replays its seed corpus and then
 # fuzzes it for SECONDS (default 25). New inputs go to build-fuzz/corpus/TARGET, findings
-# to build-fuzz/findings/. Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+# to build-fuzz/findings/. Usage: scripts/fuzz.sh [SECONDS] [TARGET...] (default: every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-25}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(machine scene script options ad_source country leaderboard_lines memory_board race)
 bash scripts/build.sh fuzz
+# Without names, every target the build defines.
+[ ${#targets[@]} -eq 0 ] && mapfile -t targets <build-fuzz/fuzz_targets.txt
 mkdir -p build-fuzz/findings
 export ZORVELLA_ASSETS=$PWD/assets
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1

@@ -10,8 +10,7 @@ void ButtonClick::started() {
     auto* button = node().get<platform::UiButton>();
     if (button == nullptr) return;
     button->onClick = [this, action = std::move(button->onClick)] {
-        if (SoundSource)
-            if (auto* source = SoundSource->get<platform::SoundPlayer>()) source->play();
+        platform::playSound(SoundSource);
         if (action) action();
     };
 }

@@ -25,14 +25,8 @@ constexpr float kCameraAspect = 0.5859375f;
 constexpr float kFramePixelsPerUnit = 100.0f;
 const platform::Color kSpentButton{0.45f, 0.42f, 0.5f, 1.0f};
 
-void show(const platform::NodeRef& node, bool visible) {
-    if (node) node->setActive(visible);
-}
-
-void playSound(const platform::NodeRef& node) {
-    if (!node) return;
-    if (auto* source = node->get<platform::SoundPlayer>()) source->play();
-}
+using platform::playSound;
+using platform::show;
 
 }  // namespace
 
@@ -199,8 +193,7 @@ void CardGame::win(float factor) {
     ShowMessage("Player");
     winSoundMuted = false;
     playWinSound();
-    if (PlayerWins)
-        if (auto* source = PlayerWins->get<platform::SoundPlayer>()) source->play();
+    playSound(PlayerWins);
     coins *= factor;
     UpdateText();
     commitStake();

@@ -11,18 +11,9 @@
 #include "platform/ui/text_box.h"
 
 namespace dice {
-namespace {
 
-void play(const platform::NodeRef& source) {
-    if (!source) return;
-    if (auto* player = source->get<platform::SoundPlayer>()) player->play();
-}
-
-void show(const platform::NodeRef& node, bool shown) {
-    if (node) node->setActive(shown);
-}
-
-}  // namespace
+using platform::playSound;
+using platform::show;
 
 platform::PixelRect AppDemo::cameraPixels() const {
     const platform::Node* camera = world().find("Main Camera");
@@ -42,7 +33,7 @@ void AppDemo::started() {
 void AppDemo::perFrame() {
     if (canPlayWinAudio && !Dice::rolling && WinAudio) {
         canPlayWinAudio = false;
-        play(WinAudio);
+        playSound(WinAudio);
         show(TapHereText, false);
     }
     platform::Input& input = *services().input;
@@ -53,9 +44,8 @@ void AppDemo::perFrame() {
             if (PointInRect(p, GameAreaRect) && !Dice::rolling && spawnPoint) {
                 diceRolledFlag = true;
                 canPlayWinAudio = true;
-                Dice::Clear();
-                Dice::Roll("2d6", DieType, spawnPoint->position(), Force());
-                play(RollAudio);
+                throwFrom(spawnPoint->position(), DieType, *services().random);
+                playSound(RollAudio);
             }
         }
     }
@@ -74,8 +64,16 @@ void AppDemo::afterFrame() {
 }
 
 glm::vec3 AppDemo::Force() {
-    platform::Random& random = *services().random;
-    const glm::vec3 s = spawnPoint ? spawnPoint->position() : glm::vec3(0.0f);
+    return forceFrom(spawnPoint ? spawnPoint->position() : glm::vec3(0.0f), *services().random);
+}
+
+void AppDemo::throwFrom(glm::vec3 spawnPoint, const std::string& material, platform::Random& random) {
+    Dice::Clear();
+    const glm::vec3 force = forceFrom(spawnPoint, random);
+    Dice::Roll("2d6", material, spawnPoint, force);
+}
+
+glm::vec3 AppDemo::forceFrom(glm::vec3 s, platform::Random& random) {
     const float r1 = random.value01(), r2 = random.value01(), r3 = random.value01();
     const glm::vec3 target = s + glm::vec3(0.0f, 48.0f * r1 + 0.75f, -8.0f * r2 - 6.0f);
     return target / glm::length(target) * (-70.0f * r3 - 90.0f);

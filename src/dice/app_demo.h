@@ -6,6 +6,7 @@
 #include "dice/dice_table.h"
 #include "handoff/handoff.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/random.h"
 #include "platform/gui/gui.h"
 
 namespace dice {
@@ -53,6 +54,10 @@ public:
     void gui() override;
 
     glm::vec3 Force();
+    // Force's push for a throw from this spawn point.
+    static glm::vec3 forceFrom(glm::vec3 spawnPoint, platform::Random& random);
+    // The tap's throw: the last throw's dice cleared and two d6 thrown from the spawn point.
+    static void throwFrom(glm::vec3 spawnPoint, const std::string& material, platform::Random& random);
     static bool PointInRect(glm::vec2 p, const platform::GuiRect& r);
     glm::vec2 GuiMousePosition();
     void Back();

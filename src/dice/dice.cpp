@@ -143,14 +143,17 @@ platform::Node* Dice::spawnTemplate(const std::string& name, glm::vec3 position,
     }
     platform::Node& copy = current_->world().createFrom(found->build);
     Die* die = copy.get<Die>();
-    if (!mat.empty())
-        if (auto* view = copy.get<platform::MeshView>()) {
+    if (die != nullptr && current_->drawn) {
+        std::shared_ptr<platform::Material> look = found->material;
+        if (!mat.empty()) {
             // A material that is not there leaves the template's own, rather than a die drawn with none.
-            if (std::shared_ptr<platform::Material> dieLook = material(mat))
-                view->materials = {std::move(dieLook)};
+            if (std::shared_ptr<platform::Material> named = material(mat))
+                look = std::move(named);
             else
                 platform::log::warning("Dice: no material " + mat + "; the " + name + " keeps its own");
         }
+        die->makeMesh(found->columns, found->rows, std::move(look));
+    }
     copy.localPosition = position;
     copy.localRotation = glm::quat(glm::radians(rotation));
     copy.localScale = scale;
@@ -158,7 +161,7 @@ platform::Node* Dice::spawnTemplate(const std::string& name, glm::vec3 position,
         platform::BodySettings body = found->body;
         body.position = position;
         body.rotation = copy.localRotation;
-        die->makeBody(current_->bodies, body);
+        die->makeBody(current_->bodies, body, found->collider);
     }
     return &copy;
 }

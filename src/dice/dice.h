@@ -41,22 +41,29 @@ public:
     static constexpr float kMostRollingSeconds = 10.0f;
     static constexpr float kLowestHeight = -6.0f;
 
-    static inline bool rolling = true;
-    static inline int valueMultiplier = 1000;
-    static inline std::vector<std::string> matNames;
-    static inline std::vector<std::shared_ptr<platform::Material>> materials;
-    static inline std::vector<std::shared_ptr<RollingDie>> rollQueue;
-    static inline std::vector<std::shared_ptr<RollingDie>> allDice;
-    static inline std::vector<std::shared_ptr<RollingDie>> rollingDice;
+    // Process-wide for the game, which runs on one thread; a simulation that throws on several
+    // threads gives each its own.
+    static inline thread_local bool rolling = true;
+    static inline thread_local int valueMultiplier = 1000;
+    static inline thread_local std::vector<std::string> matNames;
+    static inline thread_local std::vector<std::shared_ptr<platform::Material>> materials;
+    static inline thread_local std::vector<std::shared_ptr<RollingDie>> rollQueue;
+    static inline thread_local std::vector<std::shared_ptr<RollingDie>> allDice;
+    static inline thread_local std::vector<std::shared_ptr<RollingDie>> rollingDice;
 
     float rollSpeed = 0.25f;
     float rollTime = 0;
 
     // The rigid bodies the dice are made in; the scene sets it before the first throw.
     std::shared_ptr<platform::RigidWorld> bodies;
+    // Off in a simulation that only counts throws: the dice get no mesh and no shading.
+    bool drawn = true;
 
     ~Dice() override;
     void created() override;
+    // The process-wide operations reach the world through this manager from now on (the manager
+    // made last is the one they reach; a thread that keeps two tables says which it throws on).
+    void makeCurrent() { current_ = this; }
     void perFrame() override;
 
     static void Roll(const std::string& dice, const std::string& mat, glm::vec3 spawnPoint, glm::vec3 force);
@@ -71,7 +78,7 @@ public:
 
 private:
     // The scene's manager, through which the process-wide operations reach the world.
-    static inline Dice* current_ = nullptr;
+    static inline thread_local Dice* current_ = nullptr;
 };
 
 // How many dice of which type a description such as "2d6" or "d10" asks for; none for a

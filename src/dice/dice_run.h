@@ -1,7 +1,8 @@
 #pragma once
-// Throws of the dice game played without a screen, through the scene's own code: the scene is
-// built, the table tapped, and frames of the fixed step run until the dice rest. The simulator,
-// the determinism check and the benchmark play throws this way.
+// Throws of the dice game played without a screen. DiceRun plays visits of the whole scene: it
+// is built, the table tapped, and frames of the fixed step run until the dice rest. DiceThrower
+// plays the same throw on the table alone, undrawn, on one physics world kept from throw to
+// throw; a simulation counts throws this way, one thrower a thread.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
@@ -14,6 +15,8 @@
 
 namespace dice {
 
+struct ThrowStage;
+
 struct ThrowResult {
     int score = 0;               // what the game pays: 1000 × the pips
     std::vector<int> faces;      // each die's value, in throw order (0: on an edge)
@@ -23,11 +26,11 @@ struct ThrowResult {
     std::uint64_t motionHash = 0;
 };
 
+// The most frames a throw is played for; the bound on a die that will not rest ends it sooner.
+inline constexpr int kMostThrowFrames = 60 * 20;
+
 class DiceRun {
 public:
-    // The most frames a throw is played for; the bound on a die that will not rest ends it sooner.
-    static constexpr int kMostFrames = 60 * 20;
-
     explicit DiceRun(std::uint64_t seed);
     ~DiceRun();
     DiceRun(const DiceRun&) = delete;
@@ -45,6 +48,26 @@ private:
     platform::Services services_;
     platform::Random random_;
     std::unique_ptr<platform::World> world_;
+};
+
+class DiceThrower {
+public:
+    DiceThrower();
+    ~DiceThrower();
+    DiceThrower(const DiceThrower&) = delete;
+    DiceThrower& operator=(const DiceThrower&) = delete;
+
+    // The throw a visit seeded so would make (DiceRun(seed).throwOnce()), bit for bit, whatever
+    // this thrower threw before.
+    ThrowResult throwDice(std::uint64_t seed);
+
+private:
+    void frame();
+
+    platform::Services services_;
+    platform::Random random_;
+    std::unique_ptr<platform::World> world_;
+    std::unique_ptr<ThrowStage> stage_;
 };
 
 }  // namespace dice

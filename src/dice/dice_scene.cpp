@@ -4,8 +4,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "dice/app_demo.h"
-#include "dice/dice.h"
-#include "dice/dice_table.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
@@ -57,6 +55,20 @@ Node& words(World& world, const char* name, const std::string& text, platform::G
 
 }  // namespace
 
+ThrowStage buildThrowStage(World& world, bool drawn) {
+    auto& table = world.create("Table").add<DiceTable>();
+    if (drawn)
+        table.build();
+    else
+        table.buildBodies();
+    auto& dice = world.create("Dice").add<Dice>();
+    dice.bodies = table.bodies;
+    dice.drawn = drawn;
+    Node& spawnPoint = world.create("spawnPoint");
+    spawnPoint.localPosition = kSpawnPoint;
+    return {table, dice, spawnPoint};
+}
+
 void buildDemoDice(World& world) {
     Node& cameraNode = world.create("Main Camera");
     cameraNode.localPosition = kEye;
@@ -84,13 +96,7 @@ void buildDemoDice(World& world) {
     auto& app = world.create("AppDemo").add<AppDemo>();
     app.MainGUISkin.startBtn = {"bonus/title_plate.svg", 103, "TAP TO ROLL"};
 
-    Node& tableNode = world.create("Table");
-    auto& table = tableNode.add<DiceTable>();
-    table.build();
-    app.table = &table;
-    auto& dice = world.create("Dice").add<Dice>();
-    dice.bodies = table.bodies;
-    world.create("spawnPoint").localPosition = kSpawnPoint;
+    app.table = &buildThrowStage(world, true).table;
 
     app.TapHereText =
         &words(world, "TapHereText", "TAP ANYWHERE ON THE TABLE", {0, 500, 480, 30}, 20, kNeonPink);

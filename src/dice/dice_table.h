@@ -13,7 +13,7 @@ namespace dice {
 // around it.
 struct TableSize {
     float left = -10.0f, right = 10.0f, nearEdge = -9.0f, farEdge = 11.0f;
-    float wallHeight = 14.0f;  // the clear walls that keep a die on the table
+    float wallHeight = 24.0f;  // the clear walls that keep a die on the table, bounces included
     float railHeight = 1.4f, railWidth = 1.6f;
 };
 
@@ -28,6 +28,8 @@ public:
 
     // The fixed bodies and the meshes of the table, once.
     void build();
+    // The fixed bodies alone: a table that is not drawn, or one whose bodies were cleared.
+    void buildBodies();
     void fixedStep() override;
     // Each shown die's shadow, cast along the scene's light onto the felt.
     void afterFrame() override;

@@ -64,12 +64,20 @@ const DieShape& Die::shape() {
     return shape_;
 }
 
-void Die::makeBody(std::shared_ptr<platform::RigidWorld> bodies, const platform::BodySettings& settings) {
+void Die::makeBody(std::shared_ptr<platform::RigidWorld> bodies, const platform::BodySettings& settings,
+                   DieCollider collider) {
     if (bodies_ != nullptr) bodies_->remove(body_);
     bodies_ = std::move(bodies);
     std::vector<glm::vec3> points;
-    for (const glm::vec3& corner : shape().corners) points.push_back(corner * node().localScale);
-    body_ = bodies_->add(platform::BodyShape::convex(std::move(points)), settings, false);
+    glm::vec3 halfExtents(0.0f);
+    for (const glm::vec3& corner : shape().corners) {
+        points.push_back(corner * node().localScale);
+        halfExtents = glm::max(halfExtents, glm::abs(points.back()));
+    }
+    const platform::BodyShape solid = collider == DieCollider::box
+                                          ? platform::BodyShape::box(halfExtents)
+                                          : platform::BodyShape::convex(std::move(points));
+    body_ = bodies_->add(solid, settings, false);
 }
 
 void Die::release(glm::vec3 impulse, glm::vec3 torque) {

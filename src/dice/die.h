@@ -13,6 +13,10 @@
 
 namespace dice {
 
+// A die's collider: the hull of its solid, or, for a solid that is a box, the box: box contacts
+// hold a die still on the felt where a hull's keep it creeping when the felt is slippery.
+enum class DieCollider { hull, box };
+
 class Die : public platform::Behaviour {
 public:
     ~Die() override;
@@ -36,7 +40,8 @@ public:
 
     // Gives the die its collider (its solid at the object's scale), waiting outside the
     // simulation until released.
-    void makeBody(std::shared_ptr<platform::RigidWorld> bodies, const platform::BodySettings& settings);
+    void makeBody(std::shared_ptr<platform::RigidWorld> bodies, const platform::BodySettings& settings,
+                  DieCollider collider);
     void release(glm::vec3 impulse, glm::vec3 torque);
     // Ends a die that would not come to rest: it stops where it is and shows the face that
     // points most nearly up, whether or not it lies flat.

@@ -51,7 +51,7 @@ VegasDudur::VegasDudur() {
 }
 
 void VegasDudur::show(const NodeRef& node, bool isShown) {
-    if (node) node->setActive(isShown);
+    platform::show(node, isShown);
 }
 
 bool VegasDudur::shown(const NodeRef& node) { return node && node->isActive(); }

@@ -30,34 +30,26 @@ bool readMachine(DataReader& reader, DataValue entry, const std::string& at, Lev
            reader.readBool(entry, at, "locked", machine.Locked);
 }
 
+bool readLobby(DataReader& reader, DataValue root, LobbyData& data) {
+    return reader.readObjects(root, "machines", 0, kMaxMachines, true,
+                              {"icon", "iconName", "sceneName", "levelToUnlock", "locked"}, data.machines,
+                              readMachine) &&
+           readPair(reader, root, "buttonSize", 1, kMaxSide, data.buttonSize) &&
+           reader.requireString(root, "", "lockTexture", data.lockTexture) &&
+           readPair(reader, root, "lockSize", 1, kMaxSide, data.lockSize) &&
+           readPair(reader, root, "lockOffset", -kMaxOffset, kMaxOffset, data.lockOffset) &&
+           reader.readFloat(root, "", "loadingStart", data.loadingStart, 0, 100) &&
+           reader.readFloat(root, "", "loadingSpeed", data.loadingSpeed, 1, 1000);
+}
+
 }  // namespace
 
 std::optional<LobbyData> parseLobbyData(const std::string& jsonText, const std::string& fileName,
                                         std::string& error) {
-    DataReader reader(fileName);
-    platform::DataDocument document;
-    LobbyData data;
-    auto refuse = [&] {
-        error = reader.error();
-        return std::nullopt;
-    };
-    const auto object = reader.parseObject(jsonText, document);
-    if (!object) return refuse();
-    const DataValue root = *object;
-    reader.warnUnknown(
-        root, "",
-        {"machines", "buttonSize", "lockTexture", "lockSize", "lockOffset", "loadingStart", "loadingSpeed"});
-    const bool read = reader.readObjects(root, "machines", 0, kMaxMachines, true,
-                                         {"icon", "iconName", "sceneName", "levelToUnlock", "locked"},
-                                         data.machines, readMachine) &&
-                      readPair(reader, root, "buttonSize", 1, kMaxSide, data.buttonSize) &&
-                      reader.requireString(root, "", "lockTexture", data.lockTexture) &&
-                      readPair(reader, root, "lockSize", 1, kMaxSide, data.lockSize) &&
-                      readPair(reader, root, "lockOffset", -kMaxOffset, kMaxOffset, data.lockOffset) &&
-                      reader.readFloat(root, "", "loadingStart", data.loadingStart, 0, 100) &&
-                      reader.readFloat(root, "", "loadingSpeed", data.loadingSpeed, 1, 1000);
-    if (!read) return refuse();
-    return data;
+    return platform::readDataObject<LobbyData>(
+        jsonText, fileName,
+        {"machines", "buttonSize", "lockTexture", "lockSize", "lockOffset", "loadingStart", "loadingSpeed"},
+        error, readLobby);
 }
 
 }  // namespace flow

@@ -40,12 +40,6 @@ constexpr glm::vec2 kPictureSize{0.74f, 0.74f};
 const Color kNight = Color::rgb(0x0b1030);
 const Color kPink = Color::rgb(0xff7ac8);
 
-// Goes back to the machine as soon as the scene starts: the board was refused, nothing is won.
-class ReturnAtStart : public platform::Behaviour {
-public:
-    void started() override { world().loadScene(handoff::DefData::mainScene); }
-};
-
 Node& buildCamera(World& world) { return scenekit::layoutCamera(world, "Main Camera", kView, kNight).node(); }
 
 platform::SoundClip clipOf(const World& world, const std::string& file) {
@@ -143,7 +137,7 @@ void buildRefused(World& world, const std::string& error) {
     platform::log::warning(
         "MemoryGame: the board is refused, so the game goes back to the machine with nothing won: " + error);
     buildCamera(world);
-    world.create("Return").add<ReturnAtStart>();
+    scenekit::returnAtStart(world, handoff::DefData::mainScene);
 }
 
 }  // namespace

@@ -14,19 +14,9 @@
 namespace race {
 namespace {
 
-void show(const platform::NodeRef& node, bool shown) {
-    if (node) node->setActive(shown);
-}
-
-void playSound(const platform::NodeRef& node) {
-    if (!node) return;
-    if (auto* source = node->get<platform::SoundPlayer>()) source->play();
-}
-
-void stopSound(const platform::NodeRef& node) {
-    if (!node) return;
-    if (auto* source = node->get<platform::SoundPlayer>()) source->stop();
-}
+using platform::playSound;
+using platform::show;
+using platform::stopSound;
 
 int& placeOf(HorseInfo& info) { return info.HorseScripts->Place; }
 int placeOf(const HorseInfo& info) { return info.HorseScripts->Place; }

@@ -88,12 +88,6 @@ Node& screenSprite(World& world, Node& parent, const std::string& name, const st
     return hang(node, parent, onScreen(x + w / 2, y + h / 2));
 }
 
-// Goes back to the machine as soon as the scene starts: the race cannot be run.
-class RefusedRace final : public platform::Behaviour {
-public:
-    void started() override { world().loadScene(handoff::DefData::mainScene); }
-};
-
 Node& buildCamera(World& world) {
     Node& cameraNode = scenekit::layoutCamera(world, "Main Camera", kScreen, Color::rgb(0x0b0820)).node();
     cameraNode.tag = "MainCamera";
@@ -314,7 +308,7 @@ void buildHorseRaceGame(World& world) {
     if (!data) {
         platform::log::warning("HorseRaceGame: the race cannot be run: " + error + "; back to the machine");
         buildCamera(world);
-        world.create("Refused Race").add<RefusedRace>();
+        scenekit::returnAtStart(world, handoff::DefData::mainScene);
         return;
     }
     buildRace(world, *data);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "behaviours/behaviours.h"
+#include "platform/core/behaviour.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/button.h"
 
@@ -21,6 +22,23 @@ platform::Camera& layoutCamera(platform::World& world, const std::string& name, 
     camera.aspect = layout.aspect;
     camera.background = background;
     return camera;
+}
+
+namespace {
+
+class ReturnAtStart final : public platform::Behaviour {
+public:
+    explicit ReturnAtStart(std::string scene) : scene_(std::move(scene)) {}
+    void started() override { world().loadScene(scene_); }
+
+private:
+    std::string scene_;
+};
+
+}  // namespace
+
+void returnAtStart(platform::World& world, const std::string& scene) {
+    world.create("Return").add<ReturnAtStart>(scene);
 }
 
 glm::vec2 ScreenLayout::size(float width, float height) const {

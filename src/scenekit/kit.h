@@ -56,6 +56,9 @@ struct ScreenLayout {
 platform::Camera& layoutCamera(platform::World& world, const std::string& name, const ScreenLayout& layout,
                                platform::Color background);
 
+// The way out of a scene that cannot be played: scene is loaded as soon as this one starts.
+void returnAtStart(platform::World& world, const std::string& scene);
+
 // A button that can do nothing now looks so (plate and label dimmed), or in its own colours again.
 void showDimmed(platform::Node& button, bool dimmed);
 

@@ -27,10 +27,6 @@ constexpr int kPegsPerSlice = 3;
 constexpr int kSoundPlayers = 5;
 constexpr int kArcPoints = 7;  // with the centre, Box2D's most: 8 points
 
-void setActive(const platform::NodeRef& node, bool active) {
-    if (node) node->setActive(active);
-}
-
 void setSprite(const platform::NodeRef& node, const platform::Sprite& sprite) {
     if (!node) return;
     if (auto* view = node->get<platform::SpriteView>(); view != nullptr && sprite)
@@ -178,10 +174,10 @@ platform::Routine SpinWheel::SpinTheWheel(float time, float maxAngle) {
     WheelAnimation(false);
     RewardPlayer();
     spinning = false;
-    setActive(starttext, false);
-    setActive(scoreimage, true);
-    setActive(scoretext, true);
-    setActive(buttoncollect, true);
+    platform::show(starttext, false);
+    platform::show(scoreimage, true);
+    platform::show(scoretext, true);
+    platform::show(buttoncollect, true);
     spinend = false;
 }
 
@@ -202,7 +198,7 @@ void SpinWheel::RewardPlayer() {
         ui->refreshSpinButtons();
     }
     platform::setText(scoretext, resultCaption(reward));
-    setActive(noCoinsText, !paysCoins(reward));
+    platform::show(noCoinsText, !paysCoins(reward));
     ui->playWin();
 }
 

@@ -37,12 +37,6 @@ const char* const kThemeNames[kThemeCount] = {"ROYAL", "OCEAN", "RUBY", "EMERALD
 
 float units(float pixels) { return pixels / kLayout.pixelsPerUnit(); }
 
-// A scene whose configuration was refused: back to the machine at once, nothing credited.
-class RefusedWheel final : public platform::Behaviour {
-public:
-    void started() override { world().loadScene(handoff::DefData::mainScene); }
-};
-
 EasingCurve loadCurve(const platform::Assets& assets) {
     const std::string path = assets.path("scenes/demo.json");
     std::string text, error;
@@ -130,41 +124,32 @@ void buildUi(Kit& kit, UIManager& ui) {
     ui.spinTimer = &timer;
 }
 
+bool readCurveKey(platform::DataReader& reader, platform::DataValue entry, const std::string& at,
+                  EasingCurve::Key& key) {
+    return reader.require(entry, at, "time") && reader.readFloat(entry, at, "time", key.time, 0, 1) &&
+           reader.require(entry, at, "value") && reader.readFloat(entry, at, "value", key.value, -1, 2) &&
+           reader.readFloat(entry, at, "slope", key.slope, -100, 100);
+}
+
+bool readCurve(platform::DataReader& reader, platform::DataValue root, EasingCurve& curve) {
+    if (!reader.readObjects(root, "spinCurve", 2, 32, true, {"time", "value", "slope"}, curve.keys,
+                            readCurveKey))
+        return false;
+    for (std::size_t i = 1; i < curve.keys.size(); ++i)
+        if (!(curve.keys[i].time > curve.keys[i - 1].time))
+            return reader.fail(platform::DataReader::index("spinCurve", i) + ".time",
+                               "expected a time after the key before");
+    const EasingCurve::Key &first = curve.keys.front(), &last = curve.keys.back();
+    if (first.time != 0 || first.value != 0 || last.time != 1 || last.value != 1)
+        return reader.fail("spinCurve", "expected to run from value 0 at time 0 to value 1 at time 1");
+    return true;
+}
+
 }  // namespace
 
 std::optional<EasingCurve> parseSpinCurve(const std::string& jsonText, const std::string& fileName,
                                           std::string& error) {
-    platform::DataReader reader(fileName);
-    platform::DataDocument document;
-    EasingCurve curve;
-    auto refuse = [&] {
-        error = reader.error();
-        return std::nullopt;
-    };
-    const auto object = reader.parseObject(jsonText, document);
-    if (!object) return refuse();
-    const platform::DataValue root = *object;
-    reader.warnUnknown(root, "", {"spinCurve"});
-    const auto read = [](platform::DataReader& r, platform::DataValue entry, const std::string& at,
-                         EasingCurve::Key& key) {
-        return r.require(entry, at, "time") && r.readFloat(entry, at, "time", key.time, 0, 1) &&
-               r.require(entry, at, "value") && r.readFloat(entry, at, "value", key.value, -1, 2) &&
-               r.readFloat(entry, at, "slope", key.slope, -100, 100);
-    };
-    if (!reader.readObjects(root, "spinCurve", 2, 32, true, {"time", "value", "slope"}, curve.keys, read))
-        return refuse();
-    for (std::size_t i = 1; i < curve.keys.size(); ++i)
-        if (!(curve.keys[i].time > curve.keys[i - 1].time)) {
-            reader.fail(platform::DataReader::index("spinCurve", i) + ".time",
-                        "expected a time after the key before");
-            return refuse();
-        }
-    const EasingCurve::Key &first = curve.keys.front(), &last = curve.keys.back();
-    if (first.time != 0 || first.value != 0 || last.time != 1 || last.value != 1) {
-        reader.fail("spinCurve", "expected to run from value 0 at time 0 to value 1 at time 1");
-        return refuse();
-    }
-    return curve;
+    return platform::readDataObject<EasingCurve>(jsonText, fileName, {"spinCurve"}, error, readCurve);
 }
 
 void buildWheelScene(World& world) {
@@ -174,7 +159,7 @@ void buildWheelScene(World& world) {
     if (!loaded.usable()) {
         platform::log::warning(
             "SpinWheel: the wheel is not set up, back to the machine with nothing credited: " + loaded.error);
-        world.create("RefusedWheel").add<RefusedWheel>();
+        scenekit::returnAtStart(world, handoff::DefData::mainScene);
         return;
     }
     const SpinWheelSetup& setup = loaded.setup;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,21 @@ TEST(Payout, BonusSymbolIsTheFirstBonusEntryOrElseCherry) {
         calculatePayout(faces({{{1, 0, 1}, {1, 0, 1}, {1, 0, 1}}}), {0, 0, 0}, paylines, 1, context, results);
     EXPECT_EQ(summary.tempBonusState, 3);
     EXPECT_EQ(summary.total, 10);
+}
+
+TEST(Payout, TheBigWinCompareAgreesWithTheRuleAtEveryBet) {
+    for (const float bet : {1.0f, 2.0f, 3.0f, 0.7f}) {
+        SCOPED_TRACE(bet);
+        const float from = bigWinFrom(bet);
+        for (int coins = 0; coins <= 200'000; ++coins) {
+            const auto win = static_cast<float>(coins);
+            ASSERT_EQ(win >= from, isBigWin(win, bet)) << "win " << coins;
+        }
+        // Either side of the threshold, to the float.
+        for (const float win : {std::nextafter(from, 0.0f), from, std::nextafter(from, 1e9f)})
+            EXPECT_EQ(win >= from, isBigWin(win, bet)) << "win " << win;
+    }
+    EXPECT_EQ(bigWinFrom(0), std::numeric_limits<float>::infinity()) << "no win is big without a bet";
 }
 
 }  // namespace

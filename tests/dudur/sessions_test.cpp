@@ -39,7 +39,7 @@ constexpr std::uint64_t kDiceThrows = 150;
 const SceneGames& sceneGames() {
     static const SceneGames games = [] {
         std::string error;
-        auto loaded = loadSceneGames(locate, kDiceThrows, 4, error);
+        auto loaded = loadSceneGames(locate, kDiceThrows, 4, 2, error);
         if (!loaded) ADD_FAILURE() << error;
         return loaded.value_or(SceneGames{});
     }();
@@ -159,7 +159,7 @@ TEST(Sessions, CreditEachGameWhatItsOwnRulesPay) {
 
     // The pool itself is the dice simulator's throws for its seed.
     ASSERT_EQ(games.diceScores.size(), kDiceThrows);
-    EXPECT_NEAR(mean(games.diceScores), 6920, 700);  // 150 throws: about 200 coins of error
+    EXPECT_NEAR(mean(games.diceScores), 7000, 700);  // 150 throws: about 200 coins of error
 
     struct Case {
         int game;

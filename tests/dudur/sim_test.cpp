@@ -65,15 +65,13 @@ TEST(Sim, LineTablePaysExactlyAsCalculatePayout) {
                 Blanks blanks{};
                 for (float& b : blanks) b = random.rangeInt(0, 2) == 0 ? 0.5f : 0.0f;
                 const int lines = random.rangeInt(1, static_cast<int>(machine.paylines.size()));
-                std::vector<std::array<int, kNumReels>> lineFaces;
-                for (int i = 0; i < lines; ++i)
-                    lineFaces.push_back(machine.paylines[static_cast<size_t>(i)].faceIndices());
+                const ActiveLines active(machine, lines);
 
                 const PayoutSummary expected =
                     calculatePayout(faces, blanks, machine.paylines, lines, context, results);
-                bool hit = false;
                 std::fill(counts.begin(), counts.end(), 0);
-                const PayoutSummary got = table.pay(faces, blanks, lineFaces, counts.data(), hit);
+                const LineTable::Spin cells = table.spin(faces, blanks);
+                const PayoutSummary got = table.pay(cells, active, counts.data());
                 ASSERT_EQ(got.total, expected.total) << "spin " << spin;
                 ASSERT_EQ(got.tempBonusState, expected.tempBonusState) << "spin " << spin;
                 ASSERT_EQ(got.longSpin, expected.longSpin) << "spin " << spin;
@@ -85,7 +83,7 @@ TEST(Sim, LineTablePaysExactlyAsCalculatePayout) {
                         continue;
                     }
                     const float value = results[i].winningValue;
-                    ASSERT_EQ(table.line(faces, blanks, lineFaces[i]).value, value);
+                    ASSERT_EQ(table.line(cells, active.packed()[i]).value, value);
                     const size_t prize = table.prizeIndex(value);
                     ASSERT_LT(prize, prizes);
                     ASSERT_EQ(row[static_cast<std::ptrdiff_t>(prize)], 1u)
@@ -95,7 +93,8 @@ TEST(Sim, LineTablePaysExactlyAsCalculatePayout) {
                         1u);
                     anyWinner |= results[i].winner;
                 }
-                ASSERT_EQ(hit, anyWinner);
+                ASSERT_EQ(got.total > 0, anyWinner);
+                ASSERT_EQ(cells.blankStops, std::count(blanks.begin(), blanks.end(), 0.5f));
             }
         }
 }
@@ -200,6 +199,70 @@ TEST(Sim, SameSeedAndThreadsGiveTheSameResult) {
     EXPECT_NE(threadSeed(1234, 1), threadSeed(1234, 2));
 }
 
+// The figures of two seeded runs, pinned: however the spin loop is built, the same seed gives the
+// same figures, so a change to the draws a spin makes, to their order or to what is counted shows here.
+TEST(Sim, SeededRunsGiveTheFiguresTheyAlwaysGave) {
+    const std::vector<std::pair<Mode, Tally>> cases = {
+        {Mode::outcome,
+         Tally{.spins = 600'001,
+               .hits = 196'073,
+               .bigWins = 14'318,
+               .bonusTriggers = 2,
+               .longSpins = 66,
+               .blankStops = 898'468,
+               .won = 20'942'800,
+               .wonSquares = 42'528'704'032,
+               .symbolCounts = {232434, 232685, 232622, 231371, 231802, 232812, 232761, 19310,  270640,
+                                116450, 232528, 231656, 232898, 231746, 232324, 233137, 231909, 232465,
+                                232116, 231366, 232851, 231639, 232252, 232198, 116037, 0},
+               .prizeCounts = {4702825, 634570, 30324, 745, 374, 358, 651, 385, 411, 59, 26611, 2412, 79, 44,
+                               54, 27, 34, 37, 9},
+               .offers = 19'998,
+               .pickBonuses = 4000,
+               .pickWon = 205'804}},
+        {Mode::faithful, Tally{.spins = 60'001,
+                               .hits = 19'661,
+                               .bigWins = 1'468,
+                               .bonusTriggers = 0,
+                               .longSpins = 3,
+                               .blankStops = 89'941,
+                               .won = 2'119'040,
+                               .wonSquares = 4'757'620'896,
+                               .symbolCounts = {23311, 23082, 23275, 23142, 23442, 23159, 23389, 1978,  26823,
+                                                11649, 23171, 23207, 23574, 23316, 23033, 23172, 23372, 23144,
+                                                23267, 23450, 23381, 22987, 23264, 23160, 11261, 0},
+                               .prizeCounts = {470474, 63135, 3154, 55, 40, 38, 60, 30, 26, 9, 2718, 241, 8,
+                                               5, 4, 2, 8, 0, 2},
+                               .offers = 1'998,
+                               .pickBonuses = 399,
+                               .pickWon = 20'758}},
+    };
+    for (const auto& [mode, expected] : cases) {
+        SCOPED_TRACE(mode == Mode::outcome ? "outcome" : "faithful");
+        Options options;
+        options.mode = mode;
+        options.spins = expected.spins;
+        options.seed = 11;
+        options.threads = 3;
+        options.betStep = 1;
+        options.boost = Boost::doubled;
+        const Tally t = mustRun(options).tally;
+        EXPECT_EQ(t.spins, expected.spins);
+        EXPECT_EQ(t.hits, expected.hits);
+        EXPECT_EQ(t.bigWins, expected.bigWins);
+        EXPECT_EQ(t.bonusTriggers, expected.bonusTriggers);
+        EXPECT_EQ(t.longSpins, expected.longSpins);
+        EXPECT_EQ(t.blankStops, expected.blankStops);
+        EXPECT_EQ(t.won, expected.won);
+        EXPECT_EQ(t.wonSquares, expected.wonSquares);
+        EXPECT_EQ(t.symbolCounts, expected.symbolCounts);
+        EXPECT_EQ(t.prizeCounts, expected.prizeCounts);
+        EXPECT_EQ(t.offers, expected.offers);
+        EXPECT_EQ(t.pickBonuses, expected.pickBonuses);
+        EXPECT_EQ(t.pickWon, expected.pickWon);
+    }
+}
+
 TEST(Sim, FaithfulSpinnerReplaysTheGamesStrips) {
     const MachineDefinition& machine = authored();
     const auto table = frequencies(machine);
@@ -274,6 +337,9 @@ TEST(Sim, OptionsTheMachineCannotTakeAreRefused) {
         std::string error;
         EXPECT_FALSE(run(authored(), options, error));
         EXPECT_EQ(error, c.expected);
+        std::string profileError;
+        EXPECT_FALSE(profileSpins(authored(), options, profileError));
+        EXPECT_EQ(profileError, c.expected);
     }
 }
 

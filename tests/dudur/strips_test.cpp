@@ -90,6 +90,16 @@ TEST(Strips, IntegerAcceptanceAgreesWithTheFloatCompareOnEvery24BitDraw) {
     }
 }
 
+TEST(Strips, TheBlankRollsIntegerThresholdAgreesWithItsFloatTestOnEvery24BitDraw) {
+    const std::uint32_t from = blankStopFrom();
+    std::uint32_t disagreements = 0;
+    for (std::uint32_t bits = 0; bits < (1u << 24); ++bits)
+        disagreements += isBlankStop(bits) != (bits >= from) ? 1 : 0;
+    EXPECT_EQ(disagreements, 0u) << "threshold " << from;
+    // The test is the blank roll's: a draw from [0, 9.99] above 5, one roll in about two.
+    EXPECT_NEAR(1 - from / 16777216.0, 1 - 5 / 9.99, 1e-6);
+}
+
 TEST(Strips, StripsAreTheFloatRejectionDrawsOneForOne) {
     const std::vector<F> table{F::MostCommon, F::Common,     F::LessCommon, F::Rare,       F::Rare,
                                F::Rare,       F::MostCommon, F::Rare,       F::MostCommon, F::MostCommon,

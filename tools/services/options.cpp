@@ -1,23 +1,13 @@
 #include "options.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstdlib>
-#include <map>
 
-#include "platform/core/log.h"
+#include "platform/core/command_line.h"
+#include "platform/core/format.h"
 #include "platform/core/settings.h"
 
 namespace services {
 namespace {
-
-std::optional<int> wholeNumber(const std::string& text, int low, int high) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
 
 std::string dataFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0')
@@ -58,9 +48,8 @@ std::optional<ServiceAddress> splitAddress(const std::string& url) {
     const std::size_t colon = authority.rfind(':');
     address.host = authority.substr(0, colon);
     if (colon != std::string::npos) {
-        const auto port = wholeNumber(authority.substr(colon + 1), 1, 65535);
-        if (!port) return std::nullopt;
-        address.port = *port;
+        if (!platform::readNumber(std::string_view(authority).substr(colon + 1), 1, 65535, address.port))
+            return std::nullopt;
     }
     if (address.host.empty()) return std::nullopt;
     return address;
@@ -77,93 +66,39 @@ std::string usage() {
 }
 
 std::optional<ServicesConfig> parseOptions(const std::vector<std::string>& args, std::string& error) {
-    std::map<std::string, std::string> given;
-    const auto takesValue = [](const std::string& flag) {
-        return flag != "--ads-drop" && flag != "--country-drop" && flag != "--help";
-    };
-    static const std::vector<std::string> kFlags = {"--settings",
-                                                    "--host",
-                                                    "--port",
-                                                    "--db",
-                                                    "--store",
-                                                    "--board-rows",
-                                                    "--log",
-                                                    "--threads",
-                                                    "--ads",
-                                                    "--ads-file",
-                                                    "--ads-status",
-                                                    "--ads-delay-ms",
-                                                    "--ads-drop",
-                                                    "--country",
-                                                    "--country-file",
-                                                    "--country-status",
-                                                    "--country-delay-ms",
-                                                    "--country-drop",
-                                                    "--help"};
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& flag = args[i];
-        if (std::find(kFlags.begin(), kFlags.end(), flag) == kFlags.end()) {
-            error = "unknown option " + flag + "\n" + usage();
-            return std::nullopt;
-        }
-        if (flag == "--help") {
-            error = usage();
-            return std::nullopt;
-        }
-        if (!takesValue(flag)) {
-            given[flag] = "yes";
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            error = flag + " needs a value\n" + usage();
-            return std::nullopt;
-        }
-        given[flag] = args[++i];
-    }
-
+    using platform::textOption;
+    using platform::wholeNumberOption;
     ServicesConfig config;
     config.database = dataFolder() + "/leaderboard.db";
-    takeSettings(platform::Settings::load(settingsFile(given["--settings"])), config);
-    const auto number = [&](const std::string& flag, int low, int high, auto& into) {
-        if (!given.contains(flag)) return true;
-        const auto value = wholeNumber(given[flag], low, high);
-        if (!value)
-            error = flag + ": expected a whole number from " + std::to_string(low) + " to " +
-                    std::to_string(high);
-        else
-            into = std::remove_reference_t<decltype(into)>(*value);
-        return value.has_value();
+    std::string settings;
+    std::optional<int> port;  // over the settings' port
+    std::vector<platform::CommandOption> table = {
+        textOption("--settings", settings),
+        textOption("--host", config.host),
+        wholeNumberOption("--port", port, 0, 65535),
+        textOption("--db", config.database),
+        platform::CommandOption{"--store", true,
+                                [&config](const std::string& store) -> std::string {
+                                    if (!store.starts_with("redis://")) return "expected redis://HOST:PORT";
+                                    config.database = store;
+                                    return {};
+                                }}
+            .excluding("--db"),
+        wholeNumberOption("--board-rows", config.boardRows, 1, 100'000),
+        textOption("--log", config.logFile),
+        wholeNumberOption("--threads", config.threads, 1, 1024),
     };
-    for (auto [name, answer] : {std::pair{"ads", &config.ads}, std::pair{"country", &config.country}}) {
-        const std::string prefix = std::string("--") + name;
-        if (given.contains(prefix) && given.contains(prefix + "-file")) {
-            error = prefix + " and " + prefix + "-file cannot both be given";
-            return std::nullopt;
-        }
-        if (given.contains(prefix)) answer->text = given[prefix];
-        if (given.contains(prefix + "-file")) answer->file = given[prefix + "-file"];
-        answer->drop = given.contains(prefix + "-drop");
-        if (!number(prefix + "-status", 100, 599, answer->status) ||
-            !number(prefix + "-delay-ms", 0, 600'000, answer->delay))
-            return std::nullopt;
+    for (auto [name, answer] : {std::pair{"--ads", &config.ads}, std::pair{"--country", &config.country}}) {
+        const std::string prefix = name;
+        table.push_back(textOption(prefix, answer->text));
+        table.push_back(textOption(prefix + "-file", answer->file).excluding(prefix));
+        table.push_back(wholeNumberOption(prefix + "-status", answer->status, 100, 599));
+        table.push_back(wholeNumberOption(prefix + "-delay-ms", answer->delay, 0, 600'000));
+        table.push_back(platform::switchOption(prefix + "-drop", answer->drop));
     }
-    if (!number("--port", 0, 65535, config.port) || !number("--threads", 1, 1024, config.threads) ||
-        !number("--board-rows", 1, 100'000, config.boardRows))
-        return std::nullopt;
-    if (given.contains("--db") && given.contains("--store")) {
-        error = "--db and --store cannot both be given";
-        return std::nullopt;
-    }
-    if (given.contains("--store")) {
-        if (!given["--store"].starts_with("redis://")) {
-            error = "--store: expected redis://HOST:PORT";
-            return std::nullopt;
-        }
-        config.database = given["--store"];
-    }
-    if (given.contains("--host")) config.host = given["--host"];
-    if (given.contains("--db")) config.database = given["--db"];
-    if (given.contains("--log")) config.logFile = given["--log"];
+    if (!platform::readCommandLine(args, table, usage(), error)) return std::nullopt;
+    takeSettings(platform::Settings::load(settingsFile(settings)), config);
+    if (port) config.port = *port;
     return config;
 }
 

@@ -1,20 +1,68 @@
 #include "dice_sim.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <numeric>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "dice/dice_run.h"
 #include "option_reader.h"
 #include "platform/core/log.h"
+#include "sim_core.h"
 
 namespace dudur::sim {
 namespace {
 
-constexpr const char* kUsage = "usage: zorvella-sim --game dice [--throws N] [--seed S] [--json]\n";
+constexpr const char* kUsage =
+    "usage: zorvella-sim --game dice [--throws N] [--seed S] [--threads T] [--json]\n";
+
+// Throws a thread takes at a time: few enough that the threads finish together.
+constexpr std::uint64_t kThrowsPerTake = 64;
+
+void add(DiceSheet& into, const DiceSheet& part) {
+    into.throws += part.throws;
+    for (const auto& [score, count] : part.scores) into.scores[score] += count;
+    for (std::size_t die = 0; die < into.dice.size(); ++die)
+        for (std::size_t face = 0; face < into.dice[die].faces.size(); ++face)
+            into.dice[die].faces[face] += part.dice[die].faces[face];
+    into.stoppedByRule += part.stoppedByRule;
+    into.motionHash += part.motionHash;
+}
+
+void addThrow(DiceSheet& sheet, std::uint64_t index, const dice::ThrowResult& result) {
+    ++sheet.throws;
+    ++sheet.scores[result.score];
+    for (std::size_t die = 0; die < result.faces.size() && die < sheet.dice.size(); ++die)
+        ++sheet.dice[die].faces[static_cast<std::size_t>(std::clamp(result.faces[die], 0, 6))];
+    sheet.stoppedByRule += result.stoppedByRule ? 1 : 0;
+    // A sum does not care in which order the threads add their throws.
+    sheet.motionHash += threadSeed(result.motionHash, static_cast<int>(index % 0x7fffffff));
+}
 
 }  // namespace
+
+std::uint64_t DieTally::throws() const {
+    return std::accumulate(faces.begin(), faces.end(), std::uint64_t{0});
+}
+
+double DieTally::edgeShare() const {
+    return throws() > 0 ? static_cast<double>(faces[0]) / static_cast<double>(throws()) : 0.0;
+}
+
+double DieTally::chiSquare() const {
+    const double shown = static_cast<double>(throws() - faces[0]);
+    if (shown <= 0) return 0.0;
+    double sum = 0;
+    for (std::size_t face = 1; face <= 6; ++face) {
+        const double off = static_cast<double>(faces[face]) - shown / 6.0;
+        sum += off * off / (shown / 6.0);
+    }
+    return sum;
+}
 
 double DiceSheet::meanScore() const {
     double sum = 0;
@@ -22,18 +70,29 @@ double DiceSheet::meanScore() const {
     return throws > 0 ? sum / static_cast<double>(throws) : 0.0;
 }
 
-DiceSheet simulateDice(std::uint64_t throws, std::uint64_t seed) {
-    DiceSheet sheet;
-    dice::DiceRun run(seed);
+DiceSheet simulateDice(std::uint64_t throws, std::uint64_t seed, int threads) {
+    threads = std::max(1, threads);
+    std::vector<DiceSheet> parts(static_cast<std::size_t>(threads));
+    std::atomic<std::uint64_t> nextThrow{0};
+    // Each thread makes its own table, its dice manager included, and keeps it for all its throws.
+    auto work = [&](DiceSheet& part) {
+        dice::DiceThrower thrower;
+        for (std::uint64_t first = nextThrow.fetch_add(kThrowsPerTake); first < throws;
+             first = nextThrow.fetch_add(kThrowsPerTake))
+            for (std::uint64_t i = first; i < std::min(throws, first + kThrowsPerTake); ++i)
+                addThrow(part, i, thrower.throwDice(threadSeed(seed, static_cast<int>(i % 0x7fffffff))));
+    };
     const auto start = std::chrono::steady_clock::now();
-    for (std::uint64_t i = 0; i < throws; ++i) {
-        const dice::ThrowResult result = run.throwOnce();
-        ++sheet.throws;
-        ++sheet.scores[result.score];
-        for (const int face : result.faces) sheet.facesOnEdge += face == 0 ? 1 : 0;
-        sheet.stoppedByRule += result.stoppedByRule ? 1 : 0;
-    }
+    std::vector<std::thread> workers;
+    for (int t = 0; t + 1 < threads; ++t)
+        workers.emplace_back(work, std::ref(parts[static_cast<std::size_t>(t)]));
+    work(parts.back());
+    for (std::thread& worker : workers) worker.join();
+
+    DiceSheet sheet;
+    for (const DiceSheet& part : parts) add(sheet, part);
     sheet.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sheet.threads = threads;
     return sheet;
 }
 
@@ -46,56 +105,70 @@ std::map<int, double> fairDiceScores() {
 
 int runDiceSim(int argc, char** argv) {
     std::uint64_t throws = 1000, seed = 1;
+    int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     bool json = false;
-    sim_files::OptionReader in(argc, argv, kUsage);
-    while (in.next()) {
-        if (in.is("--game")) {
-            if (in.value() != "dice") in.refuse("--game: this mode plays only dice");
-        } else if (in.is("--throws")) {
-            throws = in.count(1, 1'000'000'000ULL);
-        } else if (in.is("--seed")) {
-            seed = in.count(0, UINT64_MAX);
-        } else if (in.is("--json")) {
-            json = true;
-        } else {
-            in.unknown();
-        }
-    }
+    sim_files::readOptions(argc, argv,
+                           {
+                               sim_files::playsOnly("dice"),
+                               platform::wholeNumberOption("--throws", throws, 1ULL, 1'000'000'000ULL),
+                               platform::wholeNumberOption("--seed", seed, 0ULL, UINT64_MAX),
+                               platform::wholeNumberOption("--threads", threads, 1ULL, 1024ULL),
+                               platform::switchOption("--json", json),
+                           },
+                           kUsage);
     platform::log::setEcho(false);
-    const DiceSheet sheet = simulateDice(throws, seed);
+    const DiceSheet sheet = simulateDice(throws, seed, threads);
     const std::map<int, double> fair = fairDiceScores();
     const double perSecond = sheet.seconds > 0 ? static_cast<double>(sheet.throws) / sheet.seconds : 0.0;
+    const auto n = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
     if (json) {
         std::printf(
-            "{\"game\":\"dice\",\"throws\":%llu,\"seed\":%llu,\"meanScore\":%.3f,\"fairMeanScore\":7000,"
-            "\"diceOnEdge\":%llu,\"throwsStoppedByRule\":%llu,\"throwsPerSecond\":%.1f,\"scores\":{",
-            static_cast<unsigned long long>(sheet.throws), static_cast<unsigned long long>(seed),
-            sheet.meanScore(), static_cast<unsigned long long>(sheet.facesOnEdge),
-            static_cast<unsigned long long>(sheet.stoppedByRule), perSecond);
+            "{\"game\":\"dice\",\"throws\":%llu,\"seed\":%llu,\"threads\":%d,\"meanScore\":%.3f,"
+            "\"fairMeanScore\":7000,\"throwsStoppedByRule\":%llu,\"throwsPerSecond\":%.1f,\"dice\":[",
+            n(sheet.throws), n(seed), sheet.threads, sheet.meanScore(), n(sheet.stoppedByRule), perSecond);
+        for (std::size_t die = 0; die < sheet.dice.size(); ++die) {
+            const DieTally& tally = sheet.dice[die];
+            std::printf("%s{\"onEdge\":%llu,\"faces\":[", die == 0 ? "" : ",", n(tally.faces[0]));
+            for (std::size_t face = 1; face <= 6; ++face)
+                std::printf("%s%llu", face == 1 ? "" : ",", n(tally.faces[face]));
+            std::printf("],\"chiSquare\":%.3f,\"edgeShare\":%.6f}", tally.chiSquare(), tally.edgeShare());
+        }
+        std::printf("],\"scores\":{");
         bool first = true;
         for (const auto& [score, count] : sheet.scores) {
-            std::printf("%s\"%d\":%llu", first ? "" : ",", score, static_cast<unsigned long long>(count));
+            std::printf("%s\"%d\":%llu", first ? "" : ",", score, n(count));
             first = false;
         }
         std::printf("}}\n");
         return 0;
     }
     std::printf("Dice game: %llu throws of two d6 (seed %llu), through the game's physics\n\n",
-                static_cast<unsigned long long>(sheet.throws), static_cast<unsigned long long>(seed));
+                n(sheet.throws), n(seed));
+    std::printf("%5s %9s %9s %9s %9s %9s %9s %9s %8s %11s\n", "die", "1", "2", "3", "4", "5", "6", "on edge",
+                "chi2", "edge share");
+    for (std::size_t die = 0; die < sheet.dice.size(); ++die) {
+        const DieTally& tally = sheet.dice[die];
+        std::printf("%5zu", die + 1);
+        for (std::size_t face = 1; face <= 6; ++face) std::printf(" %9llu", n(tally.faces[face]));
+        std::printf(" %9llu %8.2f %10.3f%%\n", n(tally.faces[0]), tally.chiSquare(),
+                    100.0 * tally.edgeShare());
+    }
+    std::printf(
+        "(chi2 over the six faces, 5 degrees of freedom: above 20.5 has a chance below 0.001 for a fair "
+        "die)\n\n");
     std::printf("%8s %10s %10s %10s\n", "score", "throws", "share", "fair dice");
     std::map<int, double> rows = fair;
     for (const auto& [score, count] : sheet.scores) rows.try_emplace(score, 0.0);
     for (const auto& [score, chance] : rows) {
         const auto found = sheet.scores.find(score);
         const std::uint64_t count = found != sheet.scores.end() ? found->second : 0;
-        std::printf("%8d %10llu %9.2f%% %9.2f%%\n", score, static_cast<unsigned long long>(count),
+        std::printf("%8d %10llu %9.2f%% %9.2f%%\n", score, n(count),
                     100.0 * static_cast<double>(count) / static_cast<double>(sheet.throws), 100.0 * chance);
     }
     std::printf("\nmean score        %10.1f   (fair dice: 7000)\n", sheet.meanScore());
-    std::printf("dice on an edge   %10llu   (count 0)\n", static_cast<unsigned long long>(sheet.facesOnEdge));
-    std::printf("throws with a die stopped by the time bound or a fall: %llu\n",
-                static_cast<unsigned long long>(sheet.stoppedByRule));
-    std::printf("throws per second %10.1f   (%.2f s in all)\n", perSecond, sheet.seconds);
+    std::printf("throws with a die stopped by the time bound or a fall: %llu\n", n(sheet.stoppedByRule));
+    std::printf("throws per second %10.1f   (%.2f s in all, %d threads)\n", perSecond, sheet.seconds,
+                sheet.threads);
     return 0;
 }
 

@@ -133,22 +133,16 @@ void printRows(const char* title, const std::vector<DoubleUpRow>& rows) {
 int doubleUpMain(int argc, char** argv) {
     DoubleUpOptions options;
     bool json = false;
-    sim_files::OptionReader in(argc, argv, kDoubleUpUsage);
-    while (in.next()) {
-        if (in.is("--game")) {
-            in.value();
-        } else if (in.is("--json")) {
-            json = true;
-        } else if (in.is("--visits")) {
-            options.visits = in.count(1, 10'000'000'000ULL);
-        } else if (in.is("--seed")) {
-            options.seed = in.count(0, UINT64_MAX);
-        } else if (in.is("--max-wins")) {
-            options.maxWins = static_cast<int>(in.count(1, 52));
-        } else {
-            in.unknown();
-        }
-    }
+    sim_files::readOptions(
+        argc, argv,
+        {
+            sim_files::playsOnly("doubleup"),
+            platform::switchOption("--json", json),
+            platform::wholeNumberOption("--visits", options.visits, 1ULL, 10'000'000'000ULL),
+            platform::wholeNumberOption("--seed", options.seed, 0ULL, UINT64_MAX),
+            platform::wholeNumberOption("--max-wins", options.maxWins, 1ULL, 52ULL),
+        },
+        kDoubleUpUsage);
     const DoubleUpSheet sheet = simulateDoubleUp(options);
     const double rate = sheet.seconds > 0 ? static_cast<double>(options.visits) / sheet.seconds : 0;
     if (json) {

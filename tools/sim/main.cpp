@@ -31,12 +31,13 @@ using namespace dudur;
 constexpr const char* kUsage =
     "usage: zorvella-sim [--machine FILE] [--mode faithful|outcome] [--spins N] [--seed S]\n"
     "                    [--threads T] [--lines L] [--bet-step B] [--boost none|double|triple]\n"
-    "                    [--more-bonus] [--pick-visits N] [--json]\n"
-    "       zorvella-sim --game memory [--board FILE] [--visits N] [--seed S] [--strategy random|in-order] [--json]\n"
+    "                    [--more-bonus] [--pick-visits N] [--profile] [--json]\n"
+    "       zorvella-sim --game memory [--board FILE] [--visits N] [--seed S] [--strategy random|in-order] "
+    "[--json]\n"
     "       zorvella-sim --game wheel [--setup FILE] [--visits N] [--seed S] [--turn free|paid] [--json]\n"
     "       zorvella-sim --game race [--races N] [--horse 0-5] [--fps F] [--seed S] [--threads T]\n"
     "                    [--race-file FILE] [--json]\n"
-    "       zorvella-sim --game dice [--throws N] [--seed S] [--json]\n"
+    "       zorvella-sim --game dice [--throws N] [--seed S] [--threads T] [--json]\n"
     "       zorvella-sim --game doubleup [--visits N] [--seed S] [--max-wins K] [--json]\n"
     "       zorvella-sim --sessions N [--spins-per-session K] [--seconds-per-spin S]\n"
     "                    [--dice-throws D] [--seed S] [--threads T] [--lines L] [--bet-step B]\n"
@@ -47,6 +48,7 @@ struct CommandLine {
     std::string machinePath;
     std::uint64_t pickVisits = 1'000'000;  // at each bet
     bool json = false;
+    bool profile = false;                         // where a spin's time goes, after the run
     std::optional<sim::SessionOptions> sessions;  // whole player sessions instead of the par sheet
     std::uint64_t diceThrows = 4000;              // the sessions' pool of real dice throws
 };
@@ -66,70 +68,45 @@ PickBonusSheet pickBonusSheet(const MachineDefinition& machine, const CommandLin
     return sheet;
 }
 
-[[noreturn]] void badOption(const std::string& message) {
-    std::fprintf(stderr, "zorvella-sim: %s\n%s", message.c_str(), kUsage);
-    std::exit(2);
-}
-
 CommandLine parse(int argc, char** argv) {
+    using platform::choiceOption;
+    using platform::wholeNumberOption;
     CommandLine cl;
     cl.options.spins = 10'000'000;
     cl.options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    sim_files::OptionReader in(argc, argv, kUsage);
-    auto sessions = [&]() -> sim::SessionOptions& {
-        if (!cl.sessions) cl.sessions.emplace();
-        return *cl.sessions;
+    std::optional<std::uint64_t> sessions, spinsPerSession, secondsPerSpin, diceThrows;
+    const std::vector<platform::CommandOption> table = {
+        platform::switchOption("--json", cl.json),
+        platform::switchOption("--profile", cl.profile),
+        platform::switchOption("--more-bonus", cl.options.moreBonus),
+        platform::textOption("--machine", cl.machinePath),
+        choiceOption("--mode", cl.options.mode,
+                     {{"faithful", sim::Mode::faithful}, {"outcome", sim::Mode::outcome}}),
+        wholeNumberOption("--pick-visits", cl.pickVisits, 0ULL, 1'000'000'000ULL),
+        wholeNumberOption("--spins", cl.options.spins, 1ULL, 1'000'000'000'000ULL),
+        wholeNumberOption("--seed", cl.options.seed, 0ULL, UINT64_MAX),
+        wholeNumberOption("--threads", cl.options.threads, 1ULL, 1024ULL),
+        wholeNumberOption("--lines", cl.options.lines, 1ULL, 1000ULL),
+        wholeNumberOption("--bet-step", cl.options.betStep, 0ULL, static_cast<std::uint64_t>(kMaxBet - 1)),
+        wholeNumberOption("--sessions", sessions, 1ULL, 100'000'000ULL),
+        wholeNumberOption("--spins-per-session", spinsPerSession, 1ULL, 10'000'000ULL),
+        wholeNumberOption("--seconds-per-spin", secondsPerSpin, 1ULL, 3600ULL),
+        wholeNumberOption("--dice-throws", diceThrows, 1ULL, 10'000'000ULL),
+        choiceOption(
+            "--boost", cl.options.boost,
+            {{"none", sim::Boost::none}, {"double", sim::Boost::doubled}, {"triple", sim::Boost::tripled}}),
     };
-    while (in.next()) {
-        if (in.is("--json")) {
-            cl.json = true;
-        } else if (in.is("--more-bonus")) {
-            cl.options.moreBonus = true;
-        } else if (in.is("--machine")) {
-            cl.machinePath = in.value();
-        } else if (in.is("--mode")) {
-            const std::string mode = in.value();
-            if (mode == "faithful")
-                cl.options.mode = sim::Mode::faithful;
-            else if (mode == "outcome")
-                cl.options.mode = sim::Mode::outcome;
-            else
-                in.refuse("--mode: expected faithful or outcome, got '" + mode + "'");
-        } else if (in.is("--pick-visits")) {
-            cl.pickVisits = in.count(0, 1'000'000'000ULL);
-        } else if (in.is("--spins")) {
-            cl.options.spins = in.count(1, 1'000'000'000'000ULL);
-        } else if (in.is("--seed")) {
-            cl.options.seed = in.count(0, UINT64_MAX);
-        } else if (in.is("--threads")) {
-            cl.options.threads = static_cast<int>(in.count(1, 1024));
-        } else if (in.is("--lines")) {
-            cl.options.lines = static_cast<int>(in.count(1, 1000));
-        } else if (in.is("--bet-step")) {
-            cl.options.betStep = static_cast<int>(in.count(0, kMaxBet - 1));
-        } else if (in.is("--sessions")) {
-            sessions().sessions = in.count(1, 100'000'000ULL);
-        } else if (in.is("--spins-per-session")) {
-            sessions().spinsPerSession = in.count(1, 10'000'000ULL);
-        } else if (in.is("--seconds-per-spin")) {
-            sessions().secondsPerSpin = static_cast<double>(in.count(1, 3600));
-        } else if (in.is("--dice-throws")) {
-            sessions();
-            cl.diceThrows = in.count(1, 10'000'000ULL);
-        } else if (in.is("--boost")) {
-            const std::string boost = in.value();
-            if (boost == "none")
-                cl.options.boost = sim::Boost::none;
-            else if (boost == "double")
-                cl.options.boost = sim::Boost::doubled;
-            else if (boost == "triple")
-                cl.options.boost = sim::Boost::tripled;
-            else
-                in.refuse("--boost: expected none, double or triple, got '" + boost + "'");
-        } else {
-            in.unknown();
-        }
+    sim_files::readOptions(argc, argv, table, kUsage);
+    // Any of the sessions' options asks for whole sessions instead of the par sheet.
+    if (sessions || spinsPerSession || secondsPerSpin || diceThrows) {
+        sim::SessionOptions& asked = cl.sessions.emplace();
+        asked.sessions = sessions.value_or(asked.sessions);
+        asked.spinsPerSession = spinsPerSession.value_or(asked.spinsPerSession);
+        if (secondsPerSpin) asked.secondsPerSpin = static_cast<double>(*secondsPerSpin);
+        cl.diceThrows = diceThrows.value_or(cl.diceThrows);
     }
+    if (cl.profile && cl.sessions)
+        sim_files::refuse("--profile: times the par sheet's spins, not --sessions", kUsage);
     return cl;
 }
 
@@ -153,8 +130,39 @@ double lineShare(const sim::Report& report, std::uint64_t count) {
     return lines > 0 ? static_cast<double>(count) / lines : 0;
 }
 
+platform::DataBuilder profileJson(const sim::SpinProfile& p) {
+    return platform::DataBuilder::object()
+        .set("spins_per_part", p.spinsPerPart)
+        .set("rounds", sim::SpinProfile::kRounds)
+        .set("draws_per_spin", p.drawsPerSpin)
+        .set("random_source_seconds_per_spin", p.randomSource)
+        .set("drawing_seconds_per_spin", p.drawing)
+        .set("evaluation_seconds_per_spin", p.evaluation)
+        .set("counting_seconds_per_spin", p.counting)
+        .set("spin_seconds", p.spin())
+        .set("limit_share", p.limitShare());
+}
+
+void printProfile(const sim::SpinProfile& p) {
+    std::printf(
+        "\n  where a spin's time goes, on one thread (the fastest of %d rounds of %llu spins a part,\n"
+        "  the parts in turn):\n",
+        sim::SpinProfile::kRounds, static_cast<unsigned long long>(p.spinsPerPart));
+    const auto line = [&](const char* what, double seconds) {
+        std::printf("  %-44s %8.2f ns %6.1f%% of the spin\n", what, 1e9 * seconds,
+                    p.spin() > 0 ? 100 * seconds / p.spin() : 0);
+    };
+    line("drawing (the blank rolls and faces, as cells)", p.drawing);
+    line("line evaluation", p.evaluation);
+    line("counting (the tally, faces and bonus turns)", p.counting);
+    line("the whole spin", p.spin());
+    std::printf("  %-44s %8.2f ns: the spin reaches %.2f of this limit\n",
+                ("the random source alone, " + platform::generalNumber(p.drawsPerSpin) + " draws").c_str(),
+                1e9 * p.randomSource, p.limitShare());
+}
+
 void printJson(const MachineDefinition& machine, const sim::Report& report, const sim::Exact& exact,
-               const PickBonusSheet& pick, double rngRate) {
+               const PickBonusSheet& pick, double rngRate, const std::optional<sim::SpinProfile>& profile) {
     using platform::DataBuilder;
     DataBuilder out = DataBuilder::object();
     const auto& t = report.tally;
@@ -221,6 +229,7 @@ void printJson(const MachineDefinition& machine, const sim::Report& report, cons
     out.set("rng_draws_per_spin", report.drawsPerSpin);
     out.set("rng_limit_spins_per_second", report.limit(rngRate));
     out.set("rng_limit_share", report.limitShare(rngRate));
+    if (profile) out.set("profile", profileJson(*profile));
     std::puts(out.text(2).c_str());
 }
 
@@ -229,7 +238,8 @@ std::string oneIn(double p) {
 }
 
 void printSheet(const std::string& path, const MachineDefinition& machine, const sim::Report& report,
-                const sim::Exact& exact, const PickBonusSheet& pick, double rngRate) {
+                const sim::Exact& exact, const PickBonusSheet& pick, double rngRate,
+                const std::optional<sim::SpinProfile>& profile) {
     const auto& t = report.tally;
     const auto ci = report.rtpCi95();
     std::printf("Par sheet  %s\n", path.c_str());
@@ -295,6 +305,7 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
                 report.seconds, report.spinsPerSecond(), report.options.threads, rngRate);
     std::printf("  %.1f draws a spin: at most %.0f spins/s a thread, %.0f%% of it reached\n",
                 report.drawsPerSpin, report.limit(rngRate), 100 * report.limitShare(rngRate));
+    if (profile) printProfile(*profile);
 }
 
 }  // namespace
@@ -393,7 +404,9 @@ int main(int argc, char** argv) {
     if (game == "race") return race::sim::raceMain(argc, argv, ZORVELLA_SOURCE_ASSETS);
     if (game == "dice") return sim::runDiceSim(argc, argv);
     if (game == "doubleup") return cards::sim::doubleUpMain(argc, argv);
-    if (!game.empty()) badOption("--game: expected memory, wheel, race, dice or doubleup, got '" + game + "'");
+    if (!game.empty())
+        sim_files::refuse("--game: expected memory, wheel, race, dice or doubleup, got \"" + game + "\"",
+                          kUsage);
     const CommandLine cl = parse(argc, argv);
     const std::string path = findMachine(cl, argv[0]);
     std::string error;
@@ -412,27 +425,29 @@ int main(int argc, char** argv) {
         platform::log::setEcho(false);
         const auto games = sim::loadSceneGames(
             [&](const std::string& relative) { return sim_files::findAsset(relative, argv[0]); },
-            cl.diceThrows, options.seed, error);
+            cl.diceThrows, options.seed, options.threads, error);
         if (!games) {
             std::fprintf(stderr, "zorvella-sim: %s\n", error.c_str());
             return 1;
         }
         const float start = static_cast<float>(*profile::key::coins.firstRun);
         const auto report = sim::runSessions(*machine, *games, options, start, error);
-        if (!report) badOption(error);
+        if (!report) sim_files::refuse(error, kUsage);
         printSessions(path, *report, cl.json);
         return 0;
     }
 
     const auto report = sim::run(*machine, cl.options, error);
-    if (!report) badOption(error);
+    if (!report) sim_files::refuse(error, kUsage);
     const sim::Exact exact = sim::exactLine(*machine, report->options);
     // A slice of the run's own length, so that a short run is not dominated by it.
     const double rngRate = sim::measureRngDrawsPerSecond(std::min(0.2, report->seconds / 20));
     const PickBonusSheet pick = pickBonusSheet(sim::effectiveMachine(*machine, cl.options), cl, exact);
+    std::optional<sim::SpinProfile> profile;
+    if (cl.profile) profile = sim::profileSpins(*machine, cl.options, error);  // options run has taken
     if (cl.json)
-        printJson(*machine, *report, exact, pick, rngRate);
+        printJson(*machine, *report, exact, pick, rngRate, profile);
     else
-        printSheet(path, *machine, *report, exact, pick, rngRate);
+        printSheet(path, *machine, *report, exact, pick, rngRate, profile);
     return 0;
 }

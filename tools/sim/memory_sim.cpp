@@ -114,27 +114,18 @@ constexpr const char* kUsage =
 
 Options parse(int argc, char** argv) {
     Options options;
-    sim_files::OptionReader in(argc, argv, kUsage);
-    while (in.next()) {
-        if (in.is("--json")) {
-            options.json = true;
-        } else if (in.is("--game")) {
-            in.value();
-        } else if (in.is("--board")) {
-            options.board = in.value();
-        } else if (in.is("--visits")) {
-            options.visits = in.count(1, 1'000'000'000ULL);
-        } else if (in.is("--seed")) {
-            options.seed = in.count(0, UINT64_MAX);
-        } else if (in.is("--strategy")) {
-            const std::string value = in.value();
-            if (value != "random" && value != "in-order")
-                in.refuse("--strategy: expected random or in-order, got '" + value + "'");
-            options.strategy = value == "random" ? Strategy::random : Strategy::inOrder;
-        } else {
-            in.unknown();
-        }
-    }
+    sim_files::readOptions(
+        argc, argv,
+        {
+            platform::switchOption("--json", options.json),
+            sim_files::playsOnly("memory"),
+            platform::textOption("--board", options.board),
+            platform::wholeNumberOption("--visits", options.visits, 1ULL, 1'000'000'000ULL),
+            platform::wholeNumberOption("--seed", options.seed, 0ULL, UINT64_MAX),
+            platform::choiceOption("--strategy", options.strategy,
+                                   {{"random", Strategy::random}, {"in-order", Strategy::inOrder}}),
+        },
+        kUsage);
     return options;
 }
 

@@ -149,28 +149,18 @@ int raceMain(int argc, char** argv, const std::string& sourceAssets) {
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     bool json = false;
     std::string raceFile;
-    sim_files::OptionReader in(argc, argv, kUsage);
-    while (in.next()) {
-        if (in.is("--game")) {
-            if (in.value() != "race") in.refuse("--game: this runner plays only the race");
-        } else if (in.is("--races")) {
-            races = in.count(1, 10'000'000'000ULL);
-        } else if (in.is("--horse")) {
-            backed = static_cast<int>(in.count(0, race::kHorses - 1));
-        } else if (in.is("--fps")) {
-            fps = in.count(1, 1000);
-        } else if (in.is("--seed")) {
-            seed = in.count(0, UINT64_MAX);
-        } else if (in.is("--threads")) {
-            threads = static_cast<int>(in.count(1, 1024));
-        } else if (in.is("--race-file")) {
-            raceFile = in.value();
-        } else if (in.is("--json")) {
-            json = true;
-        } else {
-            in.unknown();
-        }
-    }
+    sim_files::readOptions(argc, argv,
+                           {
+                               sim_files::playsOnly("race"),
+                               platform::wholeNumberOption("--races", races, 1ULL, 10'000'000'000ULL),
+                               platform::wholeNumberOption("--horse", backed, 0ULL, race::kHorses - 1ULL),
+                               platform::wholeNumberOption("--fps", fps, 1ULL, 1000ULL),
+                               platform::wholeNumberOption("--seed", seed, 0ULL, UINT64_MAX),
+                               platform::wholeNumberOption("--threads", threads, 1ULL, 1024ULL),
+                               platform::textOption("--race-file", raceFile),
+                               platform::switchOption("--json", json),
+                           },
+                           kUsage);
     const std::string path = findRaceFile(raceFile, sourceAssets);
     std::string error;
     const auto data = race::loadRaceData(path, error);

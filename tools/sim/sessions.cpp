@@ -88,7 +88,7 @@ struct Shared {
     const SessionOptions& options;
     const SymbolDrawer& drawer;
     const LineTable& table;
-    std::vector<LineFaces> lineFaces;
+    ActiveLines lines;
     std::vector<SceneVisit> visits;  // by the rotation's place
     float startBalance = 0;
     float betPerLine = 1;
@@ -104,8 +104,8 @@ void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
     platform::Random sceneRandom(seed ^ kSceneGameStream);
     VisitScratch scratch;
     std::vector<float> arrangement = s.machine.pickBonusFactors;
-    std::vector<std::uint64_t> lineCounts(s.lineFaces.size() * s.table.prizeValues().size());
-    const float stake = static_cast<float>(s.lineFaces.size()) * s.betPerLine;
+    std::vector<std::uint64_t> lineCounts(s.lines.size() * s.table.prizeValues().size());
+    const float stake = static_cast<float>(s.lines.size()) * s.betPerLine;
     float coins = s.startBalance;
     int game = kFreshInstallBonusGame;
     int attempts = 0;
@@ -131,8 +131,7 @@ void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
         out.bonusWon += credit;
     };
 
-    Faces faces{};
-    Blanks blanks{};
+    LineTable::Spin spin;
     for (std::uint64_t n = 1; n <= s.options.spinsPerSession; ++n) {
         // The free bonus, due every three hours of play at the stated pace.
         if (s.spinsPerFreeBonus > 0 && n % s.spinsPerFreeBonus == 0) {
@@ -155,20 +154,18 @@ void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
         coins -= stake;
         out.staked += stake;
         ++out.spins;
-        spinner.spin(faces, blanks);
-        bool hit = false;
+        bool paying = false;
+        spinner.spin(s.table, spin, [&](size_t, int symbol) { paying |= isPayingSymbol(s.machine, symbol); });
         std::fill(lineCounts.begin(), lineCounts.end(), 0);
-        const PayoutSummary summary = s.table.pay(faces, blanks, s.lineFaces, lineCounts.data(), hit);
+        const PayoutSummary summary = s.table.pay(spin, s.lines, lineCounts.data());
         coins += summary.total;
         out.lineWon += summary.total;
-        out.wins += hit ? 1 : 0;
+        out.wins += summary.total > 0 ? 1 : 0;
         out.bigWins += isBigWin(summary.total, s.betPerLine) ? 1 : 0;
-        bool paying = false;
-        for (const int face : faces) paying |= isPayingSymbol(s.machine, face);
         out.screensWithoutPayingSymbol += paying ? 0 : 1;
         // As the stop runs them: the triggered game first, then the offer.
         if (summary.tempBonusState > 0) bonusTurn();
-        if (attempts >= kSpinsPerBonusOffer && someLineLost(s.machine, s.table, faces, blanks, s.lineFaces)) {
+        if (attempts >= kSpinsPerBonusOffer && someLineLost(s.machine, s.table, spin, s.lines)) {
             attempts = 0;
             bonusTurn();
         }
@@ -217,7 +214,8 @@ double SessionReport::percentile(double p) const {
 }
 
 std::optional<SceneGames> loadSceneGames(const std::function<std::string(const std::string&)>& locate,
-                                         std::uint64_t diceThrows, std::uint64_t seed, std::string& error) {
+                                         std::uint64_t diceThrows, std::uint64_t seed, int threads,
+                                         std::string& error) {
     SceneGames games;
     const std::string wheelPath = locate(wheel::sim::kSetupFile);
     std::string text;
@@ -233,8 +231,7 @@ std::optional<SceneGames> loadSceneGames(const std::function<std::string(const s
     const auto raceData = race::loadRaceData(locate(race::kDataFile), error);
     if (!raceData) return std::nullopt;
     games.race = raceData->setup();
-    // One thread: the dice scene keeps its dice in statics.
-    for (const auto& [score, throws] : simulateDice(diceThrows, seed ^ kDiceStream).scores)
+    for (const auto& [score, throws] : simulateDice(diceThrows, seed ^ kDiceStream, threads).scores)
         games.diceScores.insert(games.diceScores.end(), throws, score);
     return games;
 }
@@ -280,14 +277,12 @@ std::optional<SessionReport> runSessions(const MachineDefinition& machine, const
                resolved,
                drawer,
                table,
-               {},
+               ActiveLines(effective, lines),
                {},
                startBalance,
                context.betPerLine,
                static_cast<std::uint64_t>(std::llround(kFreeBonusSeconds / options.secondsPerSpin))};
     if (!sceneVisitsOfTheRotation(job.visits, error)) return std::nullopt;
-    for (int i = 0; i < lines; ++i)
-        job.lineFaces.push_back(effective.paylines[static_cast<std::size_t>(i)].faceIndices());
 
     const int threads = std::max(1, options.threads);
     std::vector<SessionReport> parts(static_cast<std::size_t>(threads));

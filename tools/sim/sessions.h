@@ -28,9 +28,11 @@ struct SceneGames {
 };
 
 // Reads the wheel's configuration, the memory board and the race from the authored files (locate
-// turns a path under the assets folder into a file), and throws the dice pool, seeded.
+// turns a path under the assets folder into a file), and throws the dice pool, seeded, on this
+// many threads (the pool is the same at any count).
 std::optional<SceneGames> loadSceneGames(const std::function<std::string(const std::string&)>& locate,
-                                         std::uint64_t diceThrows, std::uint64_t seed, std::string& error);
+                                         std::uint64_t diceThrows, std::uint64_t seed, int threads,
+                                         std::string& error);
 
 struct SessionOptions {
     std::uint64_t sessions = 10'000;

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <thread>
 
@@ -82,6 +84,7 @@ OutcomeSpinner::OutcomeSpinner(const SymbolDrawer& drawer, std::uint64_t seed) :
         for (size_t s = 0; s < weights.size(); ++s)
             shares_[r].insert(shares_[r].end(), static_cast<size_t>(weights[s]), static_cast<std::int8_t>(s));
         if (shares_[r].empty()) shares_[r].push_back(kNoSymbol);
+        shareCount_[r] = static_cast<std::uint32_t>(shares_[r].size());
     }
 }
 
@@ -139,8 +142,8 @@ LineTable::LineTable(const MachineDefinition& machine, const PayContext& context
                                                 representatives[2].size()};
     const std::array<size_t, kNumReels> stride{classes[1] * classes[2], classes[2], 1};
     for (size_t j = 0; j < kNumReels; ++j)
-        for (const std::uint8_t c : classOf[j])
-            offsetOf_[j].push_back(static_cast<std::uint32_t>(c * stride[j]));
+        for (size_t x = 0; x < v; ++x)
+            cells_[j * kMaxSymbols * 2 + x] = static_cast<std::uint32_t>(classOf[j][x] * stride[j]);
 
     entries_.resize(classes[0] * classes[1] * classes[2]);
     prizeValues_.push_back(0);
@@ -154,7 +157,20 @@ LineTable::LineTable(const MachineDefinition& machine, const PayContext& context
             }
     std::sort(prizeValues_.begin(), prizeValues_.end());
     prizeValues_.erase(std::unique(prizeValues_.begin(), prizeValues_.end()), prizeValues_.end());
-    for (Entry& e : entries_) e.prize = static_cast<std::uint16_t>(prizeIndex(e.value));
+    // Each row's prize with and without the ×50 wild, and 0.
+    static_assert(2 * kPrizeTable.size() + 1 <= 256, "prize indices are kept in one byte");
+    for (Entry& e : entries_) e.prize = static_cast<std::uint8_t>(prizeIndex(e.value));
+}
+
+LineTable::Spin LineTable::spin(const Faces& faces, const Blanks& blanks) const {
+    Spin out;
+    for (size_t reel = 0; reel < kNumReels; ++reel) {
+        const bool blankStop = blanks[reel] != 0;
+        out.blankStops += blankStop ? 1 : 0;
+        for (size_t row = 0; row < 3; ++row)
+            out.cells[3 * reel + row] = cell(reel, faces[3 * reel + row], blankStop);
+    }
+    return out;
 }
 
 size_t LineTable::prizeIndex(float value) const {
@@ -163,11 +179,21 @@ size_t LineTable::prizeIndex(float value) const {
                                                     : prizeValues_.size();
 }
 
-bool someLineLost(const MachineDefinition& machine, const LineTable& table, const Faces& faces,
-                  const Blanks& blanks, std::span<const LineFaces> lineFaces) {
-    if (lineFaces.size() < machine.paylines.size()) return true;
-    return std::any_of(lineFaces.begin(), lineFaces.end(),
-                       [&](const LineFaces& line) { return table.line(faces, blanks, line).value == 0; });
+ActiveLines::ActiveLines(const MachineDefinition& machine, int count) {
+    for (int i = 0; i < count; ++i) {
+        const auto faces = machine.paylines[static_cast<size_t>(i)].faceIndices();
+        std::uint32_t packed = 0;
+        for (size_t reel = 0; reel < kNumReels; ++reel)
+            packed |= static_cast<std::uint32_t>(faces[reel]) << (8 * reel);
+        packed_.push_back(packed);
+    }
+}
+
+bool someLineLost(const MachineDefinition& machine, const LineTable& table, const LineTable::Spin& spin,
+                  const ActiveLines& lines) {
+    if (lines.size() < machine.paylines.size()) return true;
+    return std::any_of(lines.packed().begin(), lines.packed().end(),
+                       [&](std::uint32_t line) { return table.line(spin, line).value == 0; });
 }
 
 namespace {
@@ -203,47 +229,57 @@ private:
     int game_ = kFreshInstallBonusGame;
 };
 
-bool someLineLost(const Job& job, const LineTable& table, const Faces& faces, const Blanks& blanks,
-                  std::span<const LineFaces> lineFaces) {
-    return someLineLost(job.machine, table, faces, blanks, lineFaces);
+// How far a spin goes: the whole way in a run; the profile also times the loop stopped after
+// each stage.
+enum class Stage { draw, evaluate, count };
+
+// Keeps a value that the loop stopped early would drop: it must be made, as if something read it.
+template <typename T>
+void keep(const T& value) {
+    asm volatile("" : : "m"(value));
 }
 
-template <typename Spinner>
+template <Stage stage, typename Spinner>
 void play(const Job& job, Spinner& spinner, std::uint64_t spins, std::uint64_t seed, Tally& out) {
     // The loop reads only this thread's own copies and writes only its own counters, all made
     // here: none of them shares a cache line with another thread (the originals are on the
     // caller's stack, beside what the caller's thread writes while it plays its share).
     const LineTable table = job.table;
-    const float betPerLine = job.context.betPerLine;
-    std::vector<LineFaces> lineFaces;
-    for (int i = 0; i < job.lines; ++i)
-        lineFaces.push_back(job.machine.paylines[static_cast<size_t>(i)].faceIndices());
+    const float bigWinFrom = dudur::bigWinFrom(job.context.betPerLine);  // a total is never below 0
+    const ActiveLines lines(job.machine, job.lines);
     const size_t prizes = table.prizeValues().size();
     // A row of counters per line and per face position: the counts of one spin never wait on each other.
-    std::vector<std::uint64_t> lineCounts(lineFaces.size() * prizes);
+    std::vector<std::uint64_t> lineCounts(lines.size() * prizes);
     std::vector<std::uint64_t> faceCounts(kFacePositions * kMaxTableSymbols);
     std::uint64_t hits = 0, bigWins = 0, bonusTriggers = 0, longSpins = 0, blankStops = 0;
     double won = 0, wonSquares = 0;
-    Faces faces{};
-    Blanks blanks{};
+    LineTable::Spin spin;
     BonusTurns turns(job, seed ^ kPickStream);
     int attempts = 0;  // since the last offer
     for (std::uint64_t n = 0; n < spins; ++n) {
-        spinner.spin(faces, blanks);
-        bool hit = false;
-        const PayoutSummary summary = table.pay(faces, blanks, lineFaces, lineCounts.data(), hit);
-        for (size_t p = 0; p < kFacePositions; ++p)
-            ++faceCounts[p * kMaxTableSymbols + static_cast<size_t>(faces[p])];
-        for (const float b : blanks) blankStops += b != 0 ? 1 : 0;
+        spinner.spin(table, spin, [&](size_t face, int symbol) {
+            if constexpr (stage == Stage::count)
+                ++faceCounts[face * kMaxTableSymbols + static_cast<size_t>(symbol)];
+        });
+        if constexpr (stage == Stage::draw) {
+            keep(spin);
+            continue;
+        }
+        const PayoutSummary summary = table.pay(spin, lines, lineCounts.data());
+        if constexpr (stage == Stage::evaluate) {
+            keep(summary);
+            continue;
+        }
+        blankStops += static_cast<std::uint64_t>(spin.blankStops);
         won += summary.total;
         wonSquares += static_cast<double>(summary.total) * summary.total;
-        hits += hit ? 1 : 0;
-        bigWins += isBigWin(summary.total, betPerLine) ? 1 : 0;
+        hits += summary.total > 0 ? 1 : 0;
+        bigWins += summary.total >= bigWinFrom ? 1 : 0;
         bonusTriggers += summary.tempBonusState > 0 ? 1 : 0;
         longSpins += summary.longSpin ? 1 : 0;
         // The stop starts the triggered game first; the offer, accepted after it, takes the next turn.
         if (summary.tempBonusState > 0) turns.take(out);
-        if (++attempts >= kSpinsPerBonusOffer && someLineLost(job, table, faces, blanks, lineFaces)) {
+        if (++attempts >= kSpinsPerBonusOffer && someLineLost(job.machine, table, spin, lines)) {
             attempts = 0;
             ++out.offers;
             turns.take(out);
@@ -261,24 +297,25 @@ void play(const Job& job, Spinner& spinner, std::uint64_t spins, std::uint64_t s
     for (size_t p = 0; p < kFacePositions; ++p)
         for (size_t s = 0; s < out.symbolCounts.size(); ++s)
             out.symbolCounts[s] += faceCounts[p * kMaxTableSymbols + s];
-    for (size_t line = 0; line < lineFaces.size(); ++line)
+    for (size_t line = 0; line < lines.size(); ++line)
         for (size_t prize = 0; prize < prizes; ++prize)
             out.prizeCounts[prize] += lineCounts[line * prizes + prize];
 }
 
+template <Stage stage = Stage::count>
 void playThread(const Job& job, std::uint64_t seed, std::uint64_t spins, Tally& tally) {
     if (job.mode == Mode::outcome) {
         OutcomeSpinner spinner(job.drawer, seed);
-        play(job, spinner, spins, seed, tally);
+        play<stage>(job, spinner, spins, seed, tally);
     } else {
         FaithfulSpinner spinner(job.machine, job.drawer, seed);
-        play(job, spinner, spins, seed, tally);
+        play<stage>(job, spinner, spins, seed, tally);
     }
 }
 
 // Outcome mode: a blank roll and three faces a reel, one draw each. Faithful mode: the blank
-// rolls, and two draws for each attempt at each strip position. rangeInt's own redraws, under
-// 1e-7 a draw, are left out.
+// rolls, and two draws for each attempt at each strip position. The redraws of Random::below,
+// under 1e-7 a draw, are left out.
 double drawsPerSpin(const SymbolDrawer& drawer, const MachineDefinition& machine, Mode mode) {
     if (mode == Mode::outcome) return kNumReels * 4;
     const int drawable = static_cast<int>(machine.symbols.size()) - 1;
@@ -337,56 +374,116 @@ double Report::blankStopProbability() const {
                            : 0;
 }
 
-std::optional<Report> run(const MachineDefinition& machine, const Options& options, std::string& error) {
+namespace {
+
+// The machine made ready for a run's spins: the options checked, the law and the line table built.
+struct Setup {
+    MachineDefinition machine;
+    std::vector<Frequency> law;
+    SymbolDrawer drawer;
+    PayContext context;
+    LineTable table;
+    int lines;
+    Mode mode;
+
+    Setup(const MachineDefinition& effective, const Options& options, int resolvedLines)
+        : machine(effective),
+          law(frequencies(machine)),
+          drawer(law),
+          context(payContext(machine, options)),
+          table(machine, context),
+          lines(resolvedLines),
+          mode(options.mode) {}
+    Setup(const Setup&) = delete;  // the job refers to its parts
+
+    Job job() const { return {machine, drawer, table, context, lines, mode}; }
+    double drawsPerSpin() const { return sim::drawsPerSpin(drawer, machine, mode); }
+};
+
+std::unique_ptr<Setup> setUp(const MachineDefinition& machine, const Options& options, std::string& error) {
     const MachineDefinition effective = effectiveMachine(machine, options);
     const auto paylines = static_cast<int>(effective.paylines.size());
-    Report report;
-    report.options = options;
-    if (report.options.lines == 0) report.options.lines = paylines;
+    const int lines = options.lines == 0 ? paylines : options.lines;
     if (effective.symbols.size() < 9 || effective.symbols.size() > kMaxTableSymbols) {
         error = "the simulator takes symbol tables of 9 to " + std::to_string(kMaxTableSymbols) +
                 " entries, got " + std::to_string(effective.symbols.size());
-        return std::nullopt;
+        return nullptr;
     }
-    if (paylines == 0 || report.options.lines < 1 || report.options.lines > paylines) {
-        error = "lines must be 1 to " + std::to_string(paylines) + ", got " +
-                std::to_string(report.options.lines);
-        return std::nullopt;
+    if (paylines == 0 || lines < 1 || lines > paylines) {
+        error = "lines must be 1 to " + std::to_string(paylines) + ", got " + std::to_string(lines);
+        return nullptr;
     }
     if (const int betSteps = std::min(effective.maxBet, kMaxBet);
         options.betStep < 0 || options.betStep >= betSteps) {
         error = "bet step must be 0 to " + std::to_string(betSteps - 1) + ", got " +
                 std::to_string(options.betStep);
-        return std::nullopt;
+        return nullptr;
     }
     if (options.threads < 1 || options.threads > 1024) {
         error = "threads must be 1 to 1024, got " + std::to_string(options.threads);
-        return std::nullopt;
+        return nullptr;
     }
     if (options.mode == Mode::faithful && effective.stripLength(0) < 3) {
         error = "strips need at least 3 positions";
-        return std::nullopt;
+        return nullptr;
     }
+    return std::make_unique<Setup>(effective, options, lines);
+}
 
-    const auto table_frequencies = frequencies(effective);
-    const SymbolDrawer drawer(table_frequencies);
-    const PayContext context = payContext(effective, options);
-    const LineTable table(effective, context);
-    const Job job{effective, drawer, table, context, report.options.lines, options.mode};
+Tally emptyTally(const Setup& setup) {
+    Tally tally;
+    tally.symbolCounts.assign(setup.machine.symbols.size(), 0);
+    tally.prizeCounts.assign(setup.table.prizeValues().size(), 0);
+    return tally;
+}
 
-    report.betPerLine = context.betPerLine;
-    report.bonusSymbol = context.bonusIconId;
+// Seconds a raw draw takes one thread, over about the given number of draws. They are folded
+// together by xor, which waits less than anything else would (a float sum can be slower than the
+// source), eight to a round of the loop, so that the loop's own jump and where the build happens
+// to place it weigh little.
+[[gnu::noinline]] double secondsPerDraw(std::uint64_t draws) {
+    constexpr std::uint64_t kRound = 8;
+    const std::uint64_t rounds = std::max<std::uint64_t>(1, draws / kRound);
+    platform::Random random(0x5eed);
+    std::uint64_t sink = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint64_t i = 0; i < rounds; ++i) {
+#pragma GCC unroll 8
+        for (std::uint64_t k = 0; k < kRound; ++k) sink ^= random.next64();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    keep(sink);
+    return seconds / static_cast<double>(rounds * kRound);
+}
+
+// Seconds a spin of thread 0's stream takes in the loop stopped after the stage.
+template <Stage stage>
+double secondsPerSpin(const Setup& setup, std::uint64_t seed, std::uint64_t spins) {
+    Tally tally = emptyTally(setup);
+    const auto start = std::chrono::steady_clock::now();
+    playThread<stage>(setup.job(), seed, spins, tally);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds / static_cast<double>(spins);
+}
+
+}  // namespace
+
+std::optional<Report> run(const MachineDefinition& machine, const Options& options, std::string& error) {
+    const std::unique_ptr<Setup> setup = setUp(machine, options, error);
+    if (!setup) return std::nullopt;
+    const Job job = setup->job();
+    Report report;
+    report.options = options;
+    report.options.lines = setup->lines;
+    report.betPerLine = setup->context.betPerLine;
+    report.bonusSymbol = setup->context.bonusIconId;
     for (int r = 0; r < kNumReels; ++r)
-        report.stripLengths[static_cast<size_t>(r)] = effective.stripLength(r);
-    report.prizeValues = table.prizeValues();
-    report.drawsPerSpin = drawsPerSpin(drawer, effective, options.mode);
+        report.stripLengths[static_cast<size_t>(r)] = setup->machine.stripLength(r);
+    report.prizeValues = setup->table.prizeValues();
+    report.drawsPerSpin = setup->drawsPerSpin();
 
     const auto threads = static_cast<std::uint64_t>(options.threads);
-    std::vector<Tally> tallies(threads);
-    for (auto& t : tallies) {
-        t.symbolCounts.assign(effective.symbols.size(), 0);
-        t.prizeCounts.assign(report.prizeValues.size(), 0);
-    }
+    std::vector<Tally> tallies(threads, emptyTally(*setup));
     const auto start = std::chrono::steady_clock::now();
     {
         std::vector<std::jthread> workers;
@@ -402,10 +499,36 @@ std::optional<Report> run(const MachineDefinition& machine, const Options& optio
         }
     }
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    report.tally.symbolCounts.assign(effective.symbols.size(), 0);
-    report.tally.prizeCounts.assign(report.prizeValues.size(), 0);
+    report.tally = emptyTally(*setup);
     for (const auto& t : tallies) report.tally.add(t);  // thread order: the sums come out the same every run
     return report;
+}
+
+std::optional<SpinProfile> profileSpins(const MachineDefinition& machine, const Options& options,
+                                        std::string& error) {
+    const std::unique_ptr<Setup> setup = setUp(machine, options, error);
+    if (!setup) return std::nullopt;
+    SpinProfile profile;
+    profile.spinsPerPart = std::min<std::uint64_t>(options.spins, SpinProfile::kMostSpinsPerPart);
+    profile.drawsPerSpin = setup->drawsPerSpin();
+    const auto draws = static_cast<std::uint64_t>(
+        std::llround(static_cast<double>(profile.spinsPerPart) * profile.drawsPerSpin));
+    const std::uint64_t seed = threadSeed(options.seed, 0);
+    constexpr double kUntimed = std::numeric_limits<double>::infinity();
+    double source = kUntimed, draw = kUntimed, evaluate = kUntimed, count = kUntimed;
+    for (int round = 0; round < SpinProfile::kRounds; ++round) {
+        // The same spins in every part, the parts in turn: a load on the machine that comes and goes
+        // slows all of them alike, and the fastest round of each is the one it slowed least.
+        source = std::min(source, secondsPerDraw(draws) * profile.drawsPerSpin);
+        draw = std::min(draw, secondsPerSpin<Stage::draw>(*setup, seed, profile.spinsPerPart));
+        evaluate = std::min(evaluate, secondsPerSpin<Stage::evaluate>(*setup, seed, profile.spinsPerPart));
+        count = std::min(count, secondsPerSpin<Stage::count>(*setup, seed, profile.spinsPerPart));
+    }
+    profile.randomSource = source;
+    profile.drawing = draw;
+    profile.evaluation = evaluate - draw;
+    profile.counting = count - evaluate;
+    return profile;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -525,22 +648,16 @@ double measureRngDrawsPerSecond(double seconds) {
     // programs on the machine only ever slow a part down.
     constexpr int kParts = 5;
     constexpr std::uint64_t kBatch = 1u << 16;  // well under a millisecond
-    platform::Random random(0x5eed);
-    float sink = 0;
     double best = 0;
     for (int part = 0; part < kParts; ++part) {
-        std::uint64_t draws = 0;
-        const auto start = std::chrono::steady_clock::now();
+        std::uint64_t batches = 0;
         double elapsed = 0;
         do {
-            for (std::uint64_t i = 0; i < kBatch; ++i) sink += random.value01();
-            draws += kBatch;
-            elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            elapsed += secondsPerDraw(kBatch) * kBatch;
+            ++batches;
         } while (elapsed < seconds / kParts);
-        best = std::max(best, static_cast<double>(draws) / elapsed);
+        best = std::max(best, static_cast<double>(batches * kBatch) / elapsed);
     }
-    // Keeps the loop from being optimised away.
-    if (sink < 0) std::puts("");
     return best;
 }
 

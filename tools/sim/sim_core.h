@@ -39,13 +39,111 @@ std::uint64_t threadSeed(std::uint64_t seed, int thread);
 
 using Faces = std::array<int, kFacePositions>;
 using Blanks = std::array<float, kNumReels>;
-using LineFaces = std::array<int, kNumReels>;  // a payline's face positions on reels 0, 1, 2
+
+// The paylines in play, the first of the machine's: each line's face positions on reels 0, 1, 2
+// packed a byte each into one word, so that paying a line reads its three positions in one load.
+class ActiveLines {
+public:
+    ActiveLines(const MachineDefinition& machine, int count);
+    std::span<const std::uint32_t> packed() const { return packed_; }
+    size_t size() const { return packed_.size(); }
+
+    static size_t face(std::uint32_t packed, size_t reel) { return (packed >> (8 * reel)) & 0xff; }
+
+private:
+    std::vector<std::uint32_t> packed_;
+};
+
+// Every line outcome computed once through evaluateLine and lineBonus, so a spin is paid with
+// table look-ups instead of re-running the rules. Reel values that no line can tell apart
+// (their whole slices of the table agree) share a class, which keeps the table small enough
+// for the first-level cache.
+class LineTable {
+public:
+    static constexpr size_t kMaxSymbols = 64;
+
+    struct Entry {
+        float value = 0;          // winningValue
+        std::uint8_t prize = 0;   // index into prizeValues()
+        std::uint8_t bonus = 0;   // LineBonus::count
+        bool longSpin = false;
+    };
+
+    // A spin as the pay reads it: per face, where the class of its (symbol, blank stop) starts in
+    // the table.
+    struct Spin {
+        std::array<std::uint32_t, kFacePositions> cells{};
+        int blankStops = 0;  // reels on a blank stop
+    };
+
+    // The machine's table must hold at most kMaxSymbols entries.
+    LineTable(const MachineDefinition& machine, const PayContext& context);
+
+    std::uint32_t cell(size_t reel, int symbol, bool blankStop) const {
+        return cells_[(reel * kMaxSymbols + static_cast<size_t>(symbol)) * 2 + (blankStop ? 1 : 0)];
+    }
+    // The spin that the game's face symbols and blank offsets make.
+    Spin spin(const Faces& faces, const Blanks& blanks) const;
+
+    const Entry& line(const Spin& spin, std::uint32_t packedLine) const {
+        const auto cell = [&](size_t reel) { return spin.cells[ActiveLines::face(packedLine, reel)]; };
+        return entries_[cell(0) + cell(1) + cell(2)];
+    }
+
+    // Pays the given active lines as calculatePayout does. lineCounts holds a row of
+    // prizeValues().size() counters per line, and each line adds one in its own row: the
+    // counts of one spin never wait on each other, and no branch asks whether a line paid.
+    // A line that wins pays more than nothing, so the spin won a line when the total is above 0.
+    PayoutSummary pay(const Spin& spin, const ActiveLines& lines, std::uint64_t* lineCounts) const {
+        const size_t rowLength = prizeValues_.size();
+        PayoutSummary summary;
+        const Entry* last = nullptr;
+        for (const std::uint32_t packedLine : lines.packed()) {
+            last = &line(spin, packedLine);
+            summary.total += last->value;
+            ++lineCounts[last->prize];
+            lineCounts += rowLength;
+        }
+        // The last active line decides the bonus, as in calculatePayout.
+        if (last != nullptr) {
+            summary.tempBonusState = last->bonus;
+            summary.longSpin = last->longSpin;
+        }
+        return summary;
+    }
+
+    // Every line prize the machine can pay, ascending, 0 first.
+    const std::vector<float>& prizeValues() const { return prizeValues_; }
+    // Index into prizeValues, or prizeValues().size() for a value that is not a prize.
+    size_t prizeIndex(float value) const;
+
+private:
+    // Per reel, symbol and blank stop: the class times the reel's stride.
+    std::array<std::uint32_t, kNumReels * kMaxSymbols * 2> cells_{};
+    std::vector<Entry> entries_;
+    std::vector<float> prizeValues_;
+};
+
+// The bonus-spin offer comes at the stop unless every line of the table won; lines not played
+// never win.
+bool someLineLost(const MachineDefinition& machine, const LineTable& table, const LineTable::Spin& spin,
+                  const ActiveLines& lines);
+
+// Both spinners fill a LineTable::Spin and hand each face's symbol to onFace(position, symbol): a
+// run counts the faces there, and a loop that stops before the counts passes one that does nothing.
 
 // Whole strips built as the game builds them, starting with the scene-start generation.
 class FaithfulSpinner {
 public:
     FaithfulSpinner(const MachineDefinition& machine, const SymbolDrawer& drawer, std::uint64_t seed);
     void spin(Faces& faces, Blanks& blanks);
+    template <typename OnFace>
+    void spin(const LineTable& table, LineTable::Spin& out, OnFace&& onFace) {
+        Blanks blanks{};
+        spin(faces_, blanks);
+        out = table.spin(faces_, blanks);
+        for (size_t p = 0; p < kFacePositions; ++p) onFace(p, faces_[p]);
+    }
 
 private:
     void generate(bool iconsSet, Blanks& blanks);
@@ -63,99 +161,42 @@ private:
 class OutcomeSpinner {
 public:
     OutcomeSpinner(const SymbolDrawer& drawer, std::uint64_t seed);
-    void spin(Faces& faces, Blanks& blanks) {
-        platform::Random local = random_;  // in registers for the whole spin
+    // Always inlined: the spin loop then keeps the symbols in registers on their way to onFace.
+    template <typename OnFace>
+    [[gnu::always_inline]] void spin(const LineTable& table, LineTable::Spin& out, OnFace&& onFace) {
+        // Local copies: in registers for the whole spin, where no store to out can change them.
+        platform::Random local = random_;
+        const std::uint32_t blankStopFrom = blankStopFrom_;
+        const std::array<std::uint32_t, kNumReels> shareCount = shareCount_;
+        int blankStops = 0;
+        // Unrolled: every face goes to a fixed place, and no loop is counted.
+#pragma GCC unroll 3
         for (size_t r = 0; r < kNumReels; ++r) {
-            blanks[r] = blankRoll(local);
+            // blankRoll's test in integers: a float compare of a coin toss compiles to a branch.
+            const bool blankStop = local.next24() >= blankStopFrom;
+            blankStops += blankStop ? 1 : 0;
             const std::int8_t* shares = shares_[r].data();
-            const int last = static_cast<int>(shares_[r].size()) - 1;
             // Bottom, Middle, Top: the order in which a strip draws its last three positions.
-            for (size_t row = 3; row-- > 0;) faces[3 * r + row] = shares[local.rangeInt(0, last)];
+#pragma GCC unroll 3
+            for (size_t drawn = 0; drawn < 3; ++drawn) {
+                const size_t face = 3 * r + 2 - drawn;
+                // rangeInt(0, count − 1) without its check of the range, made once for the reel.
+                const int symbol = shares[local.below(shareCount[r])];
+                onFace(face, symbol);
+                out.cells[face] = table.cell(r, symbol, blankStop);
+            }
         }
+        out.blankStops = blankStops;
         random_ = local;
     }
 
 private:
     platform::Random random_;
+    std::uint32_t blankStopFrom_ = blankStopFrom();
     // Per reel, each symbol as many times as its law weight: one uniform draw picks a face.
     std::array<std::vector<std::int8_t>, kNumReels> shares_;
+    std::array<std::uint32_t, kNumReels> shareCount_{};
 };
-
-// Every line outcome computed once through evaluateLine and lineBonus, so a spin is paid with
-// table look-ups instead of re-running the rules. Reel values that no line can tell apart
-// (their whole slices of the table agree) share a class, which keeps the table small enough
-// for the first-level cache.
-class LineTable {
-public:
-    static constexpr size_t kMaxSymbols = 64;
-
-    struct Entry {
-        float value = 0;          // winningValue
-        std::uint16_t prize = 0;  // index into prizeValues()
-        std::uint8_t bonus = 0;   // LineBonus::count
-        bool longSpin = false;
-    };
-
-    // The machine's table must hold at most kMaxSymbols entries.
-    LineTable(const MachineDefinition& machine, const PayContext& context);
-
-    const Entry& line(const Faces& faces, const Blanks& blanks, const LineFaces& lineFaces) const {
-        size_t at = 0;
-        for (size_t j = 0; j < kNumReels; ++j) {
-            const auto p = static_cast<size_t>(lineFaces[j]);
-            at += offset(j, faces[p], blanks[j]);
-        }
-        return entries_[at];
-    }
-
-    // Pays the given active lines as calculatePayout does. lineCounts holds a row of
-    // prizeValues().size() counters per line, and each line adds one in its own row: the
-    // counts of one spin never wait on each other, and no branch asks whether a line paid.
-    PayoutSummary pay(const Faces& faces, const Blanks& blanks, std::span<const LineFaces> lineFaces,
-                      std::uint64_t* lineCounts, bool& hit) const {
-        std::array<std::uint32_t, kFacePositions> at{};
-        for (size_t reel = 0; reel < kNumReels; ++reel)
-            for (size_t row = 0; row < 3; ++row)
-                at[3 * reel + row] = offset(reel, faces[3 * reel + row], blanks[reel]);
-        const Entry* entries = entries_.data();
-        const size_t rowLength = prizeValues_.size();
-        PayoutSummary summary;
-        bool paid = false;
-        for (const LineFaces& f : lineFaces) {
-            const Entry& e = entries[at[static_cast<size_t>(f[0])] + at[static_cast<size_t>(f[1])] +
-                                     at[static_cast<size_t>(f[2])]];
-            summary.total += e.value;
-            ++lineCounts[e.prize];
-            lineCounts += rowLength;
-            paid |= e.prize != 0;
-            // The last active line decides the bonus, as in calculatePayout.
-            summary.tempBonusState = e.bonus;
-            summary.longSpin = e.longSpin;
-        }
-        hit = paid;
-        return summary;
-    }
-
-    // Every line prize the machine can pay, ascending, 0 first.
-    const std::vector<float>& prizeValues() const { return prizeValues_; }
-    // Index into prizeValues, or prizeValues().size() for a value that is not a prize.
-    size_t prizeIndex(float value) const;
-
-private:
-    // Where a reel's (symbol, blank stop) class starts in the table.
-    std::uint32_t offset(size_t reel, int symbol, float blank) const {
-        return offsetOf_[reel][static_cast<size_t>(symbol) * 2 + (blank != 0 ? 1 : 0)];
-    }
-
-    std::array<std::vector<std::uint32_t>, kNumReels> offsetOf_;  // class × the reel's stride
-    std::vector<Entry> entries_;
-    std::vector<float> prizeValues_;
-};
-
-// The bonus-spin offer comes at the stop unless every line of the table won; lines not played
-// never win.
-bool someLineLost(const MachineDefinition& machine, const LineTable& table, const Faces& faces,
-                  const Blanks& blanks, std::span<const LineFaces> lineFaces);
 
 // [SECTION] the pick bonus
 
@@ -219,6 +260,28 @@ struct Report {
 
 // Plays options.spins spins. Fails (with error) on options the machine cannot take.
 std::optional<Report> run(const MachineDefinition& machine, const Options& options, std::string& error);
+
+// Where one thread's spin spends its time: the spin loop timed whole and stopped after each
+// stage, beside the bare random source making the spin's draws, all over the same spins.
+struct SpinProfile {
+    static constexpr std::uint64_t kMostSpinsPerPart = 2'000'000;
+    static constexpr int kRounds = 5;
+
+    std::uint64_t spinsPerPart = 0;  // a round times each part over these spins; the fastest round counts
+    double drawsPerSpin = 0;
+    // Seconds a spin.
+    double randomSource = 0;  // the spin's draws alone, in a loop that does nothing else
+    double drawing = 0;       // the draws made into face symbols and line table cells
+    double evaluation = 0;    // added by paying the lines
+    double counting = 0;      // added by the tally, the face counts and the bonus turns
+
+    double spin() const { return drawing + evaluation + counting; }
+    // The share of the random source's limit that the whole spin reaches.
+    double limitShare() const { return spin() > 0 ? randomSource / spin() : 0; }
+};
+// Profiles the spins of options' mode on one thread, over at most kMostSpinsPerPart of options.spins.
+std::optional<SpinProfile> profileSpins(const MachineDefinition& machine, const Options& options,
+                                        std::string& error);
 
 // Figures of one line computed by enumerating every (symbol, blank stop) on the three reels
 // under the symbol law, through evaluateLine. They hold for every line count: each line sees

@@ -81,28 +81,20 @@ WheelSheet simulateWheel(const SpinWheelSetup& setup, std::uint64_t visits, std:
 }
 
 int wheelMain(int argc, char** argv, const std::function<std::string(const std::string&)>& locate) {
-    std::string given, turn;
+    std::string given;
     std::uint64_t visits = 1'000'000, seed = 1;
+    std::optional<bool> paidTurn;  // without it, the turn the wheel offers first
     bool json = false;
-    sim_files::OptionReader in(argc, argv, kUsage);
-    while (in.next()) {
-        if (in.is("--game"))
-            in.value();
-        else if (in.is("--setup"))
-            given = in.value();
-        else if (in.is("--visits"))
-            visits = in.count(0, 1'000'000'000'000ULL);
-        else if (in.is("--seed"))
-            seed = in.count(0, UINT64_MAX);
-        else if (in.is("--turn"))
-            turn = in.value();
-        else if (in.is("--json"))
-            json = true;
-        else
-            in.unknown();
-    }
-    if (!turn.empty() && turn != "free" && turn != "paid")
-        in.refuse("--turn: expected free or paid, got '" + turn + "'");
+    sim_files::readOptions(argc, argv,
+                           {
+                               sim_files::playsOnly("wheel"),
+                               platform::textOption("--setup", given),
+                               platform::wholeNumberOption("--visits", visits, 0ULL, 1'000'000'000'000ULL),
+                               platform::wholeNumberOption("--seed", seed, 0ULL, UINT64_MAX),
+                               platform::choiceOption("--turn", paidTurn, {{"free", false}, {"paid", true}}),
+                               platform::switchOption("--json", json),
+                           },
+                           kUsage);
     const std::string path = locate(given);
     std::string text, error;
     std::optional<SpinWheelSetup> setup;
@@ -111,7 +103,7 @@ int wheelMain(int argc, char** argv, const std::function<std::string(const std::
         std::fprintf(stderr, "zorvella-sim: %s\n", error.c_str());
         return 1;
     }
-    const bool paid = turn.empty() ? paidTurnFirst(*setup) : turn == "paid";
+    const bool paid = paidTurn.value_or(paidTurnFirst(*setup));
     print(path, *setup, simulateWheel(*setup, visits, seed, paid), json);
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "dudur/machine/machine.h"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <string>
 
 #include "platform/core/log.h"
@@ -28,21 +30,40 @@ int MachineDefinition::bonusIconId() const {
 
 namespace {
 
-// How many 24-bit draws value01 maps below chance: it grows with the bits, so they are the first
-// ones, and a binary search finds where they end.
-std::uint32_t drawsBelow(float chance) {
-    std::uint32_t low = 0, high = std::uint32_t{1} << 24;  // the count is in [low, high]
+constexpr std::uint32_t kDrawValues = std::uint32_t{1} << 24;  // of the 24 bits value01 reads
+
+// The first of low .. high − 1 that passes a test which, once passed, holds for every greater
+// number (as a compare of a float that grows with them does), by a binary search; high when none.
+template <typename Test>
+std::uint32_t firstPassing(std::uint32_t low, std::uint32_t high, Test passes) {
     while (low < high) {
         const std::uint32_t middle = low + (high - low) / 2;
-        if (platform::Random::unitFloat(middle) < chance)
-            low = middle + 1;
-        else
+        if (passes(middle))
             high = middle;
+        else
+            low = middle + 1;
     }
     return low;
 }
 
+// How many 24-bit draws value01 maps below chance: they are the first ones.
+std::uint32_t drawsBelow(float chance) {
+    return firstPassing(0, kDrawValues, [chance](std::uint32_t bits) {
+        return !(platform::Random::unitFloat(bits) < chance);
+    });
+}
+
 }  // namespace
+
+std::uint32_t blankStopFrom() { return firstPassing(0, kDrawValues, isBlankStop); }
+
+float bigWinFrom(float betPerLine) {
+    // The bits of floats from 0 upward grow with their values.
+    const auto infinity = std::bit_cast<std::uint32_t>(std::numeric_limits<float>::infinity());
+    return std::bit_cast<float>(firstPassing(0, infinity, [betPerLine](std::uint32_t bits) {
+        return isBigWin(std::bit_cast<float>(bits), betPerLine);
+    }));
+}
 
 SymbolDrawer::SymbolDrawer(std::span<const Frequency> frequencies) {
     acceptBelow_.reserve(frequencies.size());

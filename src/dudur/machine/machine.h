@@ -63,6 +63,9 @@ inline constexpr int kMaxBet = static_cast<int>(kBetAmounts.size());
 // A win of more than this many bets per line is a big win.
 inline constexpr float kBigWinBets = 39;
 inline bool isBigWin(float win, float betPerLine) { return betPerLine > 0 && win / betPerLine > kBigWinBets; }
+// isBigWin as a compare: for every win of 0 or more, isBigWin(win, betPerLine) is
+// win >= bigWinFrom(betPerLine) (infinity when no win is big).
+float bigWinFrom(float betPerLine);
 
 // The big win's banner grows with the win. A ×50 wild pays at least a lone cherry's 2 × 50, so
 // MEGA starts there: a ×50 hit or several top lines at once. EPIC is the ×50 wild completing a
@@ -160,10 +163,14 @@ private:
     std::vector<int> weights_;                // per entry, kLawDenominator / (frequency + 1)
 };
 
-// Blank roll of one reel: 0.5 (blank stop) when a draw from [0, 9.99] exceeds 5, else 0.
-inline float blankRoll(platform::Random& random) {
-    return random.rangeFloat(0.0f, 9.99f) > 5.0f ? 0.5f : 0.0f;
+// The blank roll's test on the 24 bits that rangeFloat turns into its draw from [0, 9.99].
+inline bool isBlankStop(std::uint32_t bits24) {
+    return platform::Random::rangeFloatOf(0.0f, 9.99f, bits24) > 5.0f;
 }
+// Blank roll of one reel: 0.5 (blank stop) when a draw from [0, 9.99] exceeds 5, else 0.
+inline float blankRoll(platform::Random& random) { return isBlankStop(random.next24()) ? 0.5f : 0.0f; }
+// isBlankStop in integers: next24() >= blankStopFrom().
+std::uint32_t blankStopFrom();
 
 // One reel's strip exactly as a spin builds it: one draw for every position, in order;
 // once iconsSet, positions 0..2 show the previous Bottom, Middle, Top faces of this reel.

@@ -12,7 +12,6 @@
 namespace dudur {
 namespace {
 
-using platform::DataDocument;
 using platform::DataReader;
 using platform::DataValue;
 
@@ -98,10 +97,6 @@ bool readPayline(DataReader& reader, DataValue node, const std::string& at, Payl
 }
 
 bool readMachine(DataReader& reader, DataValue root, MachineDefinition& machine) {
-    if (!root.isObject()) return reader.fail("(top level)", "expected an object");
-    reader.warnUnknown(root, "",
-                       {"iconsPerReel", "iconsPerReelDifference", "iconSize", "reboundAmount", "reboundSpeed",
-                        "maxBet", "payoutOrder", "tempScatter", "symbols", "paylines", "pickBonusFactors"});
     if (!reader.readInt(root, "", "iconsPerReel", machine.iconsPerReel, 3, kMaxFirstStrip) ||
         !reader.readInt(root, "", "iconsPerReelDifference", machine.iconsPerReelDifference, 0,
                         kMaxStripGrowth) ||
@@ -134,14 +129,12 @@ bool readMachine(DataReader& reader, DataValue root, MachineDefinition& machine)
 
 std::optional<MachineDefinition> parseMachine(const std::string& jsonText, const std::string& fileName,
                                               std::string& error) {
-    DataReader reader(fileName);
-    DataDocument root;
-    MachineDefinition machine;
-    if (!reader.parse(jsonText, root) || !readMachine(reader, root.root(), machine)) {
-        error = reader.error();
-        return std::nullopt;
-    }
-    error.clear();
+    auto machine = platform::readDataObject<MachineDefinition>(
+        jsonText, fileName,
+        {"iconsPerReel", "iconsPerReelDifference", "iconSize", "reboundAmount", "reboundSpeed", "maxBet",
+         "payoutOrder", "tempScatter", "symbols", "paylines", "pickBonusFactors"},
+        error, readMachine);
+    if (machine) error.clear();
     return machine;
 }
 

@@ -16,35 +16,26 @@ bool readPicture(DataReader& reader, DataValue entry, const std::string& at, Pic
            reader.intValue(*value, DataReader::join(at, "value"), picture.value, 0, kMostCoins);
 }
 
+bool readBoard(DataReader& reader, DataValue root, BoardData& board) {
+    const auto cards = reader.require(root, "", "cards");
+    if (!cards || !reader.intValue(*cards, "cards", board.cards, kCopies, kCopies * kMostPictures))
+        return false;
+    if (!reader.readObjects(root, "pictures", 1, kMostPictures, true, {"art", "value"}, board.pictures,
+                            readPicture))
+        return false;
+    const auto dealt = static_cast<int>(board.pictures.size()) * kCopies;
+    if (dealt != board.cards)
+        return reader.fail("pictures", std::to_string(board.pictures.size()) + " pictures make " +
+                                           std::to_string(dealt) + " cards, but the board holds " +
+                                           std::to_string(board.cards));
+    return true;
+}
+
 }  // namespace
 
 std::optional<BoardData> parseBoard(const std::string& jsonText, const std::string& fileName,
                                     std::string& error) {
-    DataReader reader(fileName);
-    platform::DataDocument document;
-    BoardData board;
-    auto refuse = [&] {
-        error = reader.error();
-        return std::nullopt;
-    };
-    const auto object = reader.parseObject(jsonText, document);
-    if (!object) return refuse();
-    const DataValue root = *object;
-    reader.warnUnknown(root, "", {"cards", "pictures"});
-    const auto cards = reader.require(root, "", "cards");
-    if (!cards || !reader.intValue(*cards, "cards", board.cards, kCopies, kCopies * kMostPictures))
-        return refuse();
-    if (!reader.readObjects(root, "pictures", 1, kMostPictures, true, {"art", "value"}, board.pictures,
-                            readPicture))
-        return refuse();
-    const auto dealt = static_cast<int>(board.pictures.size()) * kCopies;
-    if (dealt != board.cards) {
-        reader.fail("pictures", std::to_string(board.pictures.size()) + " pictures make " +
-                                    std::to_string(dealt) + " cards, but the board holds " +
-                                    std::to_string(board.cards));
-        return refuse();
-    }
-    return board;
+    return platform::readDataObject<BoardData>(jsonText, fileName, {"cards", "pictures"}, error, readBoard);
 }
 
 std::optional<BoardData> loadBoard(const std::string& path, std::string& error) {

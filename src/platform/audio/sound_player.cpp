@@ -7,6 +7,16 @@ namespace platform {
 
 SoundPlayer::~SoundPlayer() = default;
 
+void playSound(const NodeRef& node) {
+    if (!node) return;
+    if (auto* player = node->get<SoundPlayer>()) player->play();
+}
+
+void stopSound(const NodeRef& node) {
+    if (!node) return;
+    if (auto* player = node->get<SoundPlayer>()) player->stop();
+}
+
 AudioDevice& SoundPlayer::device() const { return *node().world().services().audio; }
 
 void SoundPlayer::play() {

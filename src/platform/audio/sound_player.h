@@ -28,4 +28,8 @@ private:
     std::vector<int> oneShots_;
 };
 
+// Plays or stops the object's sound player; nothing when it has none or is gone.
+void playSound(const NodeRef& node);
+void stopSound(const NodeRef& node);
+
 }  // namespace platform

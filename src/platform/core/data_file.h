@@ -136,6 +136,24 @@ private:
     std::string error_;
 };
 
+// Reads a data file's text whose top level is an object: its unknown keys are named, then
+// read(reader, root, out) fills the result. Nothing, with error set to the first refusal, when
+// the text or read refuses it.
+template <typename Result, typename Read>
+std::optional<Result> readDataObject(const std::string& text, const std::string& fileName,
+                                     std::initializer_list<std::string_view> known, std::string& error,
+                                     Read read) {
+    DataReader reader(fileName);
+    DataDocument document;
+    if (const auto root = reader.parseObject(text, document)) {
+        reader.warnUnknown(*root, "", known);
+        Result out;
+        if (read(reader, *root, out)) return out;
+    }
+    error = reader.error();
+    return std::nullopt;
+}
+
 // An object or array being built for output; an object keeps its keys in the order set.
 class DataBuilder {
 public:

@@ -18,6 +18,10 @@ NodeRef::NodeRef(const Node* node) {
 
 Node* NodeRef::get() const { return world_ == nullptr ? nullptr : world_->resolve(slot_, generation_); }
 
+void show(const NodeRef& node, bool shown) {
+    if (node) node->setActive(shown);
+}
+
 Node::Node(World& world, std::string nodeName, std::uint32_t slot, std::uint32_t generation)
     : name(std::move(nodeName)), world_(world), slot_(slot), generation_(generation) {}
 

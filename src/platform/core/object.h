@@ -112,4 +112,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Shows or hides the object; nothing once it is gone.
+void show(const NodeRef& node, bool shown);
+
 }  // namespace platform

@@ -34,20 +34,26 @@ public:
 
     std::uint32_t next32() { return static_cast<std::uint32_t>(next64() >> 32); }
 
-    // Uniform whole number in [minInclusive, maxInclusive] (Lemire's method, unbiased).
-    int rangeInt(int minInclusive, int maxInclusive) {
-        if (maxInclusive <= minInclusive) return minInclusive;
-        const std::uint32_t span = static_cast<std::uint32_t>(maxInclusive - minInclusive) + 1U;
+    // Uniform whole number in [0, span) for a span of at least 1 (Lemire's method, unbiased).
+    std::uint32_t below(std::uint32_t span) {
         std::uint64_t product = static_cast<std::uint64_t>(next32()) * span;
         auto low = static_cast<std::uint32_t>(product);
-        if (low < span) {
+        if (low < span) [[unlikely]] {
             const std::uint32_t threshold = (0U - span) % span;
             while (low < threshold) {
                 product = static_cast<std::uint64_t>(next32()) * span;
                 low = static_cast<std::uint32_t>(product);
             }
         }
-        return minInclusive + static_cast<int>(product >> 32);
+        return static_cast<std::uint32_t>(product >> 32);
+    }
+
+    // Uniform whole number in [minInclusive, maxInclusive].
+    int rangeInt(int minInclusive, int maxInclusive) {
+        if (maxInclusive <= minInclusive) [[unlikely]]
+            return minInclusive;
+        return minInclusive +
+               static_cast<int>(below(static_cast<std::uint32_t>(maxInclusive - minInclusive) + 1U));
     }
 
     // The 24 bits that value01 turns into a float.
@@ -58,8 +64,13 @@ public:
     // Uniform float in [0, 1], both ends included.
     float value01() { return unitFloat(next24()); }
 
+    // rangeFloat's float for 24 drawn bits.
+    static float rangeFloatOf(float min, float max, std::uint32_t bits24) {
+        return min + (max - min) * unitFloat(bits24);
+    }
+
     // Uniform float in [min, max], both ends included.
-    float rangeFloat(float min, float max) { return min + (max - min) * value01(); }
+    float rangeFloat(float min, float max) { return rangeFloatOf(min, max, next24()); }
 
 private:
     static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }

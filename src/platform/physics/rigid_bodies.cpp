@@ -85,6 +85,15 @@ void RigidWorld::remove(BodyId body) {
     impl_->freeSlots.push_back(body.slot);
 }
 
+void RigidWorld::clear() {
+    for (std::uint32_t index = 0; index < impl_->slots.size(); ++index)
+        if (impl_->slots[index].entry) remove({index, impl_->slots[index].generation});
+    // With no body left the broadphase can start its tree and its counters afresh; the order in
+    // which it reports pairs, and so the order of the solver's contacts, is then a new world's.
+    impl_->broadphase.resetPool(&impl_->dispatcher);
+    impl_->solver.reset();
+}
+
 bool RigidWorld::has(BodyId body) const { return impl_->find(body) != nullptr; }
 
 void RigidWorld::setEnabled(BodyId body, bool enabled) {

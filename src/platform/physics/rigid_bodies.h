@@ -58,6 +58,9 @@ public:
     // A body that takes part in the simulation at once, or waits outside it until enabled.
     BodyId add(const BodyShape& shape, const BodySettings& settings, bool enabled = true);
     void remove(BodyId body);
+    // Removes every body and what the simulation kept of them, so the bodies added next move
+    // bit for bit as they would in a new world (one world serves throw after throw).
+    void clear();
     bool has(BodyId body) const;
     // A disabled body neither moves nor is touched; enabling it puts it back where it was.
     void setEnabled(BodyId body, bool enabled);

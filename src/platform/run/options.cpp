@@ -3,6 +3,7 @@
 #include <ctime>
 #include <limits>
 
+#include "platform/core/command_line.h"
 #include "platform/core/format.h"
 
 namespace platform {
@@ -52,89 +53,44 @@ std::optional<TimePoint> parseLocalTime(const std::string& text) {
 
 std::optional<EngineOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
     EngineOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = arg + " needs a value\n" + usage();
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--verbose") {
-            options.verbose = true;
-        } else if (arg == "--help" || arg == "-h") {
-            error = usage();
-            return std::nullopt;
-        } else if (arg == "--data-dir") {
-            if (!value(options.dataDir)) return std::nullopt;
-        } else if (arg == "--settings") {
-            if (!value(options.settingsFile)) return std::nullopt;
-        } else if (arg == "--screenshot") {
-            if (!value(options.screenshot)) return std::nullopt;
-        } else if (arg == "--script") {
-            if (!value(options.script)) return std::nullopt;
-        } else if (arg == "--scene") {
-            if (!value(options.scene)) return std::nullopt;
-        } else if (arg == "--seed") {
-            std::uint64_t seed = 0;
-            if (!value(v)) return std::nullopt;
-            if (!readNumber(v, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max(), seed)) {
-                error = "--seed: expected a whole number, got \"" + v + "\"";
-                return std::nullopt;
-            }
-            options.seed = seed;
-        } else if (arg == "--now") {
-            if (!value(v)) return std::nullopt;
-            options.now = parseLocalTime(v);
-            if (!options.now) {
-                error = "--now: expected \"YYYY-MM-DD HH:MM:SS\", a real date in the years " +
-                        std::to_string(kFirstYear) + " to " + std::to_string(kLastYear) + ", got \"" + v +
-                        "\"";
-                return std::nullopt;
-            }
-        } else if (arg == "--fps") {
-            if (!value(v)) return std::nullopt;
-            if (!readNumber(v, 1, 1000, options.fps)) {
-                error = "--fps: expected 1 to 1000, got \"" + v + "\"";
-                return std::nullopt;
-            }
-        } else if (arg == "--frames") {
-            long long frames = 0;
-            if (!value(v)) return std::nullopt;
-            if (!readNumber(v, 0LL, kMaxFrames, frames)) {
-                error = "--frames: expected a whole number from 0 to " + std::to_string(kMaxFrames) +
-                        ", got \"" + v + "\"";
-                return std::nullopt;
-            }
-            options.frames = frames;
-        } else if (arg == "--seconds") {
-            if (!value(v)) return std::nullopt;
-            double seconds = 0;
-            if (!readNumber(v, 0.0, kMaxSeconds, seconds)) {
-                error = "--seconds: expected a number of seconds from 0 to " + generalNumber(kMaxSeconds) +
-                        ", got \"" + v + "\"";
-                return std::nullopt;
-            }
-            options.seconds = seconds;
-        } else if (arg == "--size") {
-            if (!value(v)) return std::nullopt;
-            const auto x = v.find('x');
-            if (x == std::string::npos ||
-                !readNumber(std::string_view(v).substr(0, x), 16, 8192, options.width) ||
-                !readNumber(std::string_view(v).substr(x + 1), 16, 8192, options.height)) {
-                error = "--size: expected WIDTHxHEIGHT, each 16 to 8192, got \"" + v + "\"";
-                return std::nullopt;
-            }
-        } else {
-            error = "unknown option \"" + arg + "\"\n" + usage();
-            return std::nullopt;
-        }
-    }
+    const std::vector<CommandOption> table = {
+        switchOption("--headless", options.headless),
+        switchOption("--verbose", options.verbose),
+        textOption("--data-dir", options.dataDir),
+        textOption("--settings", options.settingsFile),
+        textOption("--screenshot", options.screenshot),
+        textOption("--script", options.script),
+        textOption("--scene", options.scene),
+        wholeNumberOption("--seed", options.seed, std::uint64_t{0},
+                          std::numeric_limits<std::uint64_t>::max()),
+        {"--now", true,
+         [&options](const std::string& text) -> std::string {
+             options.now = parseLocalTime(text);
+             if (options.now) return {};
+             return "expected \"YYYY-MM-DD HH:MM:SS\", a real date in the years " +
+                    std::to_string(kFirstYear) + " to " + std::to_string(kLastYear);
+         }},
+        wholeNumberOption("--fps", options.fps, 1, 1000),
+        wholeNumberOption("--frames", options.frames, 0LL, kMaxFrames),
+        {"--seconds", true,
+         [&options](const std::string& text) -> std::string {
+             double seconds = 0;
+             if (!readNumber(text, 0.0, kMaxSeconds, seconds))
+                 return "expected a number of seconds from 0 to " + generalNumber(kMaxSeconds);
+             options.seconds = seconds;
+             return {};
+         }},
+        {"--size", true,
+         [&options](const std::string& text) -> std::string {
+             const std::string_view size(text);
+             const auto x = size.find('x');
+             if (x == std::string_view::npos || !readNumber(size.substr(0, x), 16, 8192, options.width) ||
+                 !readNumber(size.substr(x + 1), 16, 8192, options.height))
+                 return "expected WIDTHxHEIGHT, each 16 to 8192";
+             return {};
+         }},
+    };
+    if (!readCommandLine(args, table, usage(), error)) return std::nullopt;
     return options;
 }
 

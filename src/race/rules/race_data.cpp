@@ -30,6 +30,29 @@ bool readHorse(DataReader& reader, DataValue entry, const std::string& at, Horse
     return reader.readFloat(entry, at, "startVelocity", horse.startVelocity, 0, kFastestTarget);
 }
 
+bool readRace(DataReader& reader, DataValue root, RaceData& data) {
+    std::vector<HorseSpec> horses;
+    if (!reader.readObjects(root, "horses", kHorses, kHorses, true, {"name", "minimapColor", "startVelocity"},
+                            horses, readHorse))
+        return false;
+    std::copy(horses.begin(), horses.end(), data.horses.begin());
+    const bool numbers = reader.readFloat(root, "", "startX", data.startX, -100, 100) &&
+                         reader.readFloat(root, "", "horseRadius", data.horseRadius, 0, 5) &&
+                         reader.readInt(root, "", "tiles", data.tiles, 1, 100) &&
+                         reader.readFloat(root, "", "tileWidth", data.tileWidth, 0.5f, 50) &&
+                         reader.readFloat(root, "", "startLineX", data.startLineX, -100, 5000) &&
+                         reader.readFloat(root, "", "finishLineX", data.finishLineX, -100, 5000);
+    if (!numbers) return false;
+    if (!(data.finishLineX > data.startLineX + data.horseRadius))
+        return reader.fail("finishLineX", "expected a finish beyond the start line");
+    if (!(data.finishLineX < data.trackWidth()))
+        return reader.fail("finishLineX", "expected a finish before the end of the track (" +
+                                              std::to_string(data.trackWidth()) + ")");
+    if (!(data.startX + data.horseRadius < data.finishLineX))
+        return reader.fail("startX", "expected the horses to stand before the finish line");
+    return true;
+}
+
 }  // namespace
 
 RaceSetup RaceData::setup() const {
@@ -45,39 +68,10 @@ RaceSetup RaceData::setup() const {
 
 std::optional<RaceData> parseRaceData(const std::string& jsonText, const std::string& fileName,
                                       std::string& error) {
-    DataReader reader(fileName);
-    platform::DataDocument document;
-    RaceData data;
-    auto refused = [&]() -> std::optional<RaceData> {
-        error = reader.error();
-        return std::nullopt;
-    };
-    const auto object = reader.parseObject(jsonText, document);
-    if (!object) return refused();
-    const DataValue root = *object;
-    reader.warnUnknown(
-        root, "", {"horses", "startX", "horseRadius", "tiles", "tileWidth", "startLineX", "finishLineX"});
-    std::vector<HorseSpec> horses;
-    if (!reader.readObjects(root, "horses", kHorses, kHorses, true, {"name", "minimapColor", "startVelocity"},
-                            horses, readHorse))
-        return refused();
-    std::copy(horses.begin(), horses.end(), data.horses.begin());
-    const bool numbers = reader.readFloat(root, "", "startX", data.startX, -100, 100) &&
-                         reader.readFloat(root, "", "horseRadius", data.horseRadius, 0, 5) &&
-                         reader.readInt(root, "", "tiles", data.tiles, 1, 100) &&
-                         reader.readFloat(root, "", "tileWidth", data.tileWidth, 0.5f, 50) &&
-                         reader.readFloat(root, "", "startLineX", data.startLineX, -100, 5000) &&
-                         reader.readFloat(root, "", "finishLineX", data.finishLineX, -100, 5000);
-    if (!numbers) return refused();
-    if (!(data.finishLineX > data.startLineX + data.horseRadius))
-        reader.fail("finishLineX", "expected a finish beyond the start line");
-    else if (!(data.finishLineX < data.trackWidth()))
-        reader.fail("finishLineX", "expected a finish before the end of the track (" +
-                                       std::to_string(data.trackWidth()) + ")");
-    else if (!(data.startX + data.horseRadius < data.finishLineX))
-        reader.fail("startX", "expected the horses to stand before the finish line");
-    if (!reader.error().empty()) return refused();
-    return data;
+    return platform::readDataObject<RaceData>(
+        jsonText, fileName,
+        {"horses", "startX", "horseRadius", "tiles", "tileWidth", "startLineX", "finishLineX"}, error,
+        readRace);
 }
 
 std::optional<RaceData> loadRaceData(const std::string& path, std::string& error) {

@@ -25,29 +25,8 @@ bool readReward(DataReader& reader, DataValue entry, const std::string& at, Rewa
                               reward.rewardType);
 }
 
-}  // namespace
-
-TurnType turnTypeOf(bool freeTurn, bool paidTurn) {
-    if (paidTurn) return freeTurn ? TurnType::Both : TurnType::PaidOnly;
-    return TurnType::FreeOnly;
-}
-
-std::optional<SpinWheelSetup> parseSpinWheelSetup(const std::string& jsonText, const std::string& fileName,
-                                                  std::string& error) {
-    DataReader reader(fileName);
-    platform::DataDocument document;
-    SpinWheelSetup setup;
+bool readSetup(DataReader& reader, DataValue root, SpinWheelSetup& setup) {
     std::vector<RewardItem> rewards;
-    auto refuse = [&] {
-        error = reader.error();
-        return std::nullopt;
-    };
-    const auto object = reader.parseObject(jsonText, document);
-    if (!object) return refuse();
-    const DataValue root = *object;
-    reader.warnUnknown(root, "",
-                       {"rewarItem", "theme", "speed", "spinDurationMin", "spinDurationMax", "spinTurnCost",
-                        "freeTurn", "paidTurn"});
     const bool read =
         reader.readObjects(root, "rewarItem", kRewardCount, kRewardCount, true,
                            {"rewardSprite", "rewardQuantity", "rewardType"}, rewards, readReward) &&
@@ -58,13 +37,28 @@ std::optional<SpinWheelSetup> parseSpinWheelSetup(const std::string& jsonText, c
         reader.readInt(root, "", "spinTurnCost", setup.spinTurnCost, 1, kMostCoins) &&
         reader.readBool(root, "", "freeTurn", setup.freeTurn) &&
         reader.readBool(root, "", "paidTurn", setup.paidTurn);
-    if (!read) return refuse();
-    if (!setup.freeTurn && !setup.paidTurn) {
-        reader.fail("freeTurn", "no kind of turn is switched on (freeTurn and paidTurn are both false)");
-        return refuse();
-    }
+    if (!read) return false;
+    if (!setup.freeTurn && !setup.paidTurn)
+        return reader.fail("freeTurn",
+                           "no kind of turn is switched on (freeTurn and paidTurn are both false)");
     std::copy(rewards.begin(), rewards.end(), setup.rewarItem.begin());
-    return setup;
+    return true;
+}
+
+}  // namespace
+
+TurnType turnTypeOf(bool freeTurn, bool paidTurn) {
+    if (paidTurn) return freeTurn ? TurnType::Both : TurnType::PaidOnly;
+    return TurnType::FreeOnly;
+}
+
+std::optional<SpinWheelSetup> parseSpinWheelSetup(const std::string& jsonText, const std::string& fileName,
+                                                  std::string& error) {
+    return platform::readDataObject<SpinWheelSetup>(
+        jsonText, fileName,
+        {"rewarItem", "theme", "speed", "spinDurationMin", "spinDurationMax", "spinTurnCost", "freeTurn",
+         "paidTurn"},
+        error, readSetup);
 }
 
 std::string SpinWheelSetup::resourcePath(const platform::Assets& assets) {
