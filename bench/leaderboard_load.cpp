@@ -1,26 +1,33 @@
-// The leaderboard service under load: many concurrent kept-alive clients on loopback submit
-// scores (a delete, then an add, as the game does) and read the board and their own line, with names drawn
-// from a large set, for a bounded time and count. Prints requests a second, median and 99th-percentile
-// latency per kind of request, and errors; then checks that every acknowledged submission is on
-// the board with its latest score. Each client owns its own share of the names, so "latest" is
-// well defined.
+// The leaderboard service under load, all on loopback and all started here: a Redis primary and
+// a replica of it, 1, 2 and 4 zorvella-services programs writing to the primary and reading from
+// the replica, and kept-alive clients spread over them. One kind of request at a time (board
+// reads, own-line reads, adds) for a few seconds each; then 10,000 connections at once on one
+// service. Beside the figures, in the same run: the direct redis-benchmark rates of the
+// commands each kind stands for, and a bare server of the same HTTP library answering a fixed
+// text. After the adds, every acknowledged one is read back. Last, the own-line read of an
+// SQLite board of 1,000,000 entries.
 //
-//   bench_leaderboard_load [--store redis://HOST:PORT | --store redis] [--entries N]
-//                          [--connections N] [--threads N] [--seconds S] [--requests N]
-//                          [--names N] [--rows N]
-//   bench_leaderboard_load --matrix     (SQLite and Redis, 10,000 and 1,000,000 entries)
+//   bench_leaderboard_load [--seconds S] [--entries N] [--connections N] [--threads N]
+//                          [--store-threads N] [--crowd N] [--sqlite-entries N]
 //
-// "--store redis" starts Debian's redis-server on a free loopback port for the run.
-#include <httplib.h>
+// Redis CPU is the primary's and the replica's together, services CPU the services', load CPU
+// this program's clients'; 100 % is one core. Per services core: requests a second for each
+// core the services used, which shows what more cores would give on a machine that has them.
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
-#include <optional>
+#include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,71 +35,59 @@
 #include "board_store.h"
 #include "platform/core/log.h"
 #include "server.h"
+#include "support/http_load.h"
+#include "support/raw_http.h"
 #include "support/redis_process.h"
+#include "support/services_process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+
 const std::string kPrivate = "load-private", kPublic = "load-public";
 
 struct Plan {
-    std::string store = "sqlite";  // "sqlite", "redis" (started here) or redis://HOST:PORT
-    long entries = 10'000;
-    int connections = 64;
-    int threads = 128;
-    double seconds = 5;
-    long requests = 5'000'000;
-    long names = 200'000;
-    std::size_t rows = 25;
+    double seconds = 4;
+    long entries = 100'000;
+    std::size_t connections = 256;
+    int threads = 2;  // each service's, and the bare server's
+    int storeThreads = 32;
+    std::size_t crowd = 10'000;
+    long sqliteEntries = 1'000'000;
 };
 
-enum Kind { Delete, Add, Board, Own, kKinds };
-const char* const kKindNames[] = {"delete", "add (answers the board)", "board read", "own line read"};
+enum Kind { Board, Own, Add, kKinds };
+const char* const kKindNames[] = {"board read", "own-line read", "add"};
 
-// One client's share of the run.
-struct ClientLog {
-    std::vector<double> latencyMs[kKinds];
-    long errors = 0;
-    // What the board should say of each name this client submitted: its score, or absent.
-    std::map<std::string, std::optional<long long>> expected;
-};
+std::string settingsFile(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / "settings.json";
+    std::ofstream(file) << "{\"leaderboardPublicCode\": \"" << kPublic << "\", \"leaderboardPrivateCode\": \""
+                        << kPrivate << "\"}\n";
+    return file.string();
+}
 
-std::string path(const std::string& code, const std::string& rest) { return "/leaderboard/" + code + rest; }
+// CPU seconds a process has used so far.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stol(field);
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
-void runClient(int port, const Plan& plan, int index, std::atomic<long>& budget, Clock::time_point end,
-               ClientLog& log) {
-    httplib::Client client("127.0.0.1", port);
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
-    client.set_read_timeout(10, 0);
-    std::mt19937_64 random(static_cast<std::uint64_t>(index) * 7919 + 1);
-    const long share = std::max(1L, plan.names / plan.connections);
-    std::uniform_int_distribution<long> pickName(0, share - 1);
-    std::uniform_int_distribution<int> pickKind(0, 99), pickScore(0, 2'000'000);
-    const auto ask = [&](Kind kind, const std::string& target) {
-        const auto sent = Clock::now();
-        const auto answer = client.Get(target);
-        log.latencyMs[kind].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-        const bool ok = answer && answer->status == 200;
-        if (!ok) ++log.errors;
-        return ok;
-    };
-    while (Clock::now() < end && budget.fetch_sub(1) > 0) {
-        const std::string name = "load-" + std::to_string(pickName(random) * plan.connections + index);
-        const int roll = pickKind(random);
-        if (roll < 40) {
-            const int score = pickScore(random);
-            if (ask(Delete, path(kPrivate, "/delete/" + name))) {
-                log.expected[name] = std::nullopt;
-                if (ask(Add, path(kPrivate, "/add-pipe/" + name + "/" + std::to_string(score))))
-                    log.expected[name] = score;
-            }
-        } else if (roll < 90) {
-            ask(Board, path(kPublic, "/pipe"));
-        } else {
-            ask(Own, path(kPublic, "/pipe-get/" + name));
-        }
-    }
+// The machine's, from every program on it: other work on a shared machine shows here.
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }
 
 double percentile(std::vector<double>& values, double q) {
@@ -102,178 +97,391 @@ double percentile(std::vector<double>& values, double q) {
     return *at;
 }
 
-// Every acknowledged submission read back: the name's line has its latest score, or the name is
-// absent when its last acknowledged request was the delete. Returns the mismatches.
-long verify(int port, const std::vector<ClientLog>& logs, long& checked) {
-    std::atomic<long> mismatches = 0, seen = 0;
-    std::vector<std::thread> readers;
-    for (const ClientLog& log : logs)
-        readers.emplace_back([&, port] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_keep_alive(true);
-            for (const auto& [name, score] : log.expected) {
-                const auto answer = client.Get(path(kPublic, "/pipe-get/" + name));
-                ++seen;
-                const std::string want = score ? name + "|" + std::to_string(*score) + "|" : "";
-                const bool good = answer && answer->status == 200 &&
-                                  (score ? answer->body.starts_with(want) : answer->body.empty());
-                if (!good) {
-                    if (mismatches++ < 5)
-                        std::fprintf(stderr, "  %s: expected \"%s…\", got \"%s\"\n", name.c_str(),
-                                     want.c_str(), answer ? answer->body.c_str() : "(no answer)");
-                }
-            }
-        });
-    for (auto& reader : readers) reader.join();
-    checked = seen;
-    return mismatches;
-}
-
-struct Outcome {
-    bool ran = false;
-    bool consistent = false;
+struct Figures {
+    double perSecond = 0, p50 = 0, p99 = 0, redisCpu = 0, servicesCpu = 0, loadCpu = 0;
+    long answered = 0, failed = 0;
 };
 
-Outcome run(const Plan& plan) {
-    Outcome outcome;
-    std::unique_ptr<RedisProcess> redis;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("zv-load-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    services::ServicesConfig config;
-    config.port = 0;
-    config.threads = plan.threads;
-    config.boardRows = plan.rows;
-    config.publicCode = kPublic;
-    config.privateCode = kPrivate;
-    config.database = (folder / "board.db").string();
-    if (plan.store == "redis") {
-        if (!RedisProcess::installed()) {
-            std::printf("redis: skipped, %s\n", RedisProcess::missing().c_str());
-            return outcome;
-        }
-        redis = std::make_unique<RedisProcess>();
-        config.database = redis->address();
-    } else if (plan.store != "sqlite") {
-        config.database = plan.store;
-    }
+// The processes whose CPU is counted beside the clients'.
+struct Watched {
+    std::vector<pid_t> redis{}, services{};
+};
 
-    // The board seeded through the store itself, as an import would.
-    std::string error;
-    const auto seedStarted = Clock::now();
-    {
-        auto store = services::openBoardStore(config.database, error);
-        if (!store) {
-            std::fprintf(stderr, "cannot open the store: %s\n", error.c_str());
-            return outcome;
-        }
-        std::mt19937_64 random(42);
-        std::uniform_int_distribution<int> pickScore(0, 2'000'000);
-        std::vector<services::BoardEntry> batch;
-        for (long i = 0; i < plan.entries; ++i) {
-            batch.push_back({.name = "seed-" + std::to_string(i),
-                             .score = pickScore(random),
-                             .date = "2026-12-24 00:00:00"});
-            if (batch.size() == 50'000 || i + 1 == plan.entries) {
-                if (!store->addMany(batch)) {
-                    std::fprintf(stderr, "cannot seed the board\n");
-                    return outcome;
-                }
-                batch.clear();
+// Each client asks for what ask() gives it until the time is up; a client keeps its connection.
+Figures load(const std::vector<int>& ports, std::size_t clients, double seconds, const Watched& watched,
+             const std::function<std::string(std::size_t client, long n)>& ask,
+             const std::function<void(std::size_t client, long n, int status)>& answered = {}) {
+    std::vector<long> asked(clients, 0);
+    std::vector<std::vector<double>> latencies(clients);
+    std::vector<long> failed(clients, 0);
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto cpuOf = [](const std::vector<pid_t>& pids) {
+        double sum = 0;
+        for (const pid_t pid : pids) sum += cpuSeconds(pid);
+        return sum;
+    };
+    const double redisBefore = cpuOf(watched.redis), servicesBefore = cpuOf(watched.services),
+                 loadBefore = cpuSeconds(getpid());
+    const auto began = Clock::now();
+    httpload::run(
+        {.ports = ports, .clients = clients, .threads = 6, .timeout = std::chrono::seconds(10)},
+        [&](std::size_t c) -> std::optional<httpload::Ask> {
+            if (Clock::now() >= end) return std::nullopt;
+            return httpload::Ask{.target = ask(c, asked[c]), .kind = static_cast<int>(asked[c]++)};
+        },
+        [&](std::size_t c, int n, int status, const std::string&, double ms) {
+            // A client's first answer also waited for its connection to be taken.
+            if (status == 200 && n > 0)
+                latencies[c].push_back(ms);
+            else if (status != 200)
+                ++failed[c];
+            if (answered) answered(c, n, status);
+        });
+    const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
+    Figures figures;
+    std::vector<double> all;
+    for (std::size_t c = 0; c < clients; ++c) {
+        all.insert(all.end(), latencies[c].begin(), latencies[c].end());
+        figures.failed += failed[c];
+    }
+    figures.answered = static_cast<long>(all.size());
+    figures.perSecond = static_cast<double>(all.size()) / elapsed;
+    figures.p50 = percentile(all, 0.5);
+    figures.p99 = percentile(all, 0.99);
+    figures.redisCpu = 100 * (cpuOf(watched.redis) - redisBefore) / elapsed;
+    figures.servicesCpu = 100 * (cpuOf(watched.services) - servicesBefore) / elapsed;
+    figures.loadCpu = 100 * (cpuSeconds(getpid()) - loadBefore) / elapsed;
+    return figures;
+}
+
+// redis-benchmark's requests a second for one command, as many connections as the services use.
+double direct(int port, std::size_t connections, const std::string& command) {
+    const std::string line = "redis-benchmark -h 127.0.0.1 -p " + std::to_string(port) + " -c " +
+                             std::to_string(connections) + " -n 400000 --csv " + command + " 2>/dev/null";
+    FILE* pipe = popen(line.c_str(), "r");
+    if (pipe == nullptr) return 0;
+    char buffer[512];
+    double rate = 0;
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        const std::string text = buffer;
+        // "name","rps",...: the header line's second field does not parse.
+        const std::size_t second = text.find("\",\"");
+        if (second != std::string::npos) {
+            try {
+                rate = std::stod(text.substr(second + 3));
+            } catch (const std::exception&) {
             }
         }
     }
-    const double seedSeconds = std::chrono::duration<double>(Clock::now() - seedStarted).count();
+    pclose(pipe);
+    return rate;
+}
 
-    const std::string logFile = (folder / "services.log").string();
-    platform::log::setEcho(false);
-    platform::log::openFile(logFile);
+// The same HTTP library answering a fixed text on kept-alive connections, nothing else: the
+// most a service on it could do here.
+class BareServer {
+public:
+    explicit BareServer(int threads) : acceptor_(first()) {
+        const asio::ip::tcp::endpoint where(asio::ip::make_address("127.0.0.1"), 0);
+        acceptor_.open(where.protocol());
+        acceptor_.bind(where);
+        acceptor_.listen(asio::socket_base::max_listen_connections);
+        for (int i = 1; i < threads; ++i) loops_.push_back(std::make_unique<asio::io_context>(1));
+        accept();
+        for (auto& loop : loops_)
+            threads_.emplace_back([&loop = *loop] {
+                const auto keep = asio::make_work_guard(loop);
+                loop.run();
+            });
+    }
+    ~BareServer() {
+        for (auto& loop : loops_) loop->stop();
+        for (std::thread& thread : threads_) thread.join();
+    }
+    int port() const { return acceptor_.local_endpoint().port(); }
+
+private:
+    struct Session : std::enable_shared_from_this<Session> {
+        explicit Session(asio::ip::tcp::socket socket) : stream(std::move(socket)) {}
+        void read() {
+            request = {};
+            http::async_read(stream, buffer, request,
+                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                 if (!ec) self->write();
+                             });
+        }
+        void write() {
+            response = {http::status::ok, 11};
+            response.set(http::field::content_type, "text/plain; charset=utf-8");
+            response.body() = "ad|1";
+            response.prepare_payload();
+            response.keep_alive(request.keep_alive());
+            http::async_write(stream, response,
+                              [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                  if (!ec) self->read();
+                              });
+        }
+        beast::tcp_stream stream;
+        beast::flat_buffer buffer;
+        http::request<http::string_body> request;
+        http::response<http::string_body> response;
+    };
+
+    asio::io_context& first() {
+        loops_.push_back(std::make_unique<asio::io_context>(1));
+        return *loops_.front();
+    }
+    void accept() {
+        asio::io_context& loop = *loops_[next_++ % loops_.size()];
+        acceptor_.async_accept(loop, [this](beast::error_code ec, asio::ip::tcp::socket socket) {
+            if (ec) return;
+            beast::error_code ignored;
+            socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+            const auto executor = socket.get_executor();
+            auto session = std::make_shared<Session>(std::move(socket));
+            asio::post(executor, [session] { session->read(); });
+            accept();
+        });
+    }
+
+    std::vector<std::unique_ptr<asio::io_context>> loops_;
+    asio::ip::tcp::acceptor acceptor_;
+    std::vector<std::thread> threads_;
+    std::size_t next_ = 0;
+};
+
+std::string seedName(long i) { return "seed-" + std::to_string(i); }
+
+bool seed(services::BoardStore& store, long entries) {
+    std::mt19937_64 random(42);
+    std::uniform_int_distribution<int> pickScore(0, 2'000'000);
+    std::vector<services::BoardEntry> batch;
+    for (long i = 0; i < entries; ++i) {
+        batch.push_back({.name = seedName(i), .score = pickScore(random), .date = "2026-12-24 00:00:00"});
+        if (batch.size() == 50'000 || i + 1 == entries) {
+            if (!store.addMany(batch)) return false;
+            batch.clear();
+        }
+    }
+    return true;
+}
+
+std::string targetOf(Kind kind, std::size_t client, long n, long entries, std::mt19937_64& random) {
+    if (kind == Board) return "/leaderboard/" + kPublic + "/pipe";
+    if (kind == Own)
+        return "/leaderboard/" + kPublic + "/pipe-get/" +
+               seedName(std::uniform_int_distribution<long>(0, entries - 1)(random));
+    // Each client's own names, so that the last acknowledged score of each is known.
+    return "/leaderboard/" + kPrivate + "/add-pipe/load-" + std::to_string(client) + "-" +
+           std::to_string(n % 500) + "/" + std::to_string(n);
+}
+
+void printRow(const std::string& what, std::size_t connections, const Figures& f, const std::string& beside) {
+    const double perCore = f.servicesCpu > 0 ? f.perSecond / (f.servicesCpu / 100) : 0;
+    std::printf("| %s | %zu | %.0f | %.0f | %.2f ms | %.2f ms | %.0f %% | %.0f %% | %.0f %% | %ld | %s |\n",
+                what.c_str(), connections, f.perSecond, perCore, f.p50, f.p99, f.redisCpu, f.servicesCpu,
+                f.loadCpu, f.failed, beside.c_str());
+    std::fflush(stdout);
+}
+
+std::string ratio(double value, double to, const char* of) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f × %s (%.0f/s)", to > 0 ? value / to : 0.0, of, to);
+    return text;
+}
+
+int runRedis(const Plan& plan, const std::filesystem::path& folder) {
+    RedisProcess primary;
+    RedisProcess replica(0, {"--replicaof", "127.0.0.1", std::to_string(primary.port())});
+    if (!primary.running() || !replica.running()) {
+        std::fprintf(stderr, "cannot start redis-server\n");
+        return 1;
+    }
+    std::string error;
+    {
+        auto store = services::openBoardStore(primary.address(), "", error);
+        if (!store || !seed(*store, plan.entries)) {
+            std::fprintf(stderr, "cannot seed the board: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    // The replica has the whole board before anything is read from it.
+    for (int wait = 0;
+         wait < 600 && replica.figure("slave_repl_offset") < primary.figure("master_repl_offset"); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    const double directRange = direct(replica.port(), plan.connections, "ZRANGE zorvella:board 0 24");
+    const double directRank = direct(replica.port(), plan.connections, "ZRANK zorvella:board seed-4242");
+    const double directAdd = direct(primary.port(), plan.connections, "ZADD zorvella:direct -5 direct");
+    double bare = 0;
+    {
+        BareServer server(plan.threads);
+        bare = load({server.port()}, plan.connections, plan.seconds, {}, [](std::size_t, long) {
+                   return std::string("/ads");
+               }).perSecond;
+    }
+    std::printf(
+        "Direct, same run: redis-benchmark -c %zu: ZRANGE 0 24 %.0f/s, ZRANK %.0f/s, ZADD %.0f/s; "
+        "bare HTTP server (%d threads) %.0f/s\n\n",
+        plan.connections, directRange, directRank, directAdd, plan.threads, bare);
+    std::printf(
+        "| services | kind | connections | requests/s | per services core | p50 | p99 | Redis CPU | services "
+        "CPU | "
+        "load CPU | failed | beside |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+
+    const std::string settings = settingsFile(folder);
+    std::vector<std::unique_ptr<ServicesProcess>> running;
+    const std::vector<std::string> flags = {"--settings",      settings,
+                                            "--store",         primary.address(),
+                                            "--read-store",    replica.address(),
+                                            "--threads",       std::to_string(plan.threads),
+                                            "--store-threads", std::to_string(plan.storeThreads)};
+    double firstRate[kKinds] = {};
+    long mismatches = 0, checked = 0;
+    for (const std::size_t services : {1, 2, 4}) {
+        while (running.size() < services) {
+            running.push_back(std::make_unique<ServicesProcess>(flags));
+            if (running.back()->port() == 0) {
+                std::fprintf(stderr, "cannot start zorvella-services\n");
+                return 1;
+            }
+        }
+        std::vector<int> ports;
+        Watched watched{.redis = {primary.pid(), replica.pid()}};
+        for (const auto& service : running) {
+            ports.push_back(service->port());
+            watched.services.push_back(service->pid());
+        }
+        for (const Kind kind : {Board, Own, Add}) {
+            std::vector<std::mt19937_64> randoms;
+            for (std::size_t c = 0; c < plan.connections; ++c) randoms.emplace_back(c * 7919 + 1);
+            std::vector<std::map<std::string, long>> acknowledged(plan.connections);
+            const Figures f = load(
+                ports, plan.connections, plan.seconds, watched,
+                [&](std::size_t c, long n) { return targetOf(kind, c, n, plan.entries, randoms[c]); },
+                [&](std::size_t c, long n, int status) {
+                    if (kind == Add && status == 200)
+                        acknowledged[c]["load-" + std::to_string(c) + "-" + std::to_string(n % 500)] = n;
+                });
+            if (services == 1) firstRate[kind] = f.perSecond;
+            std::string beside = kind == Board ? ratio(f.perSecond, bare, "bare server")
+                                 : kind == Own ? ratio(f.perSecond, directRank, "ZRANK")
+                                               : ratio(f.perSecond, directAdd, "ZADD");
+            if (services > 1) {
+                char scaled[48];
+                std::snprintf(scaled, sizeof scaled, "; %.2f × 1 service", f.perSecond / firstRate[kind]);
+                beside += scaled;
+            }
+            printRow(std::to_string(services) + " | " + kKindNames[kind], plan.connections, f, beside);
+            if (kind != Add) continue;
+            // Every acknowledged add read back through the services, once the replica has it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            for (std::size_t c = 0; c < plan.connections; ++c)
+                for (const auto& [name, score] : acknowledged[c]) {
+                    ++checked;
+                    const rawhttp::Answer line = rawhttp::get(
+                        ports[c % ports.size()], "/leaderboard/" + kPublic + "/pipe-get/" + name);
+                    if (!line.body.starts_with(name + "|" + std::to_string(score) + "|") && mismatches++ < 5)
+                        std::fprintf(stderr, "  %s: expected score %ld, got \"%s\"\n", name.c_str(), score,
+                                     line.body.c_str());
+                }
+        }
+    }
+    std::printf("\nChecked %ld acknowledged adds afterwards: %ld not as acknowledged.\n", checked,
+                mismatches);
+
+    // Many clients at once on one service, each with its connection kept through the run.
+    running.resize(1);
+    const Figures crowd =
+        load({running.front()->port()}, plan.crowd, plan.seconds,
+             {.redis = {primary.pid(), replica.pid()}, .services = {running.front()->pid()}},
+             [](std::size_t, long) { return "/leaderboard/" + kPublic + "/pipe"; });
+    std::printf(
+        "\n%zu kept-alive connections at once on 1 service, board reads: %.0f/s, p50 %.2f ms, p99 %.2f ms, "
+        "%ld answered, %ld failed\n",
+        plan.crowd, crowd.perSecond, crowd.p50, crowd.p99, crowd.answered, crowd.failed);
+    return mismatches == 0 && crowd.failed == 0 ? 0 : 1;
+}
+
+// The SQLite board's own-line read at size: the service in this process, on a file.
+void runSqlite(const Plan& plan, const std::filesystem::path& folder) {
+    services::ServicesConfig config;
+    config.port = 0;
+    config.publicCode = kPublic;
+    config.privateCode = kPrivate;
+    config.threads = plan.threads;
+    config.database = (folder / "board.db").string();
+    std::string error;
+    const auto seeding = Clock::now();
+    {
+        auto store = services::openSqliteBoard(config.database, error);
+        if (!store || !seed(*store, plan.sqliteEntries)) {
+            std::fprintf(stderr, "cannot seed the SQLite board: %s\n", error.c_str());
+            return;
+        }
+    }
+    const double seeded = std::chrono::duration<double>(Clock::now() - seeding).count();
+    const auto opening = Clock::now();
     auto server = services::ServicesServer::start(config, error);
     if (!server) {
         std::fprintf(stderr, "cannot start the services: %s\n", error.c_str());
-        return outcome;
+        return;
     }
-
-    std::vector<ClientLog> logs(static_cast<std::size_t>(plan.connections));
-    std::atomic<long> budget = plan.requests;
-    const auto started = Clock::now();
-    const auto end =
-        started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(plan.seconds));
-    std::vector<std::thread> clients;
-    for (int c = 0; c < plan.connections; ++c)
-        clients.emplace_back(runClient, server->port(), std::cref(plan), c, std::ref(budget), end,
-                             std::ref(logs[static_cast<std::size_t>(c)]));
-    for (auto& client : clients) client.join();
-    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
-
-    std::vector<double> all, byKind[kKinds];
-    long errors = 0, requests = 0;
-    for (ClientLog& log : logs) {
-        errors += log.errors;
-        for (int k = 0; k < kKinds; ++k) {
-            byKind[k].insert(byKind[k].end(), log.latencyMs[k].begin(), log.latencyMs[k].end());
-            requests += static_cast<long>(log.latencyMs[k].size());
-        }
+    const double opened = std::chrono::duration<double>(Clock::now() - opening).count();
+    std::vector<std::mt19937_64> randoms;
+    for (std::size_t c = 0; c < 16; ++c) randoms.emplace_back(c + 1);
+    const Figures f = load({server->port()}, 16, plan.seconds, {}, [&](std::size_t c, long n) {
+        return targetOf(Own, c, n, plan.sqliteEntries, randoms[c]);
+    });
+    server.reset();
+    // The store's own cost of a lookup, without HTTP or threads between.
+    auto store = services::openSqliteBoard(config.database, error);
+    std::vector<double> lookups;
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 50'000 && store; ++i) {
+        const std::string name =
+            seedName(std::uniform_int_distribution<long>(0, plan.sqliteEntries - 1)(random));
+        const auto asked = Clock::now();
+        store->find(name);
+        lookups.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
     }
-    long checked = 0;
-    const long mismatches = verify(server->port(), logs, checked);
-    server->stop();
-    platform::log::closeFile();
-    std::filesystem::remove_all(folder);
-
-    const std::string storeName = plan.store == "sqlite" ? "SQLite" : "Redis";
-    std::printf("%-7s %9ld entries  %3d conns  %3d workers  seeded in %5.1f s\n", storeName.c_str(),
-                plan.entries, plan.connections, plan.threads, seedSeconds);
-    std::printf("        %9.0f requests/s over %.1f s (%ld requests), %ld errors\n",
-                static_cast<double>(requests) / elapsed, elapsed, requests, errors);
-    for (int k = 0; k < kKinds; ++k)
-        std::printf("        %-20s %8zu  p50 %7.3f ms  p99 %7.3f ms\n", kKindNames[k], byKind[k].size(),
-                    percentile(byKind[k], 0.5), percentile(byKind[k], 0.99));
-    for (int k = 0; k < kKinds; ++k) all.insert(all.end(), byKind[k].begin(), byKind[k].end());
-    std::printf("        %-20s %8zu  p50 %7.3f ms  p99 %7.3f ms\n", "every request", all.size(),
-                percentile(all, 0.5), percentile(all, 0.99));
-    std::printf("        checked %ld acknowledged names afterwards: %ld not as acknowledged\n", checked,
-                mismatches);
-    outcome.ran = true;
-    outcome.consistent = mismatches == 0;
-    return outcome;
+    std::printf(
+        "\nSQLite, %ld entries (seeded in %.1f s, opened in %.1f s): own-line reads on 16 connections "
+        "%.0f/s, "
+        "p50 %.2f ms, p99 %.2f ms, %ld failed; the store's lookup alone p50 %.3f ms, p99 %.3f ms\n",
+        plan.sqliteEntries, seeded, opened, f.perSecond, f.p50, f.p99, f.failed, percentile(lookups, 0.5),
+        percentile(lookups, 0.99));
 }
 
-std::optional<Plan> parse(int argc, char** argv, bool& matrix) {
+std::optional<Plan> parse(int argc, char** argv) {
     Plan plan;
-    for (int i = 1; i < argc; ++i) {
-        const std::string flag = argv[i];
-        if (flag == "--matrix") {
-            matrix = true;
-            continue;
-        }
-        if (i + 1 >= argc) return std::nullopt;
-        const std::string value = argv[++i];
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i], value = argv[i + 1];
         try {
-            if (flag == "--store")
-                plan.store = value;
+            if (flag == "--seconds")
+                plan.seconds = std::stod(value);
             else if (flag == "--entries")
                 plan.entries = std::stol(value);
             else if (flag == "--connections")
-                plan.connections = std::stoi(value);
+                plan.connections = std::stoul(value);
             else if (flag == "--threads")
                 plan.threads = std::stoi(value);
-            else if (flag == "--seconds")
-                plan.seconds = std::stod(value);
-            else if (flag == "--requests")
-                plan.requests = std::stol(value);
-            else if (flag == "--names")
-                plan.names = std::stol(value);
-            else if (flag == "--rows")
-                plan.rows = std::stoul(value);
+            else if (flag == "--store-threads")
+                plan.storeThreads = std::stoi(value);
+            else if (flag == "--crowd")
+                plan.crowd = std::stoul(value);
+            else if (flag == "--sqlite-entries")
+                plan.sqliteEntries = std::stol(value);
             else
                 return std::nullopt;
         } catch (const std::exception&) {
             return std::nullopt;
         }
     }
-    if (plan.connections < 1 || plan.threads <= plan.connections || plan.entries < 0 || plan.seconds <= 0 ||
-        plan.names < 1 || plan.rows < 1)
+    if (argc % 2 == 0 || plan.seconds <= 0 || plan.entries < 1 || plan.connections < 1 || plan.threads < 1 ||
+        plan.sqliteEntries < 1)
         return std::nullopt;
     return plan;
 }
@@ -281,36 +489,35 @@ std::optional<Plan> parse(int argc, char** argv, bool& matrix) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool matrix = false;
-    const std::optional<Plan> given = parse(argc, argv, matrix);
-    if (!given) {
-        std::fprintf(stderr,
-                     "usage: bench_leaderboard_load [--matrix] [--store sqlite|redis|redis://HOST:PORT] "
-                     "[--entries N]\n"
-                     "       [--connections N] [--threads N (more than the connections)] [--seconds S]\n"
-                     "       [--requests N] [--names N] [--rows N]\n");
+    const std::optional<Plan> plan = parse(argc, argv);
+    if (!plan) {
+        std::fprintf(
+            stderr,
+            "usage: bench_leaderboard_load [--seconds S] [--entries N] [--connections N] [--threads N]\n"
+            "                              [--crowd N] [--sqlite-entries N]\n");
         return 2;
     }
+    if (!RedisProcess::installed()) {
+        std::printf("skipped: %s\n", RedisProcess::missing().c_str());
+        return 0;
+    }
+    // The crowd's connections are files of this process too.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    platform::log::setEcho(false);
     std::printf(
-        "leaderboard service on loopback, %u hardware threads; 40%% submissions, 50%% board reads,"
-        " 10%% own-line reads\n",
-        std::thread::hardware_concurrency());
-    std::vector<Plan> plans;
-    if (matrix) {
-        for (const char* store : {"sqlite", "redis"})
-            for (const long entries : {10'000L, 1'000'000L}) {
-                Plan plan = *given;
-                plan.store = store;
-                plan.entries = entries;
-                plans.push_back(plan);
-            }
-    } else {
-        plans.push_back(*given);
-    }
-    bool consistent = true;
-    for (const Plan& plan : plans) {
-        const Outcome outcome = run(plan);
-        if (outcome.ran && !outcome.consistent) consistent = false;
-    }
-    return consistent ? 0 : 1;
+        "Leaderboard service on loopback: %u hardware threads; %ld entries on Redis; each service "
+        "%d threads; %.0f s a row\n\n",
+        std::thread::hardware_concurrency(), plan->entries, plan->threads, plan->seconds);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zv-load-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::printf("Load average at the start: %s\n\n", loadAverage().c_str());
+    const int result = runRedis(*plan, folder);
+    runSqlite(*plan, folder);
+    std::printf("\nLoad average at the end: %s\n", loadAverage().c_str());
+    std::filesystem::remove_all(folder);
+    return result;
 }

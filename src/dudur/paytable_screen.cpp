@@ -167,8 +167,8 @@ void buildPaytableScreen(scenekit::Kit& kit, VegasDudur& controller) {
         "Blank plates and a reel on a blank stop pay nothing.",
         "DOUBLE WINS: ×2 for " + minutesOrSeconds(profile::UserData::kDoubleWinSeconds) +
             ". TRIPLE WINS: ×3 for " + minutesOrSeconds(profile::UserData::kTripleWinSeconds) + ",",
-        "a double win waits. MORE BONUS: more chests, " + minutesOrSeconds(VegasDudur::kMoreBonusSeconds) +
-            ".",
+        "a double win waits. MORE BONUS: more chests, " +
+            minutesOrSeconds(BoostsAndOffers::kMoreBonusSeconds) + ".",
         "3 × " + nameOf(bonusSymbol) + " on the last active line start a bonus game.",
     };
     for (std::size_t i = 0; i < rules.size(); ++i) {

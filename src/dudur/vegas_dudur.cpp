@@ -28,6 +28,32 @@ struct ButtonOperation {
 constexpr ButtonOperation kButtonOperations[] = {DUDUR_BUTTON_FUNCTIONS(DUDUR_BUTTON_OPERATION)};
 #undef DUDUR_BUTTON_OPERATION
 
+// The operations the scene's panels and UI buttons call by name.
+constexpr ButtonOperation kNamedOperations[] = {
+    {"Mute", &VegasDudur::Mute},
+    {"MenuOn", &VegasDudur::MenuOn},
+    {"MenuQuit", &VegasDudur::MenuQuit},
+    {"InfoOn", &VegasDudur::InfoOn},
+    {"InfoQuit", &VegasDudur::InfoQuit},
+    {"YesQuit", &VegasDudur::YesQuit},
+    {"NoQuit", &VegasDudur::NoQuit},
+    {"CloseInternetPanel", &VegasDudur::CloseInternetPanel},
+    {"BonusSpinWin", &VegasDudur::BonusSpinWin},
+    {"Doublepayout", &VegasDudur::Doublepayout},
+    {"Morebonus", &VegasDudur::Morebonus},
+    {"quitboostpanel", &VegasDudur::quitboostpanel},
+    {"watchnow", &VegasDudur::watchnow},
+    {"notnow", &VegasDudur::notnow},
+    {"dontofferagain", &VegasDudur::dontofferagain},
+    {"GetCoin", &VegasDudur::GetCoin},
+    {"TriplePayoutOn", &VegasDudur::TriplePayoutOn},
+    {"TriplePayoutQuit", &VegasDudur::TriplePayoutQuit},
+    {"TriplexButton", &VegasDudur::TriplexButton},
+    {"rateuson", &VegasDudur::rateuson},
+    {"rateusoff", &VegasDudur::rateusoff},
+    {"PrivacyPolicy", &VegasDudur::PrivacyPolicy},
+};
+
 }  // namespace
 
 // [SECTION] set-up
@@ -36,18 +62,12 @@ VegasDudur::VegasDudur() {
     for (const ButtonOperation& button : kButtonOperations)
         if (button.operation != nullptr)
             defineOperation(button.name, [this, operation = button.operation] { (this->*operation)(); });
-    defineOperation("Mute", [this] { Mute(); });
-    defineOperation("MenuOn", [this] { show(MenuPanel, true); });
-    defineOperation("MenuQuit", [this] { show(MenuPanel, false); });
-    defineOperation("InfoOn", [this] { show(InfoPanel, true); });
-    defineOperation("InfoQuit", [this] { show(InfoPanel, false); });
+    for (const ButtonOperation& named : kNamedOperations)
+        defineOperation(named.name, [this, operation = named.operation] { (this->*operation)(); });
     defineOperation("PaytableOn", [this] {
         if (paytable != nullptr) paytable->Show();
     });
-    defineOperation("YesQuit", [this] { services().application->requestQuit(); });
-    defineOperation("NoQuit", [this] { show(QuitPanel, false); });
-    defineOperation("BonusSpinWin", [this] { BonusSpinWin(); });
-    defineBoostOperations();
+    defineOperation("ShowCollectBonus", [this] { boosts.startCollectBonusBlink(); });
 }
 
 void VegasDudur::show(const NodeRef& node, bool isShown) {
@@ -61,19 +81,28 @@ void VegasDudur::showSprite(const NodeRef& node, const platform::Sprite& sprite)
     if (auto* renderer = node->get<platform::SpriteView>()) renderer->sprite = sprite;
 }
 
+void VegasDudur::tint(const NodeRef& node, platform::Color color) {
+    if (!node) return;
+    if (auto* sprite = node->get<platform::SpriteView>()) sprite->color = color;
+    if (auto* text = node->get<platform::TextView>()) text->color = color;
+}
+
 platform::SoundPlayer* VegasDudur::ownAudio() const { return node().get<platform::SoundPlayer>(); }
 
+const ButtonInfo* VegasDudur::button(ButtonInfo::FunctionType function) const {
+    const auto found = std::find_if(buttonInfo.begin(), buttonInfo.end(), [function](const ButtonInfo& info) {
+        return info.functionType == function;
+    });
+    return found != buttonInfo.end() ? &*found : nullptr;
+}
+
 void VegasDudur::created() {
-    fadeValue = 1;
     numOfReels = 3;
     reelOffset = 0.15f;
     reelOffsetY = -1.15f;
     reelSpace = 0.4f;
     blankOffset = 1;
     blankReel = {0, 0, 0};
-    native_width = 480;
-    native_height = 800;
-    collectBonusButtonLight = true;
     winBetButtonLight = true;
     betAmounts.assign(kBetAmounts.begin(), kBetAmounts.end());
 
@@ -94,36 +123,33 @@ void VegasDudur::created() {
 
     paytable = node().get<Paytable>();
     show(scatterObject, false);
-    show(bonusInfo.bonusInfoParent, false);
+    pickBoard.hidePicksPlate();
     if (coinShower)
         if (auto* emitter = coinShower->get<platform::ParticleEmitter>()) emitter->emitting = false;
     GenerateNewReels();
     for (int r = 0; r < static_cast<int>(reelInfo.size()); ++r) RepositionReel(r, reelInfo[static_cast<std::size_t>(r)].targetPosition);
     GenerateLineInfo();
     iconsSet = true;
-    fadeValue = 1;
     lineCount = static_cast<int>(linesInfo.lineInfo.size());
     for (auto& button : buttonInfo) {
         if (!button.sprite) continue;
         if (auto* renderer = button.sprite->get<platform::SpriteView>()) button.buttonUp = renderer->sprite;
     }
     doubleWin = false;
-    restoreAutospin();
+    autospin.restore();
     betAmounts.assign(kBetAmounts.begin(), kBetAmounts.end());
     UpdateText();
 }
 
 void VegasDudur::started() {
-    if (doubleWinIdicator)
-        if (auto* renderer = doubleWinIdicator->get<platform::SpriteView>()) renderer->color.a = 0.6f;
     if (userData != nullptr) {
         if (!userData->objCoinInfo) userData->objCoinInfo = world().find("CoinInfo");
         if (!userData->objExpInfo) userData->objExpInfo = world().find("ExpInfo");
         if (!userData->objLevelInfo) userData->objLevelInfo = world().find("LevelInfo");
-        userData->coinText = profileDisplays.coinText;
-        userData->expText = profileDisplays.expText;
-        userData->levelText = profileDisplays.levelText;
-        userData->expBar = profileDisplays.expBar;
+        userData->coinText = profileDisplays_.coinText;
+        userData->expText = profileDisplays_.expText;
+        userData->levelText = profileDisplays_.levelText;
+        userData->expBar = profileDisplays_.expBar;
         userData->UpdateUserInfo();
         userData->setExpBar();
     }
@@ -135,9 +161,9 @@ void VegasDudur::started() {
         }
     }
     show(ButtonsMenu, true);
-    startBoosts();
-    startSound();
-    showAutospinState();
+    boosts.start();
+    sound.start();
+    autospin.showState();
     slotCamera = world().find("SlotCamera");
     services().display->keepScreenOn = true;
     if (userData != nullptr) returnOnStart();
@@ -153,20 +179,17 @@ void VegasDudur::perFrame() {
     handlePointer();
     const platform::Input& input = *services().input;
     if (actionPressed(input, KeyAction::Spin) && inputOpen() && userData != nullptr && userData->scattersLeft == 0)
-        startRoutine(Spin(static_cast<float>(lineCount) * betPerLine()));
+        startRoutine(Spin(stake()));
     if (actionPressed(input, KeyAction::Mute)) Mute();
     if (actionPressed(input, KeyAction::Paytable) && paytable != nullptr && inputOpen()) paytable->Show();
     if (actionPressed(input, KeyAction::FullScreen)) services().application->toggleFullScreen();
     handleBackKey();
-    autospinPerFrame();
-    soundPerFrame();
-    const bool muted = services().audio->paused();
-    if (platform::textOf(OnOffText) != (muted ? "OFF" : "ON")) platform::setText(OnOffText, muted ? "OFF" : "ON");
-    showSprite(ONOFF, OnOff[muted ? 1 : 0]);
+    autospin.perFrame();
+    sound.perFrame();
     showWinningEffects();
-    fadeBoard();
+    pickBoard.perFrame();
     driveScatterSpins();
-    boostsPerFrame();
+    boosts.perFrame();
 }
 
 }  // namespace dudur

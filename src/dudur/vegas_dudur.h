@@ -1,16 +1,24 @@
 #pragma once
 // The slot machine controller of "ZuruduRoz", on the "SlotCamera" object: reels, spins,
-// paylines, buttons and displays, and the win presentation. The outcome math lives in
-// machine/; this class presents it. Its code is split by concern into the vegas_dudur_*.cpp
-// files that the sections below name.
+// paylines, buttons and displays, the win presentation and the bonus dispatch. The outcome math
+// lives in machine/; this class presents it. Its code is split by concern into the
+// vegas_dudur_*.cpp files that the sections below name, and it owns parts with state of their
+// own: the panels, the autospin, the boosts and offers, the win ticker, the pick board and the
+// sound, each in the file of its name.
 #include <array>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "dudur/autospin.h"
+#include "dudur/boosts_and_offers.h"
 #include "dudur/machine/economy.h"
 #include "dudur/machine/machine.h"
+#include "dudur/machine_sound.h"
+#include "dudur/panels.h"
+#include "dudur/pick_board.h"
+#include "dudur/win_ticker.h"
 #include "handoff/handoff.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_player.h"
@@ -126,36 +134,10 @@ struct DisplayInfo {
     FunctionType functionType = FunctionType::LineCount;
 };
 
-// The pick-bonus board; the bonus games of their own scenes use its word banner too.
 struct AudioInfo {
     std::string clipName;
     float audioVolume = 1;
     platform::SoundClip audioClip;
-};
-
-// [SECTION] pick-bonus board records (vegas_dudur_pick_bonus.cpp)
-
-// On each chest: its prize in coins and whether its floating label is shown.
-class BonusObjectValue : public platform::Component {
-public:
-    float Value = 0;
-    bool displayValue = false;
-};
-
-struct BonusItemInfo {
-    platform::NodeRef object;  // sprite, hit box tagged "Item", BonusObjectValue
-    float valueOpacity = 0;    // of the floating label
-};
-
-struct BonusInfo {
-    platform::NodeRef bonusText;        // plays "ShowBonusWord"
-    platform::NodeRef bonusBackground;  // plays "BonusStart" and "BonusEnd"; the bonus music's source
-    platform::NodeRef bonusInfoParent;  // the picks plate, hidden before the prizes are revealed
-    platform::NodeRef bonusAmountText;  // picks left
-    platform::NodeRef bonusCamera;      // the board's camera and root, with the chests' sound source
-    std::vector<BonusItemInfo> bonusItemInfo;
-    std::vector<float> winningAmounts;           // one prize factor per chest, shuffled at every visit
-    std::vector<platform::NodeRef> fadeObjects;  // their sprites' alpha follows fadeValue
 };
 
 // The paytable's reference table and backdrop: the paytable screen (paytable_screen.cpp), whose
@@ -177,46 +159,52 @@ private:
     void refresh();
 };
 
-class VegasDudur : public platform::Behaviour {
+// The machine's authored numbers (MachineSettings) are its own fields, as its file gives them.
+class VegasDudur : public platform::Behaviour, public MachineSettings {
 public:
     VegasDudur();
+
+    // [SECTION] the parts, each with its own state; the rest of this class is the machine itself
+    Panels panels{*this};
+    Autospin autospin{*this};
+    BoostsAndOffers boosts{*this};
+    WinTicker winTicker{*this};
+    PickBoard pickBoard{*this};
+    MachineSound sound{*this};
 
     // [SECTION] scene-authored
     platform::Template prefabUserData;
     platform::NodeRef coinShower;
     platform::NodeRef specialAudio;
-    platform::NodeRef BonusSpinPanel;
     platform::NodeRef bonusSymbolAudio;
     platform::NodeRef scatterObject;
-    PayoutOrder payoutOrder = PayoutOrder::fromLeft;
-    int iconsPerReel = 3;
-    int iconsPerReelDifference = 0;
-    float iconSize = 1;
-    int reboundAmount = 0;
-    int reboundSpeed = 1;
-    int maxBet = kMaxBet;
+    platform::NodeRef scatterCountObject;
     std::vector<float> betAmounts;
     std::vector<IconInfo> iconInfo;
     std::vector<AudioInfo> audioInfo;
     LinesInfo linesInfo;
     std::vector<ButtonInfo> buttonInfo;
     std::vector<DisplayInfo> displayInfo;
-    BonusInfo bonusInfo;
-    int tempScatter = 0;
     platform::NodeRef bigWin, bigWinText;
     platform::NodeRef animacijaBonusSpin;
-    platform::NodeRef doubleWinIdicator, tripleWinIdicator, bonusTimerObject;
-    // The profile's displays in this scene, handed to the profile when the scene starts.
+    platform::NodeRef ButtonsMenu;
+    platform::Sprite winBetButtonUpLight, winBetButtonUp, winBetButtonDown;
+    std::vector<platform::SoundClip> spinsAudio;
+
+    // The other objects the scene's builder hands over: the profile's displays, given to the
+    // profile when the scene starts, and what the win presentation shows besides the banner.
     struct ProfileDisplays {
         platform::NodeRef coinText, levelText, expText, expBar;
     };
-    ProfileDisplays profileDisplays;
-    platform::NodeRef QuitPanel, NoInternetPanel, RateUsPanel, isOutofMoney, DoubleWinPanel, boostPanel, MenuPanel,
-        InfoPanel, TriplePayoutPanel, ButtonsMenu;
-    platform::NodeRef OnOffText, ONOFF;
-    std::array<platform::Sprite, 2> OnOff;
-    platform::Sprite winBetButtonUpLight, winBetButtonUp, winBetButtonDown, collectBonusButtonUpLight;
-    std::vector<platform::SoundClip> spinsAudio;
+    struct Cues {
+        platform::NodeRef bigWinWords;  // BIG, MEGA or EPIC WIN
+        platform::NodeRef levelUpBanner, levelUpText;
+        platform::NodeRef source;
+        platform::SoundClip fanfare, refusalSound, levelUpSound;
+    };
+    void configure(const MachineSettings& settings) { static_cast<MachineSettings&>(*this) = settings; }
+    void attach(const ProfileDisplays& displays) { profileDisplays_ = displays; }
+    void attach(const Cues& cues) { cues_ = cues; }
 
     // [SECTION] run time
     std::vector<ReelInfo> reelInfo;
@@ -229,15 +217,12 @@ public:
     bool generatingLine = false;
     bool iconsSet = false;
     int prevIconCount = 0;
-    float bonusWinnings = 0;
     int lineCount = 1;
     std::vector<int> prevFaceIcons, faceIcons, faceSprites;
     float curSpinSpeed = 0;
     float scatterTimer = 0;
     float effectsTimer = 0;
     float totalPayout = 0;
-    float fadeValue = 1;
-    int picks = 0;
     bool touching = false;
     bool mouseButtonDown = false;
     int numOfReels = 3;
@@ -246,11 +231,9 @@ public:
     float reelSpace = 0.4f;
     int blankOffset = 1;
     std::array<float, kNumReels> blankReel{};
-    float native_width = 480, native_height = 800;
     bool doubleWin = false;
     platform::Sprite tempButtonUp, tempButtonDown;
     bool winBetButtonLight = true;
-    bool collectBonusButtonLight = true;
     int spinsAudioCounter = 0;
     platform::NodeRef slotCamera;
     bool longSpin = false, slowSpeed = false;
@@ -258,12 +241,48 @@ public:
     Paytable* paytable = nullptr;
     int bonusIconID = 0;
 
+    // [SECTION] the machine as its parts and its tests read it
+    const MachineSettings& settings() const { return *this; }
+    bool isSpinning() const { return spinning; }
+    int activeLines() const { return lineCount; }
+    // Active lines × bet per line: what a spin at the lines and bet now costs.
+    float stake() const { return static_cast<float>(lineCount) * betPerLine(); }
+    // The coins won since the last spin started, as the win display shows them.
+    float totalWin() const { return totalPayout; }
+    // The picks the pending bonus grants; 0 when none is pending.
+    int bonusPicksPending() const { return tempBonusState; }
+    bool winEffectsOn() const { return displayWinningEffects; }
+    float reelSpeedNow() const { return curSpinSpeed; }
+    bool anticipating() const { return slowSpeed; }
+    // Bonus symbols that have rung in the stops of the spin under way.
+    int bonusSymbolsLanded() const { return tempBonusCounter; }
+    const std::vector<IconInfo>& symbols() const { return iconInfo; }
+    int bonusSymbol() const { return bonusIconID; }
+    const std::vector<ReelInfo>& reels() const { return reelInfo; }
+    // The anchor of a face position (3 × reel + row), where the lines meet it.
+    const glm::vec3& lineAnchor(int face) const { return linePositions[static_cast<std::size_t>(face)]; }
+    // The first button of this function; nullptr when the scene has none.
+    const ButtonInfo* button(ButtonInfo::FunctionType function) const;
+    // The standing outcome, as the last evaluation fixed it; a test may put another in its place.
+    std::vector<LineInfo>& paylines() { return linesInfo.lineInfo; }
+    const std::vector<LineInfo>& paylines() const { return linesInfo.lineInfo; }
+    std::vector<int>& faces() { return faceIcons; }
+    const std::vector<int>& faces() const { return faceIcons; }
+    std::array<float, kNumReels>& blankStops() { return blankReel; }
+    const std::array<float, kNumReels>& blankStops() const { return blankReel; }
+
     // [SECTION] set-up (vegas_dudur.cpp)
     void created() override;
     void started() override;
     void perFrame() override;
+    // The chests' floating prize labels.
+    void gui() override { pickBoard.gui(); }
+    // Helpers of every part: a node shown or hidden, a sprite put on a node's renderer, a tint
+    // given to a node's sprite or text.
     static void show(const platform::NodeRef& node, bool shown);
     static bool shown(const platform::NodeRef& node);
+    static void showSprite(const platform::NodeRef& node, const platform::Sprite& sprite);
+    static void tint(const platform::NodeRef& node, platform::Color color);
 
     // [SECTION] reels (vegas_dudur_reels.cpp)
     void GenerateNewReels();
@@ -273,6 +292,7 @@ public:
     void UpdateIconsPerReel();
     void PopulateFaceIcons();
     void RepositionReel(int ID, float yPos);
+    void showReels(bool shown);
 
     // [SECTION] spin cycle and payout (vegas_dudur_spin.cpp)
     platform::Routine Spin(float Deduction);
@@ -281,6 +301,8 @@ public:
     void CalculatePayout();
     // The sum of the positive line wins CalculatePayout fixed: what the stop pays.
     float lineWinTotal() const;
+    // The spin sound, which a bonus game's opening cuts short.
+    void stopSpinSound();
 
     // [SECTION] paylines (vegas_dudur_paylines.cpp)
     void GenerateLineInfo();
@@ -307,22 +329,26 @@ public:
     float betPerLine() const;
     float GetTotalBet() const { return betPerLine(); }
     void UpdateText();
-    void Mute();
+    void Mute() { sound.Mute(); }
+    void MenuOn() { panels.MenuOn(); }
+    void MenuQuit() { panels.MenuQuit(); }
+    void InfoOn() { panels.InfoOn(); }
+    void InfoQuit() { panels.InfoQuit(); }
+    void YesQuit() { panels.YesQuit(); }
+    void NoQuit() { panels.NoQuit(); }
+    void CloseInternetPanel() { panels.CloseInternetPanel(); }
+    // The AUTO button (autospin.h).
+    void Auto() { autospin.Auto(); }
 
-    // [SECTION] pick bonus and scatter spins (vegas_dudur_pick_bonus.cpp)
-    platform::Sprite openChest, closedChest;
-    platform::NodeRef scatterCountObject;
-    platform::NodeRef bonusWinningsText;  // the board's running total
+    // [SECTION] pick bonus (pick_board.h) and scatter spins (vegas_dudur_scatter.cpp)
     void BonusSpinWin();
-    platform::Routine BonusFade();
-    void ClickBonus(glm::vec2 screen);
-    platform::Routine CheckPicks();
-    platform::Routine EndBonusGame();
-    void CloseChest();
-    void RandomArrangement(std::vector<float>& values);
+    platform::Routine BonusFade() { return pickBoard.BonusFade(); }
+    void ClickBonus(glm::vec2 screen) { pickBoard.ClickBonus(screen); }
+    platform::Routine CheckPicks() { return pickBoard.CheckPicks(); }
+    platform::Routine EndBonusGame() { return pickBoard.EndBonusGame(); }
+    void CloseChest() { pickBoard.CloseChest(); }
+    void RandomArrangement(std::vector<float>& values) { pickBoard.RandomArrangement(values); }
     void EngageScatters();
-    // The chests' floating prize labels.
-    void gui() override;
 
     // [SECTION] bonus dispatch (vegas_dudur_bonus.cpp): the rotation of the bonus games, the
     // visits of the scenes of their own, of the double-up game and of the leaderboard, and the returns
@@ -344,43 +370,30 @@ public:
     void returnOnCreation();
     void returnOnStart();
 
-    // [SECTION] boosts and offers (vegas_dudur_boosts.cpp): the boost panel, the double-win and
-    // triple-X boosts, the more-bonus boost, the out-of-money gift, the free bonus and the rate prompt
-    static constexpr float kMoreBonusSeconds = 120;
-    static constexpr const char* kTripleXAttention = "attention";  // the clip of animatorTripleX
-    // The machine's triple-X button (TripleX) carries its picture (TripleButtonImage) and its
-    // attention animation (animatorTripleX); TripleXButton is the triple-X panel's button.
-    platform::NodeRef TripleX, TripleXButton, TripleButtonImage, animatorTripleX;
-    platform::NodeRef TripleTimerText, TripleBrText;
-    std::array<platform::Sprite, 2> TriplexTimer;  // 0 idle, 1 running
-    // The texts of the more-bonus and double-win timers, inside bonusTimerObject and doubleWinIdicator.
-    platform::NodeRef bonusTimerText, doubleWinTimerText;
-    // The boost panel's double-win offer, which waits while a triple win runs.
-    platform::NodeRef boostDoubleWinButton;
-    void Boost();
-    void Doublepayout();
-    void Morebonus();
-    void quitboostpanel();
-    void watchnow();
-    void notnow();
-    void dontofferagain();
-    void GetCoin();
-    void TriplePayoutOn();
-    void TriplePayoutQuit();
-    void TriplexButton();
-    void ResetTripleTimer();
-    void SetMoreBonus();
-    void SetBonusFrequency();
-    void ReSetMoreBonus();
-    // Seconds as "mm:ss", truncated; a time at or below 0 shows 00:00. Both timer texts are world
-    // texts here, so one operation serves the triple-win timer too.
-    static void setDisplayedTimer(const platform::NodeRef& object, float timer);
-    void CollectBonus();
-    platform::Routine ShowCollectBonus();
-    void rateuson();
-    void rateusoff();
-    void PrivacyPolicy();
-    void CloseInternetPanel();
+    // [SECTION] boosts and offers (boosts_and_offers.h)
+    void Boost() { boosts.Boost(); }
+    void Doublepayout() { boosts.Doublepayout(); }
+    void Morebonus() { boosts.Morebonus(); }
+    void quitboostpanel() { boosts.quitboostpanel(); }
+    void watchnow() { boosts.watchnow(); }
+    void notnow() { boosts.notnow(); }
+    void dontofferagain() { boosts.dontofferagain(); }
+    void GetCoin() { boosts.GetCoin(); }
+    void TriplePayoutOn() { boosts.TriplePayoutOn(); }
+    void TriplePayoutQuit() { boosts.TriplePayoutQuit(); }
+    void TriplexButton() { boosts.TriplexButton(); }
+    void ResetTripleTimer() { boosts.ResetTripleTimer(); }
+    void SetMoreBonus() { boosts.SetMoreBonus(); }
+    void SetBonusFrequency() { boosts.SetBonusFrequency(); }
+    void ReSetMoreBonus() { boosts.ReSetMoreBonus(); }
+    static void setDisplayedTimer(const platform::NodeRef& object, float timer) {
+        BoostsAndOffers::setDisplayedTimer(object, timer);
+    }
+    void CollectBonus() { boosts.CollectBonus(); }
+    platform::Routine ShowCollectBonus() { return boosts.ShowCollectBonus(); }
+    void rateuson() { boosts.rateuson(); }
+    void rateusoff() { boosts.rateusoff(); }
+    void PrivacyPolicy() { boosts.PrivacyPolicy(); }
 
     // [SECTION] ads (vegas_dudur_ads.cpp), through the profile's advertising controller
     // A rewarded video, shown even when the player blocked the other ads.
@@ -389,113 +402,19 @@ public:
     // Hides the banner and turns banners and interstitials off for good.
     void BlockAds();
 
-    // [SECTION] every win explained, the level-up and the refused stake (vegas_dudur_ticker.cpp)
-    // The ticker over the marquee names each paying line in turn: its number box, the symbols
-    // that paid, the words for them and the amount.
-    struct WinTicker {
-        platform::NodeRef plate;
-        platform::NodeRef frame, badge;  // take the line's colour
-        platform::NodeRef number, amount, words;
-        std::array<platform::NodeRef, kNumReels> symbols;
-    };
-    static constexpr float kTickerSeconds = 1.6f;
-    static constexpr float kLevelUpSeconds = 2.4f;
-    WinTicker winTicker;
-    platform::NodeRef lineBoxGlow;  // behind the number box of the line the ticker names
-    platform::NodeRef bigWinWords;  // BIG, MEGA or EPIC WIN
-    platform::NodeRef levelUpBanner, levelUpText;
-    platform::NodeRef cueAudio;
-    platform::SoundClip fanfare, refusalSound, levelUpSound;
-    int tickerLine = -1;        // the line the ticker names; -1 while it is off
-    PayContext lastPayContext;  // the bet and multipliers the standing outcome was paid with
-    void startTicker();
-    void stopTicker();
-    platform::Routine TickWins();
-    void showTickerLine(int line);
-    platform::Routine ShowLevelUp(int level);
-    // A stake the balance cannot pay: the total-bet plate flashes and a short sound plays.
-    void refuseStake();
-    platform::Routine FlashTotalBet();
-    platform::Node* totalBetPlate() const;
-
-    // [SECTION] win presentation (vegas_dudur_win.cpp)
+    // [SECTION] win presentation (vegas_dudur_win.cpp): the credit, the symbols' animation, the
+    // blinking leaderboard button, the big-win banner and its tiers, the coin shower and the
+    // winning lines; the level-up banner and the refused stake
     void AddCoins(float amount, bool increment);
     void AddExperience(float amount);
     platform::Routine ShowBigWin(float payout);
     platform::Routine BlinkWinBet();
     void setDefaultButtonLeaderBoard();
     platform::Routine CheckForAnimatedIcons(int r, int s);
-
-    // [SECTION] autospin and turbo (vegas_dudur_autospin.cpp): spins requested one after another
-    // until a count, a bonus, a panel, a big enough win or a short balance stops them; and reels
-    // that run faster without changing any outcome
-    static constexpr int kUntilStopped = -1;
-    static constexpr std::array<int, 5> kAutospinCounts{10, 25, 50, 100, kUntilStopped};
-    // The win limits the player can set, as multiples of the total bet; 0 sets none.
-    static constexpr std::array<float, 6> kWinLimits{0, 10, 25, 50, 100, 250};
-    static constexpr float kTurboSpeedUp = 3;
-    platform::NodeRef AutospinPanel, autoCountText, winLimitText, turboText, turboBadge;
-    int autospinsLeft = 0;     // kUntilStopped, or the spins still to request
-    std::size_t winLimit = 0;  // into kWinLimits
-    bool turbo = false;
-    // The AUTO button: opens the choice, or stops the spins under way.
-    void Auto();
-    void StartAutospin(int count);
-    void StopAutospin();
-    void ChangeWinLimit(int step);
-    void ToggleTurbo();
-    // A tap on the reels: stops the autospin and, with turbo, brings the reels to their stops.
-    void TapOnReels();
-    float spinStartWait() const;
-    float reelSpeed() const;
-    platform::NodeRef reelWindow;  // the reels' hit box
-
-    // [SECTION] sound (vegas_dudur_sound.cpp): the music, the click of every button, the volumes
-    // and the sound switch, all remembered
-    struct VolumeSlider {
-        platform::SoundGroup group = platform::SoundGroup::Effects;
-        platform::NodeRef track, fill, knob, value;
-        float width = 1;  // world units
-    };
-    std::array<VolumeSlider, 2> volumeSliders;  // music, effects
-    platform::NodeRef machineMusic, clickAudio;
-    void ClickSound();
-    void GrabSlider(platform::SoundGroup group);
+    // The big-win effects off and the coin shower with them.
+    void stopWinEffects();
 
 private:
-    void restoreAutospin();
-    void autospinPerFrame();
-    void autospinAfterStop();
-    void showAutospinState();
-    bool anyPanelShown() const;
-    bool autospinWatching_ = false;
-    bool bonusAhead_ = false;
-    float autospinPause_ = 0;
-    void startSound();
-    void soundPerFrame();
-    void showVolume(const VolumeSlider& slider);
-    VolumeSlider* dragging_ = nullptr;
-    bool reelsSlammed_ = false;
-
-    // Boosts (vegas_dudur_boosts.cpp): their named operations, the restore at the scene's start and
-    // the frame's timers and indicators.
-    void defineBoostOperations();
-    void startBoosts();
-    void boostsPerFrame();
-    void rewardThenVideo(const platform::NodeRef& offer, const std::function<void()>& reward);
-    IconInfo* bonusIcon();
-    ButtonInfo* collectBonusButton();
-    void showTripleXRunning(bool running);
-    // The charges held, on the triple-X panel, whose button looks dimmed while there are none.
-    void showTripleXCharges();
-    void startCollectBonusBlink();
-    void openLink(const char* setting);
-    platform::RoutineHandle collectBonusBlink_;
-    platform::RoutineHandle ticker_, levelUp_, betFlash_;
-    std::vector<std::pair<platform::NodeRef, platform::Color>> betPlateColours_;
-    void showBigWinTier(float counted);
-
-    static void showSprite(const platform::NodeRef& node, const platform::Sprite& sprite);
     platform::SoundPlayer* ownAudio() const;
     void moveReels();
     // Marks the line's highlighted strip positions for the win animation.
@@ -505,17 +424,23 @@ private:
     void handleBackKey();
     ButtonInfo* leaderboardButton();
     void showWinningEffects();
+    void showBigWinTier(float counted);
+    platform::Routine ShowLevelUp(int level);
+    // A stake the balance cannot pay: the total-bet plate flashes and a short sound plays.
+    void refuseStake();
+    platform::Routine FlashTotalBet();
+    platform::Node* totalBetPlate() const;
+    void driveScatterSpins();
     platform::Routine startExternalBonus(handoff::Visit visit);
     void stayForMissingScene(handoff::Visit visit, const std::string& scene);
     void creditVisit();
     void playSpecial(std::size_t slot);
-    // Pick bonus: the fade between machine and board, the scatter-spin driver, and what the
-    // board owes should the run end before it closes (stored at once).
-    void fadeBoard();
-    void driveScatterSpins();
-    void storeWhatTheBoardOwes();
-    void playSlot(std::size_t slot, const platform::NodeRef& source);
-    void showBoardCamera(bool board);
+
+    ProfileDisplays profileDisplays_;
+    Cues cues_;
+    PayContext lastPayContext;  // the bet and multipliers the standing outcome was paid with
+    platform::RoutineHandle levelUp_, betFlash_;
+    std::vector<std::pair<platform::NodeRef, platform::Color>> betPlateColours_;
 };
 
 }  // namespace dudur

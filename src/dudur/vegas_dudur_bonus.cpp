@@ -61,7 +61,7 @@ void VegasDudur::CallBonus() {
         return;
     }
     if (game->credited == handoff::Credited::onItsBoard) {
-        picks = tempBonusState;
+        pickBoard.grantPicks(tempBonusState);
         startRoutine(BonusFade());
         return;
     }
@@ -128,10 +128,9 @@ void VegasDudur::playSpecial(std::size_t slot) {
 platform::Routine VegasDudur::ExternalBonusFade() {
     userData->inBonusGame = true;
     userData->inExternalBonusGame = true;
-    if (auto* own = ownAudio(); own != nullptr && own->isPlaying()) own->stop();
+    stopSpinSound();
     playSpecial(kBonusWordSound);
-    if (bonusInfo.bonusText)
-        if (auto* word = bonusInfo.bonusText->get<platform::FrameAnimation>()) word->play("ShowBonusWord");
+    pickBoard.showBonusWord();
     co_await platform::seconds(kBonusWordSeconds);
     tempBonusState = 0;
     playSpecial(kBonusStartSound);

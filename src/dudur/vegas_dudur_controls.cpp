@@ -1,17 +1,15 @@
 // Controls and displays: the pointer and the keys, the buttons and their images, lines and
-// bet, the text displays and the sound switch.
+// bet, and the text displays.
 #include <algorithm>
 
 #include "dudur/key_bindings.h"
 #include "dudur/vegas_dudur.h"
-#include "platform/audio/audio.h"
 #include "platform/core/format.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/display.h"
-#include "profile/sound_settings.h"
 #include "profile/user_data.h"
 
 namespace dudur {
@@ -26,8 +24,7 @@ bool VegasDudur::inputOpen() const {
     if (userData != nullptr && userData->inBonusGame) return false;
     // The paytable screen covers the whole machine: nothing spins unseen under it.
     const bool paytableShown = paytable != nullptr && shown(paytable->paytableBack);
-    return !shown(BonusSpinPanel) && !shown(QuitPanel) && !shown(DoubleWinPanel) && !shown(boostPanel) &&
-           !shown(isOutofMoney) && !shown(AutospinPanel) && !paytableShown;
+    return !panels.closeInput() && !paytableShown;
 }
 
 void VegasDudur::handlePointer() {
@@ -35,7 +32,8 @@ void VegasDudur::handlePointer() {
     if (input.pointerPressed()) {
         mouseButtonDown = true;
         if (inputOpen()) Click(input.pointerPosition());
-        if (userData != nullptr && userData->inBonusGame && picks > 0 && !userData->inExternalBonusGame)
+        if (userData != nullptr && userData->inBonusGame && pickBoard.picks() > 0 &&
+            !userData->inExternalBonusGame)
             ClickBonus(input.pointerPosition());
     }
     if (input.pointerReleased()) {
@@ -50,16 +48,16 @@ void VegasDudur::Click(glm::vec2 screen) {
     if (camera == nullptr) return;
     const auto hit = platform::raycast(world(), camera->rayThrough(screen, *services().display), 100.0f);
     if (!hit) return;
-    if (reelWindow && hit->node == reelWindow.get()) TapOnReels();
+    if (autospin.isReelWindow(*hit->node)) autospin.TapOnReels();
     for (std::size_t i = 0; i < buttonInfo.size(); ++i) {
         ButtonInfo& button = buttonInfo[i];
         if (!button.sprite || button.sprite.get() != hit->node) continue;
         showSprite(button.sprite, button.buttonDown);
-        ClickSound();
+        sound.ClickSound();
         if (button.functionType != ButtonInfo::FunctionType::Spin) {
             call(functionName(button.functionType));
         } else if (userData != nullptr && userData->scattersLeft == 0) {
-            startRoutine(Spin(static_cast<float>(lineCount) * betPerLine()));
+            startRoutine(Spin(stake()));
         }
     }
 }
@@ -156,30 +154,12 @@ void VegasDudur::UpdateText() {
     }
 }
 
-void VegasDudur::Mute() {
-    platform::AudioDevice* audio = services().audio;
-    audio->setPaused(!audio->paused());
-    profile::saveMuted(*services().store, audio->paused());
-}
-
 void VegasDudur::handleBackKey() {
     if (!actionPressed(*services().input, KeyAction::Back)) return;
     if (paytable != nullptr && shown(paytable->paytableBack)) return paytable->Hide();  // the topmost screen
-    if (shown(AutospinPanel)) return show(AutospinPanel, false);
-    if (autospinsLeft != 0) return StopAutospin();
-    if (shown(DoubleWinPanel)) show(DoubleWinPanel, false);
-    else if (shown(RateUsPanel)) {
-        show(RateUsPanel, false);
-        if (userData != nullptr) userData->review = false;
-    } else if (shown(boostPanel)) show(boostPanel, false);
-    else if (shown(InfoPanel)) show(InfoPanel, false);
-    else if (shown(MenuPanel)) show(MenuPanel, false);
-    else if (shown(TriplePayoutPanel)) show(TriplePayoutPanel, false);
-    else if (shown(isOutofMoney)) show(isOutofMoney, false);
-    else if (shown(NoInternetPanel))
-        show(NoInternetPanel, false);  // a notice, closed before any offer is taken
-    else if (shown(BonusSpinPanel)) BonusSpinWin();
-    else if (userData == nullptr || !userData->inBonusGame) show(QuitPanel, !shown(QuitPanel));
+    if (panels.shown(PanelId::AutospinPanel)) return panels.show(PanelId::AutospinPanel, false);
+    if (autospin.running()) return autospin.StopAutospin();
+    panels.back();
 }
 
 }  // namespace dudur

@@ -87,7 +87,7 @@ void VegasDudur::ReverseLineVisuals(int ID) {
 
 void VegasDudur::SetVisuals() {
     displayWinningEffects = false;
-    stopTicker();  // it named the lines of the outcome before
+    winTicker.stop();  // it named the lines of the outcome before
     for (int n = 1; n <= static_cast<int>(linesInfo.lineInfo.size()); ++n)
         show(linesInfo.lineInfo[static_cast<std::size_t>(n - 1)].lineParent, n <= lineCount);
 }

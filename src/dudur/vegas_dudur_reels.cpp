@@ -96,6 +96,10 @@ void VegasDudur::PopulateFaceIcons() {
     }
 }
 
+void VegasDudur::showReels(bool shown) {
+    for (const ReelInfo& reel : reelInfo) show(reel.reel, shown);
+}
+
 void VegasDudur::RepositionReel(int ID, float yPos) {
     Node* reel = reelInfo[static_cast<std::size_t>(ID)].reel.get();
     if (reel == nullptr) return;

@@ -17,12 +17,12 @@ using platform::Node;
 platform::Routine VegasDudur::Spin(float Deduction) {
     profile::UserData* user = userData;
     if (user != nullptr) ++user->counterBonus;
-    if (user != nullptr && user->coins < kOutOfMoneyBelow) show(isOutofMoney, true);
+    if (user != nullptr && user->coins < kOutOfMoneyBelow) panels.show(PanelId::isOutofMoney, true);
     if (user != nullptr && user->winDoubleBet) setDefaultButtonLeaderBoard();
     if (user != nullptr && !user->tripleWinPayout && !user->doubleWinPayout && user->doubleWinEnabled) {
         ++user->counterDoubleWin;
         if (user->counterDoubleWin >= user->nextDoubleWinPopup) {
-            show(DoubleWinPanel, true);
+            panels.show(PanelId::DoubleWinPanel, true);
             user->counterDoubleWin = 0;
             co_return;
         }
@@ -34,12 +34,10 @@ platform::Routine VegasDudur::Spin(float Deduction) {
         co_return;
     }
 
-    stopTicker();
+    winTicker.stop();
     effectsTimer = 0;
     totalPayout = 0;
-    displayWinningEffects = false;
-    if (coinShower)
-        if (auto* emitter = coinShower->get<platform::ParticleEmitter>()) emitter->emitting = false;
+    stopWinEffects();
     DarkenButtons();
     show(bigWin, false);
     UpdateText();
@@ -50,7 +48,7 @@ platform::Routine VegasDudur::Spin(float Deduction) {
             if (auto* own = ownAudio()) own->playOnce(audioInfo[0].audioClip, audioInfo[0].audioVolume);
     }
     spinning = true;
-    co_await platform::seconds(spinStartWait());
+    co_await platform::seconds(autospin.spinStartWait());
 
     {
         // The stake, its experience and the win this outcome fixes are one commit: a kill during the
@@ -74,7 +72,7 @@ platform::Routine VegasDudur::Spin(float Deduction) {
 
 void VegasDudur::moveReels() {
     if (spinning) {
-        curSpinSpeed = reelSpeed();
+        curSpinSpeed = autospin.reelSpeed(slowSpeed ? 15.0f : 60.0f);
         for (int key = 0; key < numOfReels; ++key) {
             ReelInfo& reel = reelInfo[static_cast<std::size_t>(key)];
             Node* reelNode = reel.reel.get();
@@ -135,7 +133,7 @@ void VegasDudur::StopReel(int key) {
     const float amount = lineWinTotal();
     for (auto& line : linesInfo.lineInfo) {
         if (line.winningValue == 0 && userData != nullptr && userData->counterBonus >= userData->nextBonus)
-            show(BonusSpinPanel, true);
+            panels.show(PanelId::BonusSpinPanel, true);
         if (line.winner) markWinningPositions(line);
     }
     if (tempBonusState > 0) CallBonus();
@@ -168,11 +166,13 @@ void VegasDudur::StopReel(int key) {
         }
     }
     if (userData != nullptr && userData->scattersLeft == 0) {
-        if (shown(BonusSpinPanel)) DarkenButtons();
-        else LightenButtons();
+        if (panels.shown(PanelId::BonusSpinPanel))
+            DarkenButtons();
+        else
+            LightenButtons();
     }
     if (displayWinningEffects) startRoutine(ShowBigWin(amount));
-    if (amount > 0) startTicker();
+    if (amount > 0) winTicker.start(lastPayContext);
     for (int r = 0; r < numOfReels; ++r) {
         const int length = static_cast<int>(reelInfo[static_cast<std::size_t>(r)].slotOrder.size());
         for (int s = 1; s <= 3; ++s)
@@ -190,6 +190,10 @@ void VegasDudur::markWinningPositions(const LineInfo& line) {
         const int position = static_cast<int>(strip.size()) - 1 - w;
         if (position >= 0) strip[static_cast<std::size_t>(position)].canAnimate = true;
     }
+}
+
+void VegasDudur::stopSpinSound() {
+    if (auto* own = ownAudio(); own != nullptr && own->isPlaying()) own->stop();
 }
 
 float VegasDudur::lineWinTotal() const {

@@ -15,14 +15,14 @@ using scenekit::kCream;
 using scenekit::kGold;
 using enum scenekit::DrawOrder;
 
-void buildWinExplained(scenekit::Kit& kit, VegasDudur& controller) {
+void buildWinExplained(scenekit::Kit& kit, VegasDudur& controller, VegasDudur::Cues& cues) {
     platform::World& world = kit.world();
     const scenekit::ScreenLayout& layout = kit.layout();
 
     // The ticker lies on the marquee's screen, over the title, in the cabinet's own layers.
     constexpr int kTicker = Labels + 1;
     Node& plate = kit.sprite("WinTicker", "ui/ticker_plate.svg", {74, 132, 322, 82}, kTicker);
-    VegasDudur::WinTicker& ticker = controller.winTicker;
+    WinTicker::Scene ticker;
     ticker.plate = &plate;
     ticker.frame =
         &kit.sprite("WinTicker Frame", "ui/ticker_frame.svg", {74, 132, 322, 82}, kTicker + 1, &plate);
@@ -41,25 +41,26 @@ void buildWinExplained(scenekit::Kit& kit, VegasDudur& controller) {
 
     Node& glow = kit.sprite("LineBoxGlow", "fx/box_glow.svg", {0, 0, 60, 74}, Lines);
     glow.setActive(false);
-    controller.lineBoxGlow = &glow;
+    ticker.lineBoxGlow = &glow;
+    controller.winTicker.attach(ticker);
 
     // Where the big win's banner goes, for the short while a new level is celebrated.
     Node& levelUp = kit.sprite("LevelUp", "fx/level_up.svg", {65, 112, 340, 124}, Banner);
     kit.text("LevelUp Words", "LEVEL UP!", levelUp.position() + glm::vec3(0.44f, 0.28f, 0), 0.5f, kGold,
              BannerText, &levelUp);
-    controller.levelUpText = &kit.text("LevelUp Level", "", levelUp.position() + glm::vec3(0.44f, -0.4f, 0),
-                                       0.27f, Color::white(), BannerText, &levelUp);
+    cues.levelUpText = &kit.text("LevelUp Level", "", levelUp.position() + glm::vec3(0.44f, -0.4f, 0), 0.27f,
+                                 Color::white(), BannerText, &levelUp);
     levelUp.setActive(false);
-    controller.levelUpBanner = &levelUp;
+    cues.levelUpBanner = &levelUp;
 
     const platform::Services& services = world.services();
     auto clip = [&](const std::string& file) { return services.audio->load(services.assets->sound(file)); };
-    Node& cues = world.create("CueAudio");
-    cues.add<platform::SoundPlayer>();
-    controller.cueAudio = &cues;
-    controller.fanfare = clip("big_win.wav");
-    controller.refusalSound = clip("refusal.wav");
-    controller.levelUpSound = clip("level_up.wav");
+    Node& source = world.create("CueAudio");
+    source.add<platform::SoundPlayer>();
+    cues.source = &source;
+    cues.fanfare = clip("big_win.wav");
+    cues.refusalSound = clip("refusal.wav");
+    cues.levelUpSound = clip("level_up.wav");
 }
 
 }  // namespace dudur

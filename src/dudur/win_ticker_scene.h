@@ -9,6 +9,6 @@ class Kit;
 
 namespace dudur {
 
-void buildWinExplained(scenekit::Kit& kit, VegasDudur& controller);
+void buildWinExplained(scenekit::Kit& kit, VegasDudur& controller, VegasDudur::Cues& cues);
 
 }  // namespace dudur

@@ -1,6 +1,7 @@
 #include "dudur/zurudu_roz_scene.h"
 
 #include <functional>
+#include <utility>
 
 #include "ads/player_profile.h"
 #include "behaviours/behaviours.h"
@@ -33,6 +34,14 @@ using scenekit::Kit;
 using scenekit::ReferenceRect;
 using scenekit::ScreenLayout;
 using enum scenekit::DrawOrder;
+
+// What the builder gathers for the controller's parts, handed over once the scene is built.
+struct PartScenes {
+    Autospin::Scene autospin;
+    BoostsAndOffers::Scene boosts;
+    PickBoard::Scene board;
+    MachineSound::Scene sound;
+};
 
 // The cabinet art is 469 × 800 reference pixels, 57.14 pixels a world unit.
 constexpr ScreenLayout kCabinet{
@@ -100,14 +109,7 @@ VegasDudur::ProfileDisplays buildProfilePanels(Kit& kit) {
 // The machine's numbers and its symbol table.
 void configureMachine(VegasDudur& controller, const MachineDefinition& machine) {
     controller.prefabUserData = ads::makePlayerProfile;
-    controller.payoutOrder = machine.payoutOrder;
-    controller.iconsPerReel = machine.iconsPerReel;
-    controller.iconsPerReelDifference = machine.iconsPerReelDifference;
-    controller.iconSize = machine.iconSize;
-    controller.reboundAmount = machine.reboundAmount;
-    controller.reboundSpeed = machine.reboundSpeed;
-    controller.maxBet = machine.maxBet;
-    controller.tempScatter = machine.tempScatter;
+    controller.configure(machine);
     for (const SymbolSpec& symbol : machine.symbols) {
         IconInfo icon;
         icon.Name = symbol.name;
@@ -154,7 +156,8 @@ void buildPaylines(Kit& kit, VegasDudur& controller, const std::vector<PaylineSp
     }
 }
 
-void buildButtons(Kit& kit, VegasDudur& controller, const std::vector<ButtonSpec>& buttons) {
+void buildButtons(Kit& kit, VegasDudur& controller, const std::vector<ButtonSpec>& buttons,
+                  PartScenes& parts) {
     Node& buttonsMenu = kit.world().create("ButtonsMenu");
     for (const ButtonSpec& spec : buttons) {
         const auto type = static_cast<ButtonInfo::FunctionType>(spec.functionType);
@@ -178,7 +181,7 @@ void buildButtons(Kit& kit, VegasDudur& controller, const std::vector<ButtonSpec
     controller.winBetButtonUpLight = Sprite{"ui/doubleup_light.svg", leaderboardSize};
     controller.winBetButtonUp = Sprite{"ui/doubleup_up.svg", leaderboardSize};
     controller.winBetButtonDown = Sprite{"ui/doubleup_down.svg", leaderboardSize};
-    controller.collectBonusButtonUpLight =
+    parts.boosts.collectBonusButtonUpLight =
         Sprite{"ui/collect_light.svg",
                kCabinet.size(buttons[kCollectBonusButton].rect[2], buttons[kCollectBonusButton].rect[3])};
 }
@@ -223,7 +226,7 @@ void buildDisplays(Kit& kit, VegasDudur& controller, const SceneData& data) {
 }
 
 // The anticipation glow over the last reel, the big-win banner and the coin shower.
-void buildWinPresentation(Kit& kit, VegasDudur& controller) {
+void buildWinPresentation(Kit& kit, VegasDudur& controller, VegasDudur::Cues& cues) {
     World& world = kit.world();
     Node& anticipation = world.create("animacijaBonusSpin");
     anticipation.setPosition({kReelX[2], kReelY, 0});
@@ -240,8 +243,8 @@ void buildWinPresentation(Kit& kit, VegasDudur& controller) {
 
     // Over the marquee, above the reels' top row: it hides none of the symbols that won.
     Node& banner = kit.sprite("BigWin", "fx/bigwin.svg", {42, 56, 385, 200}, Banner);
-    controller.bigWinWords = &kit.text("BigWin Words", "BIG WIN", banner.position() + glm::vec3(0, 0.63f, 0), 0.56f,
-                                       kGold, BannerText, &banner);
+    cues.bigWinWords = &kit.text("BigWin Words", "BIG WIN", banner.position() + glm::vec3(0, 0.63f, 0), 0.56f,
+                                 kGold, BannerText, &banner);
     controller.bigWinText = &kit.text("BigWinText", "0", banner.position() + glm::vec3(0, -0.7f, 0), 0.62f,
                                       Color::white(), BannerText, &banner);
     banner.setActive(false);
@@ -264,7 +267,7 @@ void buildWinPresentation(Kit& kit, VegasDudur& controller) {
 // The word that opens every bonus game: it springs up over the reels, glows three times and
 // shrinks away, its last frame empty at 3.1 s, when the game takes over. Its empty sprite shows
 // nothing until the clip plays and after it ends.
-void buildBonusWord(World& world, VegasDudur& controller) {
+void buildBonusWord(World& world, PartScenes& parts) {
     Node& word = world.create("BonusText");
     word.setPosition({kCabinet.cameraCentre.x, kReelY, 0});
     const glm::vec2 full = kCabinet.size(420, 176);
@@ -280,11 +283,11 @@ void buildBonusWord(World& world, VegasDudur& controller) {
     for (const float scale : {1.06f, 0.9f, 0.7f, 0.5f, 0.3f, 0.15f}) frames.push_back(at(lit, scale));
     frames.push_back(Sprite{});
     word.add<platform::FrameAnimation>().clips["ShowBonusWord"] = {std::move(frames), 0.1f, false};
-    controller.bonusInfo.bonusText = &word;
+    parts.board.bonusInfo.bonusText = &word;
 }
 
 // The sound slots, the spin sounds, and the sources of the scatter, bonus and bonus-symbol sounds.
-void buildSounds(World& world, VegasDudur& controller, const SceneData& data) {
+void buildSounds(World& world, VegasDudur& controller, const SceneData& data, PartScenes& parts) {
     const platform::Services& services = world.services();
     auto clip = [&](const std::string& file) { return services.audio->load(services.assets->sound(file)); };
     for (const SoundSpec& sound : data.sounds)
@@ -302,31 +305,31 @@ void buildSounds(World& world, VegasDudur& controller, const SceneData& data) {
     musicPlayer.loop = true;
     musicPlayer.volume = 0.5f;
     musicPlayer.group = platform::SoundGroup::Music;
-    controller.machineMusic = &music;
+    parts.sound.machineMusic = &music;
     Node& click = world.create("ClickAudio");
     auto& clickPlayer = click.add<platform::SoundPlayer>();
     clickPlayer.clip = clip(data.clickSound);
     clickPlayer.volume = 0.7f;
-    controller.clickAudio = &click;
+    parts.sound.clickAudio = &click;
 }
 
 // The reels take a tap (to stop an autospin, or with turbo to stop the reels), behind the buttons.
-void buildReelWindow(World& world, VegasDudur& controller) {
+void buildReelWindow(World& world, PartScenes& parts) {
     Node& window = world.create("ReelWindow");
     window.setPosition({kReelX[1], kReelY, 1.0f});
     window.add<platform::HitBox>(glm::vec3(kReelX[2] - kReelX[0] + 2.0f, 6.0f, 0.2f));
-    controller.reelWindow = &window;
+    parts.autospin.reelWindow = &window;
 }
 
 // The AUTO button's word or count, and the lamp that says turbo is on.
-void buildAutoButton(Kit& kit, VegasDudur& controller) {
+void buildAutoButton(Kit& kit, PartScenes& parts) {
     Node* button = kit.world().find("Button Auto");
     if (button == nullptr) return;
-    controller.autoCountText =
+    parts.autospin.autoCountText =
         &kit.text("AutoCount", "AUTO", kCabinet.centre({8, 147, 50, 11}), 0.19f, kCream, Labels, button);
     Node& badge = kit.sprite("TurboBadge", "ui/turbo_badge.svg", {9, 101, 48, 15}, Labels, button);
     kit.text("TurboBadge Word", "TURBO", badge.position(), 0.15f, Color::white(), Labels + 1, &badge);
-    controller.turboBadge = &badge;
+    parts.autospin.turboBadge = &badge;
 }
 
 // [SECTION] the pick bonus: its board of chests
@@ -350,9 +353,9 @@ glm::vec2 chestCentre(std::size_t index, std::size_t count) {
     return {240 + column * 148, firstRow + kRowPitch * static_cast<float>(row) - 8};
 }
 
-void buildPickBonusBoard(World& world, VegasDudur& controller, const MachineDefinition& machine) {
+void buildPickBonusBoard(World& world, const MachineDefinition& machine, PartScenes& parts) {
     Kit board(world, kBoard);
-    BonusInfo& info = controller.bonusInfo;
+    BonusInfo& info = parts.board.bonusInfo;
     Node& cameraNode = scenekit::layoutCamera(world, "BonusCamera", kBoard, Color::rgb(0x0b1030)).node();
     cameraNode.add<platform::SoundPlayer>();
     info.bonusCamera = &cameraNode;
@@ -382,8 +385,8 @@ void buildPickBonusBoard(World& world, VegasDudur& controller, const MachineDefi
     board.text("Bonus Title Text", "TREASURE BONUS", title.position() + glm::vec3(0, 0.12f, 0), 0.62f, kCream,
                Labels, &title);
 
-    controller.openChest = Sprite{"bonus/chest_open.svg", kBoard.size(kChestWidth, kChestHeight)};
-    controller.closedChest = Sprite{"bonus/chest_closed.svg", kBoard.size(kChestWidth, kChestHeight)};
+    parts.board.openChest = Sprite{"bonus/chest_open.svg", kBoard.size(kChestWidth, kChestHeight)};
+    parts.board.closedChest = Sprite{"bonus/chest_closed.svg", kBoard.size(kChestWidth, kChestHeight)};
     info.winningAmounts = machine.pickBonusFactors;
     for (std::size_t i = 0; i < machine.pickBonusFactors.size(); ++i) {
         const glm::vec2 at = chestCentre(i, machine.pickBonusFactors.size());
@@ -418,7 +421,7 @@ void buildPickBonusBoard(World& world, VegasDudur& controller, const MachineDefi
     Node& winPlate = board.sprite("Bonus Win Plate", "ui/display_plate.svg", {261, 690, 173, 83}, Deck, root);
     board.text("Bonus Win Caption", "BONUS WIN", winPlate.position() + glm::vec3(0, 0.38f, 0), 0.26f, kGold,
                Labels, &winPlate);
-    controller.bonusWinningsText =
+    parts.board.bonusWinningsText =
         &board.text("Bonus Win", "0", winPlate.position() + glm::vec3(0, -0.16f, 0), 0.6f, Color::white(),
                     Labels, &winPlate);
 
@@ -427,7 +430,8 @@ void buildPickBonusBoard(World& world, VegasDudur& controller, const MachineDefi
 }
 
 // Indicators shown by the boosts and the free spins, the boosts' timers, and the triple-X button.
-void buildIndicators(Kit& kit, VegasDudur& controller) {
+void buildIndicators(Kit& kit, VegasDudur& controller, PartScenes& parts) {
+    BoostsAndOffers::Scene& boosts = parts.boosts;
     Node& scatter = kit.sprite("ScatterIndicator", "ui/scatter_badge.svg", {160, 206, 150, 50}, Labels);
     kit.text("ScatterCaption", "FREE SPINS", scatter.position() + glm::vec3(0, 0.14f, 0), 0.15f, kGold,
              Labels + 1, &scatter);
@@ -437,50 +441,49 @@ void buildIndicators(Kit& kit, VegasDudur& controller) {
     controller.scatterObject = &scatter;
     Node& doubleWin = kit.sprite("DoubleWinIndicator", "ui/x2_badge.svg", {68, 200, 70, 40}, Labels);
     kit.sprite("DoubleWinTimer", "ui/timer_plate.svg", {62, 236, 82, 24}, Labels, &doubleWin);
-    controller.doubleWinTimerText =
-        &kit.text("DoubleWinTimerText", "05:00", kCabinet.centre({90, 236, 50, 24}), 0.22f, kCream,
-                  Labels + 1, &doubleWin);
+    boosts.doubleWinTimerText = &kit.text("DoubleWinTimerText", "05:00", kCabinet.centre({90, 236, 50, 24}),
+                                          0.22f, kCream, Labels + 1, &doubleWin);
     doubleWin.setActive(false);
-    controller.doubleWinIdicator = &doubleWin;
-    controller.tripleWinIdicator =
+    boosts.doubleWinIdicator = &doubleWin;
+    boosts.tripleWinIdicator =
         &kit.sprite("TripleWinIndicator", "ui/x3_badge.svg", {331, 200, 70, 40}, Labels);
-    controller.tripleWinIdicator->setActive(false);
+    boosts.tripleWinIdicator->setActive(false);
     Node& bonusTimer = kit.sprite("BonusTimer", "ui/timer_plate.svg", {190, 232, 90, 26}, Labels);
-    controller.bonusTimerText = &kit.text("BonusTimerText", "02:00", kCabinet.centre({221, 232, 54, 26}),
-                                          0.24f, kCream, Labels + 1, &bonusTimer);
+    boosts.bonusTimerText = &kit.text("BonusTimerText", "02:00", kCabinet.centre({221, 232, 54, 26}), 0.24f,
+                                      kCream, Labels + 1, &bonusTimer);
     bonusTimer.setActive(false);
-    controller.bonusTimerObject = &bonusTimer;
+    boosts.bonusTimerObject = &bonusTimer;
 
     // Between the menu and the collect button; its picture and attention animation are its own.
     const ReferenceRect tripleRect{411, 112, 50, 56};
     const glm::vec2 size = kCabinet.size(tripleRect[2], tripleRect[3]);
-    controller.TriplexTimer = {Sprite{"ui/triplex_idle.svg", size}, Sprite{"ui/triplex_running.svg", size}};
+    boosts.TriplexTimer = {Sprite{"ui/triplex_idle.svg", size}, Sprite{"ui/triplex_running.svg", size}};
     Node& triple = kit.sprite("TripleX", "ui/triplex_idle.svg", tripleRect, Deck);
     triple.add<platform::HitBox>(glm::vec3(size, 0.2f));
     triple.add<platform::UiButton>().onClick = [&controller] { controller.call("TriplePayoutOn"); };
     auto& attention = triple.add<platform::FrameAnimation>();
-    attention.clips[VegasDudur::kTripleXAttention] = {
-        {controller.TriplexTimer[0], controller.TriplexTimer[0], controller.TriplexTimer[0],
+    attention.clips[BoostsAndOffers::kTripleXAttention] = {
+        {boosts.TriplexTimer[0], boosts.TriplexTimer[0], boosts.TriplexTimer[0],
          Sprite{"ui/triplex_glow.svg", size}},
         0.25f,
         true};
-    controller.TripleX = controller.TripleButtonImage = controller.animatorTripleX = &triple;
-    controller.TripleTimerText = &kit.text("TripleTimerText", "01:00", kCabinet.centre({411, 150, 50, 12}),
-                                           0.19f, kCream, Labels, &triple);
-    controller.TripleTimerText->setActive(false);
+    boosts.TripleX = boosts.TripleButtonImage = boosts.animatorTripleX = &triple;
+    boosts.TripleTimerText = &kit.text("TripleTimerText", "01:00", kCabinet.centre({411, 150, 50, 12}), 0.19f,
+                                       kCream, Labels, &triple);
+    boosts.TripleTimerText->setActive(false);
 }
 
 // The sound switch above the menu's SOUND button.
-void buildSoundSwitch(Kit& kit, VegasDudur& controller) {
+void buildSoundSwitch(Kit& kit, Node& menu, MachineSound::Scene& sound) {
     const Node* soundButton = kit.world().find("MenuPanel SOUND");
-    controller.OnOff = {Sprite{"ui/sound_on.svg", kCabinet.size(40, 40)},
-                        Sprite{"ui/sound_off.svg", kCabinet.size(40, 40)}};
-    Node& onOff = kit.world().create("ONOFF", controller.MenuPanel.get());
+    sound.OnOff = {Sprite{"ui/sound_on.svg", kCabinet.size(40, 40)},
+                   Sprite{"ui/sound_off.svg", kCabinet.size(40, 40)}};
+    Node& onOff = kit.world().create("ONOFF", &menu);
     onOff.setPosition(soundButton->position() + glm::vec3(0, 1.0f, 0));
-    onOff.add<platform::SpriteView>(controller.OnOff[0], PanelText);
-    controller.ONOFF = &onOff;
-    controller.OnOffText = &kit.text("OnOffText", "ON", soundButton->position() + glm::vec3(0, 0.55f, 0),
-                                     0.26f, kGold, PanelText, controller.MenuPanel.get());
+    onOff.add<platform::SpriteView>(sound.OnOff[0], PanelText);
+    sound.ONOFF = &onOff;
+    sound.OnOffText = &kit.text("OnOffText", "ON", soundButton->position() + glm::vec3(0, 0.55f, 0), 0.26f,
+                                kGold, PanelText, &menu);
 }
 
 // What an offer's panel adds to the kit's plate: pictures, lines and buttons, placed in pixels of
@@ -540,8 +543,7 @@ private:
 };
 
 // The music and effects volumes in the menu, each a track with a knob that follows the finger.
-void buildVolumeSliders(Kit& kit, VegasDudur& controller) {
-    Node& menu = *controller.MenuPanel;
+void buildVolumeSliders(Kit& kit, VegasDudur& controller, Node& menu, MachineSound::Scene& sound) {
     Plate plate(kit, menu);
     const char* names[] = {"MUSIC", "EFFECTS"};
     const platform::SoundGroup groups[] = {platform::SoundGroup::Music, platform::SoundGroup::Effects};
@@ -549,14 +551,14 @@ void buildVolumeSliders(Kit& kit, VegasDudur& controller) {
         const float y = 82 + 44 * static_cast<float>(i);
         plate.line(std::string(names[i]) + " Caption", names[i], 30, y, 0.24f, kGold,
                    platform::TextAlign::Left);
-        VegasDudur::VolumeSlider& slider = controller.volumeSliders[i];
+        MachineSound::VolumeSlider& slider = sound.volumeSliders[i];
         slider.group = groups[i];
         slider.track =
             &plate.picture(std::string(names[i]) + " Slider", "ui/slider_track.svg", {130, y - 9, 190, 18});
         slider.width = kCabinet.size(174, 0).x;
         slider.track->add<platform::HitBox>(glm::vec3(kCabinet.size(210, 40), 0.1f));
         slider.track->add<platform::UiButton>().onClick = [&controller, group = groups[i]] {
-            controller.GrabSlider(group);
+            controller.sound.GrabSlider(group);
         };
         Node& fill = plate.picture(std::string(names[i]) + " Fill", "ui/slider_fill.svg",
                                    {138, y - 4, 174, 8}, scenekit::PanelItems);
@@ -573,43 +575,45 @@ void buildVolumeSliders(Kit& kit, VegasDudur& controller) {
 }
 
 // Autospin: how many spins, when a win stops them, and turbo.
-void buildAutospinPanel(Kit& kit, VegasDudur& controller) {
+void buildAutospinPanel(Kit& kit, VegasDudur& controller, Autospin::Scene& autospin) {
     Node& panel = kit.panel(
         {.name = "AutospinPanel",
          .title = "AUTOSPIN",
          .body = {},
-         .buttons = {{"TURBO", [&controller] { controller.ToggleTurbo(); }},
-                     {"CLOSE", [&panel = controller.AutospinPanel] { VegasDudur::show(panel, false); }}},
+         .buttons = {{"TURBO", [&controller] { controller.autospin.ToggleTurbo(); }},
+                     {"CLOSE", [&controller] { controller.panels.show(PanelId::AutospinPanel, false); }}},
          .closesInput = true});
     Plate plate(kit, panel);
     plate.line("Count Caption", "SPINS", 200, 64, 0.22f, kGold);
     float x = 22;
-    for (const int count : VegasDudur::kAutospinCounts) {
-        const bool untilStopped = count == VegasDudur::kUntilStopped;
+    for (const int count : Autospin::kAutospinCounts) {
+        const bool untilStopped = count == Autospin::kUntilStopped;
         const std::string label = untilStopped ? "UNTIL STOP" : std::to_string(count);
         const float width = untilStopped ? 110 : 58;
         plate.button(
             "Spins " + label, label, {x, 78, width, 44},
-            [&controller, count] { controller.StartAutospin(count); }, untilStopped ? 0.2f : 0.3f);
+            [&controller, count] { controller.autospin.StartAutospin(count); }, untilStopped ? 0.2f : 0.3f);
         x += width + 8;
     }
     plate.line("Limit Caption", "STOP ON A WIN ABOVE", 200, 146, 0.22f, kGold);
     plate.button(
-        "Limit Down", "-", {62, 160, 44, 40}, [&controller] { controller.ChangeWinLimit(-1); }, 0.4f);
+        "Limit Down", "-", {62, 160, 44, 40}, [&controller] { controller.autospin.ChangeWinLimit(-1); },
+        0.4f);
     plate.picture("Limit Plate", "ui/display_plate.svg", {114, 158, 172, 44});
-    controller.winLimitText = &plate.line("Limit", "NO LIMIT", 200, 180, 0.26f, Color::white());
-    controller.winLimitText->get<platform::TextView>()->drawOrder += 1;
+    autospin.winLimitText = &plate.line("Limit", "NO LIMIT", 200, 180, 0.26f, Color::white());
+    autospin.winLimitText->get<platform::TextView>()->drawOrder += 1;
     plate.button(
-        "Limit Up", "+", {294, 160, 44, 40}, [&controller] { controller.ChangeWinLimit(1); }, 0.4f);
-    controller.turboText = kit.world().find("AutospinPanel TURBO Label");
-    controller.AutospinPanel = &panel;
+        "Limit Up", "+", {294, 160, 44, 40}, [&controller] { controller.autospin.ChangeWinLimit(1); }, 0.4f);
+    autospin.turboText = kit.world().find("AutospinPanel TURBO Label");
+    controller.panels.attach(PanelId::AutospinPanel, &panel);
 }
 
 // Menu, information, rate, no-connection and triple-win panels leave the machine's input open; the
 // offers and the quit question close it. The order of creation is the order of the layers:
 // information opens over the menu, and an input-closing panel over any other. The offers' panels
 // have no body of the kit's: their pictures and lines are laid out on the plate.
-void buildPanels(Kit& kit, VegasDudur& controller) {
+void buildPanels(Kit& kit, VegasDudur& controller, PartScenes& parts) {
+    Panels& panels = controller.panels;
     World& world = kit.world();
     auto hide = [&world](const std::string& name) {
         return [&world, name] {
@@ -619,20 +623,21 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
     auto op = [&controller](const std::string& name) {
         return [&controller, name] { controller.call(name); };
     };
-    controller.MenuPanel =
-        &kit.panel({.name = "MenuPanel",
-                    .title = "MENU",
-                    .body = {},
-                    .buttons = {{"INFO", op("InfoOn")}, {"SOUND", op("Mute")}, {"CLOSE", op("MenuQuit")}}});
-    buildSoundSwitch(kit, controller);
-    buildVolumeSliders(kit, controller);
+    Node& menu =
+        kit.panel({.name = "MenuPanel",
+                   .title = "MENU",
+                   .body = {},
+                   .buttons = {{"INFO", op("InfoOn")}, {"SOUND", op("Mute")}, {"CLOSE", op("MenuQuit")}}});
+    panels.attach(PanelId::MenuPanel, &menu);
+    buildSoundSwitch(kit, menu, parts.sound);
+    buildVolumeSliders(kit, controller, menu, parts.sound);
     Node& info = kit.panel({.name = "InfoPanel",
                             .title = "HOW TO PLAY",
                             .body = {"Pick your lines and bet, then SPIN.", "Symbols pay in any order; a lone",
                                      "cherry pays too, and wilds stand in.", "Coins have no cash value."},
                             .buttons = {{"CLOSE", op("InfoQuit")}, {"PRIVACY", op("PrivacyPolicy")}}});
     Plate(kit, info).button("PAYTABLE", "PAYTABLE", {115, 170, 170, 40}, op("PaytableOn"), 0.26f);
-    controller.InfoPanel = &info;
+    panels.attach(PanelId::InfoPanel, &info);
     buildPaytableScreen(kit, controller);
 
     Node& triple =
@@ -644,12 +649,12 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
     triplePlate.picture("Badge", "ui/x3_badge.svg", {70, 70, 112, 64});
     triplePlate.picture("Charges Plate", "ui/display_plate.svg", {236, 68, 108, 68});
     triplePlate.line("Charges Caption", "CHARGES", 290, 82, 0.2f, kGold);
-    controller.TripleBrText = &triplePlate.line("Charges", "0", 290, 110, 0.46f, Color::white());
+    parts.boosts.TripleBrText = &triplePlate.line("Charges", "0", 290, 110, 0.46f, Color::white());
     triplePlate.lines(160, {{"Spend a charge: every win pays"},
                             {"triple for 60 s; a double win waits."},
                             {"Each new level brings a charge.", kCream}});
-    controller.TriplePayoutPanel = &triple;
-    controller.TripleXButton = world.find("TriplePayoutPanel USE A CHARGE");
+    panels.attach(PanelId::TriplePayoutPanel, &triple);
+    parts.boosts.TripleXButton = world.find("TriplePayoutPanel USE A CHARGE");
 
     Node& rate = kit.panel({.name = "RateUsPanel",
                             .title = "ENJOYING ZORVELLA?",
@@ -660,7 +665,7 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
     ratePlate.lines(
         152,
         {{"If you like the game, please"}, {"rate it in the store."}, {"Thank you for playing!", kCream}});
-    controller.RateUsPanel = &rate;
+    panels.attach(PanelId::RateUsPanel, &rate);
 
     Node& offline = kit.panel({.name = "NoInternetPanel",
                                .title = "NO CONNECTION",
@@ -671,13 +676,13 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
     offlinePlate.lines(156, {{"Videos need a network connection."},
                              {"Connect, then try again."},
                              {"Nothing was spent.", kCream}});
-    controller.NoInternetPanel = &offline;
+    panels.attach(PanelId::NoInternetPanel, &offline);
 
-    controller.BonusSpinPanel = &kit.panel({.name = "BonusSpinPanel",
-                                            .title = "BONUS SPIN",
-                                            .body = {"Your bonus game is ready!"},
-                                            .buttons = {{"PLAY", op("BonusSpinWin")}},
-                                            .closesInput = true});
+    panels.attach(PanelId::BonusSpinPanel, &kit.panel({.name = "BonusSpinPanel",
+                                                       .title = "BONUS SPIN",
+                                                       .body = {"Your bonus game is ready!"},
+                                                       .buttons = {{"PLAY", op("BonusSpinWin")}},
+                                                       .closesInput = true}));
 
     Node& broke = kit.panel({.name = "OutOfMoneyPanel",
                              .title = "OUT OF COINS",
@@ -688,7 +693,7 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
     brokePlate.picture("Coins", "ui/coin_stack.svg", {140, 64, 120, 70});
     brokePlate.lines(160,
                      {{"Your balance is below 10 coins."}, {"Take 1000 coins on us and play on!", kCream}});
-    controller.isOutofMoney = &broke;
+    panels.attach(PanelId::isOutofMoney, &broke);
 
     Node& offer = kit.panel({.name = "DoubleWinPanel",
                              .title = "DOUBLE WINS",
@@ -700,7 +705,7 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
     offerPlate.lines(132, {{"Watch a short video and every"}, {"win pays double for 5 minutes!"}});
     offerPlate.button("DON'T OFFER AGAIN", "DON'T OFFER AGAIN", {110, 178, 180, 32}, op("dontofferagain"),
                       0.2f);
-    controller.DoubleWinPanel = &offer;
+    panels.attach(PanelId::DoubleWinPanel, &offer);
 
     Node& boost = kit.panel({.name = "BoostPanel",
                              .title = "BOOSTS",
@@ -737,26 +742,26 @@ void buildPanels(Kit& kit, VegasDudur& controller) {
                         platform::TextAlign::Left);
         Node& watch = boostPlate.button(std::string("WATCH ") + o.name, "WATCH", {284, top + 12, 92, 42},
                                         op(o.operation), 0.24f);
-        if (i == 0) controller.boostDoubleWinButton = &watch;
+        if (i == 0) parts.boosts.boostDoubleWinButton = &watch;
     }
-    controller.boostPanel = &boost;
+    panels.attach(PanelId::boostPanel, &boost);
 
-    buildAutospinPanel(kit, controller);
+    buildAutospinPanel(kit, controller, parts.autospin);
 
-    controller.QuitPanel = &kit.panel({.name = "QuitPanel",
-                                       .title = "LEAVE?",
-                                       .body = {"Your coins are saved."},
-                                       .buttons = {{"YES", op("YesQuit")}, {"NO", op("NoQuit")}},
-                                       .closesInput = true});
+    panels.attach(PanelId::QuitPanel, &kit.panel({.name = "QuitPanel",
+                                                  .title = "LEAVE?",
+                                                  .body = {"Your coins are saved."},
+                                                  .buttons = {{"YES", op("YesQuit")}, {"NO", op("NoQuit")}},
+                                                  .closesInput = true}));
 }
 
 // Every retained button of the scene clicks through the click behaviour, on the machine's click
 // source; the machine's own buttons click in Click.
-void addClickSounds(World& world, const VegasDudur& controller) {
-    world.forEachNode([&controller](Node& node) {
+void addClickSounds(World& world, const platform::NodeRef& clickAudio) {
+    world.forEachNode([&clickAudio](Node& node) {
         const auto* button = node.get<platform::UiButton>();
         if (button == nullptr || !button->onClick) return;
-        node.add<behaviours::ButtonClick>().SoundSource = controller.clickAudio;
+        node.add<behaviours::ButtonClick>().SoundSource = clickAudio;
     });
 }
 
@@ -777,23 +782,30 @@ void buildZuruduRoz(World& world) {
     buildCabinet(kit);
     const VegasDudur::ProfileDisplays profileDisplays = buildProfilePanels(kit);
     auto& controller = cameraNode.add<VegasDudur>();
-    controller.profileDisplays = profileDisplays;
+    controller.attach(profileDisplays);
     cameraNode.add<Paytable>();
     configureMachine(controller, data.machine);
     buildPaylines(kit, controller, data.machine.paylines);
-    buildButtons(kit, controller, data.buttons);
+    PartScenes parts;
+    buildButtons(kit, controller, data.buttons, parts);
     buildDisplays(kit, controller, data);
     wireMenuAndHome(controller);
-    buildWinPresentation(kit, controller);
-    buildWinExplained(kit, controller);
-    buildBonusWord(world, controller);
-    buildSounds(world, controller, data);
-    buildReelWindow(world, controller);
-    buildAutoButton(kit, controller);
-    buildIndicators(kit, controller);
-    buildPickBonusBoard(world, controller, data.machine);
-    buildPanels(kit, controller);
-    addClickSounds(world, controller);
+    VegasDudur::Cues cues;
+    buildWinPresentation(kit, controller, cues);
+    buildWinExplained(kit, controller, cues);
+    controller.attach(cues);
+    buildBonusWord(world, parts);
+    buildSounds(world, controller, data, parts);
+    buildReelWindow(world, parts);
+    buildAutoButton(kit, parts);
+    buildIndicators(kit, controller, parts);
+    buildPickBonusBoard(world, data.machine, parts);
+    buildPanels(kit, controller, parts);
+    addClickSounds(world, parts.sound.clickAudio);
+    controller.autospin.attach(parts.autospin);
+    controller.boosts.attach(parts.boosts);
+    controller.pickBoard.attach(std::move(parts.board));
+    controller.sound.attach(parts.sound);
 }
 
 }  // namespace dudur

@@ -73,7 +73,7 @@ constexpr bool visitsAreOwn(std::span<const BonusGame> games) {
 
 // A game of its own scene names the scene and the flag its return is credited by.
 constexpr bool scenesHaveFlags(std::span<const BonusGame> games) {
-    return std::ranges::all_of(games, [](const BonusGame& game) {
+    return std::all_of(games.begin(), games.end(), [](const BonusGame& game) {
         return game.visit == Visit::none || (game.scene != nullptr && game.flag != nullptr);
     });
 }
@@ -92,8 +92,8 @@ std::vector<BonusGame>& rows() {
 std::span<const BonusGame> bonusGames() { return rows(); }
 
 int rotationLength() {
-    return static_cast<int>(
-        std::ranges::count_if(rows(), [](const BonusGame& game) { return game.rotationPlace > 0; }));
+    return static_cast<int>(std::count_if(rows().begin(), rows().end(),
+                                          [](const BonusGame& game) { return game.rotationPlace > 0; }));
 }
 
 const BonusGame* gameAt(int rotationPlace) {
@@ -103,7 +103,8 @@ const BonusGame* gameAt(int rotationPlace) {
 
 const BonusGame* gameOf(Visit visit) {
     if (visit == Visit::none) return nullptr;
-    const auto found = std::ranges::find(rows(), visit, &BonusGame::visit);
+    const auto found = std::find_if(rows().begin(), rows().end(),
+                                    [visit](const BonusGame& game) { return game.visit == visit; });
     return found == rows().end() ? nullptr : &*found;
 }
 

@@ -150,6 +150,11 @@ void LeaderBoardSample::saveScore() {
             "\" is nothing but \"/\" and \"|\", which the board leaves out; nothing is saved");
         return;
     }
+    // The service would refuse it; the form keeps to the same rule and sends nothing.
+    if (!platform::isBoardName(submitted)) {
+        platform::log::warning("LeaderBoardSample: the board cannot keep that name; nothing is sent");
+        return;
+    }
     if (!isButtonSave) dl->lookUp(submitted);
     isButtonSave = true;
     if (dl->publicCode().empty()) platform::log::warning("You forgot to set the publicCode variable");

@@ -169,10 +169,10 @@ inline constexpr std::array kSingleKeys{&key::reviewCounter, &key::rateUsCounter
 inline constexpr auto kSavedKeys = [] {
     std::array<const SavedKey*, kSaveOrder.size() + kProgressKeys.size() + kVisitKeys.size() + kSingleKeys.size()>
         all{};
-    auto end = std::ranges::copy(kSaveOrder, all.begin()).out;
-    end = std::ranges::copy(kProgressKeys, end).out;
-    end = std::ranges::copy(kVisitKeys, end).out;
-    std::ranges::copy(kSingleKeys, end);
+    auto end = std::copy(kSaveOrder.begin(), kSaveOrder.end(), all.begin());
+    end = std::copy(kProgressKeys.begin(), kProgressKeys.end(), end);
+    end = std::copy(kVisitKeys.begin(), kVisitKeys.end(), end);
+    std::copy(kSingleKeys.begin(), kSingleKeys.end(), end);
     return all;
 }();
 
@@ -190,6 +190,7 @@ constexpr bool fieldFitsKind(const SavedKey& key) {
     }
     return false;
 }
-static_assert(std::ranges::all_of(kSavedKeys, [](const SavedKey* key) { return fieldFitsKind(*key); }));
+static_assert(std::all_of(kSavedKeys.begin(), kSavedKeys.end(),
+                          [](const SavedKey* key) { return fieldFitsKind(*key); }));
 
 }  // namespace profile

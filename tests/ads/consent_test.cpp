@@ -35,9 +35,9 @@ TEST(Consent, APlayerWhoMustBeAskedHoldsTheAdsUntilAgreeing) {
     EXPECT_FALSE(run.ads().initialized());
 
     const float spins = scenario::player(*run.engine).coins;
-    run.engine->click(scenario::kSpinButton);
+    run.engine->click(scenario::buttonOnScreen(*run.engine, scenario::ButtonFunction::Spin));
     run.engine->stepSeconds(0.2);
-    EXPECT_FALSE(scenario::machine(*run.engine).spinning) << "the panel takes every press";
+    EXPECT_FALSE(scenario::machine(*run.engine).isSpinning()) << "the panel takes every press";
     EXPECT_EQ(scenario::player(*run.engine).coins, spins);
 
     run.engine->click(panelButton(run, "Disagree"));

@@ -49,9 +49,9 @@ TEST(HouseAds, AnInterstitialTakesEveryPressAndClosesOnlyAfterAFewSeconds) {
     run.ads().ShowInterstitial();
     ASSERT_EQ(house.fullScreen(), HouseAds::FullScreen::Interstitial);
 
-    run.engine->click(scenario::kSpinButton);
+    run.engine->click(scenario::buttonOnScreen(*run.engine, scenario::ButtonFunction::Spin));
     run.engine->step();
-    EXPECT_FALSE(scenario::machine(*run.engine).spinning) << "the machine below sees no press";
+    EXPECT_FALSE(scenario::machine(*run.engine).isSpinning()) << "the machine below sees no press";
 
     run.engine->stepSeconds(HouseAds::kInterstitialClosableAfter - 0.5);
     clickClose(run);

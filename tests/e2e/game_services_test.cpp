@@ -39,7 +39,7 @@ Played playFirstStart(const std::filesystem::path& dataDir, const std::string& s
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(scenario::spinOnce(engine)) << "spin " << i;
         const profile::UserData& player = scenario::player(engine);
-        played.spins.push_back({player.coins, scenario::machine(engine).totalPayout, player.experience});
+        played.spins.push_back({player.coins, scenario::machine(engine).totalWin(), player.experience});
     }
     played.adsState = run.ads().state;
     played.bannerShownBy = run.sdks->bannerShownBy;

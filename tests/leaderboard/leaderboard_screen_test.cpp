@@ -86,6 +86,31 @@ TEST(LeaderboardScreen, ANameIsLookedUpAsItWillBeSubmittedSoItCannotReplaceAnoth
     EXPECT_FALSE(bare.engine->store().hasKey(leaderboard::kPlayerNameKey));
 }
 
+TEST(LeaderboardScreen, ANameTheBoardCannotKeepIsNotSent) {
+    TempDir dir;
+    BoardService service;
+    handoff::Score::setCoins(20);
+    BoardRun run = openBoard((dir.path() / "data").string(), settingsWithBoardAt(dir.path(), service.base()));
+    ASSERT_TRUE(run.stepUntilDrawn("Total Score: 20"));
+    // (A name of nothing but "/" and "|" is refused before this rule: see above.)
+    for (const char* name : {"Ana\xE2\x80\xAE",
+                             "\xEF\xBB\xBF"
+                             "Bo"}) {
+        platform::log::Capture capture;
+        saveName(run, name);
+        EXPECT_TRUE(capture.contains("the board cannot keep that name; nothing is sent")) << name;
+        EXPECT_FALSE(run.engine->store().hasKey(leaderboard::kPlayerNameKey)) << name;
+        // The field is emptied for the next name.
+        flowtest::clickAndSettle(*run.engine, kNameField);
+        for (int i = 0; i < 8; ++i) {
+            run.engine->pressKey(platform::Key::Backspace);
+            run.engine->step();
+        }
+    }
+    saveName(run, "Ana");
+    ASSERT_TRUE(run.stepUntilDrawn("Your position")) << "a name it keeps goes as before";
+}
+
 TEST(LeaderboardScreen, AReturningPlayerReplacesTheEntryAndSeesTheTop18AndTheirOwnPlace) {
     TempDir dir;
     BoardService service;

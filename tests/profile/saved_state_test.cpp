@@ -482,11 +482,11 @@ TEST(SavedState, ALevelUpAndASpinsStakeAndItsWinAreEachOneCommit) {
 
     engine->store().flush();
     startSpin(*engine);
-    ASSERT_TRUE(machine(*engine).reelInfo[0].spinning);
+    ASSERT_TRUE(machine(*engine).reels()[0].spinning);
     EXPECT_GT(user.pendingWin, 0);
     EXPECT_EQ(commitsInLog(dir), 1) << "stake, experience and the pending win";
     EXPECT_EQ(onDisk(dir, profile::key::pendingWin.name), std::to_string(static_cast<int>(user.pendingWin)) + ".0");
-    for (int i = 0; i < 600 && machine(*engine).spinning; ++i) engine->step();
+    for (int i = 0; i < 600 && machine(*engine).isSpinning(); ++i) engine->step();
     EXPECT_EQ(commitsInLog(dir), 2) << "then the credit with the pending win cleared";
     EXPECT_EQ(onDisk(dir, profile::key::pendingWin.name), "0.0");
 }
@@ -510,8 +510,8 @@ TEST(SavedState, APickBonusesTurnEachPickAndItsCreditAreEachOneCommit) {
         engine->step();
         EXPECT_EQ(commitsInLog(dir), 1) << "pick " << pick + 1;
     }
-    EXPECT_EQ(user.pendingPickBonus, slot.bonusWinnings) << "every pick made: exactly the prizes";
-    const float coins = user.coins, won = slot.bonusWinnings;
+    EXPECT_EQ(user.pendingPickBonus, slot.pickBoard.bonusWinnings()) << "every pick made: exactly the prizes";
+    const float coins = user.coins, won = slot.pickBoard.bonusWinnings();
     engine->store().flush();
     for (int i = 0; i < 60 * 5 && user.inBonusGame; ++i) engine->step();
     EXPECT_EQ(commitsInLog(dir), 1) << "the credit with what the board owes cleared";
@@ -523,7 +523,7 @@ TEST(SavedState, TheBetStepBoostsAndFreeBonusFlagAreSavedWhenTheyChange) {
     TempDir dir;
     auto engine = startGame(dir.path());
     auto& user = player(*engine);
-    engine->click(kBetPlus);
+    engine->click(buttonOnScreen(*engine, ButtonFunction::IncreaseBet));
     engine->step();
     EXPECT_EQ(onDisk(dir, "CurrentBet"), "1.0");
 

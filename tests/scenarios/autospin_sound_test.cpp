@@ -7,10 +7,9 @@
 #include "scenarios/scenario.h"
 
 using namespace scenario;
+using dudur::PanelId;
 
 namespace {
-
-const glm::vec2 kAutoButton = onCabinet(33, 140);
 
 struct Play {
     TempDir dir;
@@ -22,6 +21,7 @@ struct Play {
         engine->click(onScreen(*engine, object));
         engine->step();
     }
+    void clickAuto() { engine->click(buttonOnScreen(*engine, ButtonFunction::Auto)); }
 };
 
 // What an autospin run did: the spins it started, whether the last ended on a bonus, and the spins
@@ -33,23 +33,24 @@ struct AutospinRun {
 };
 
 AutospinRun autospin(Play& play, const std::string& choice) {
-    play.engine->click(kAutoButton);
+    play.clickAuto();
     play.engine->step();
-    EXPECT_TRUE(play.slot().AutospinPanel->isActive()) << "AUTO opens the choice";
+    EXPECT_TRUE(play.slot().panels.shown(PanelId::AutospinPanel)) << "AUTO opens the choice";
     play.tap("AutospinPanel Spins " + choice);
     AutospinRun run;
     bool wasSpinning = false, bonusAhead = false;
     auto watch = [&](int& starts) {
         play.engine->step();
-        const bool spinning = play.slot().spinning;
+        const bool spinning = play.slot().isSpinning();
         // The last stop starts the bonus and clears its count in one frame: noted while the reels run.
-        if (spinning) bonusAhead = play.slot().tempBonusState > 0;
+        if (spinning) bonusAhead = play.slot().bonusPicksPending() > 0;
         if (spinning && !wasSpinning) ++starts;
         if (!spinning && wasSpinning)
             run.endedOnBonus = bonusAhead || play.user().inBonusGame || play.user().scattersLeft > 0;
         wasSpinning = spinning;
     };
-    for (int frame = 0; frame < 60 * 120 && (play.slot().autospinsLeft != 0 || wasSpinning); ++frame) watch(run.spins);
+    for (int frame = 0; frame < 60 * 120 && (play.slot().autospin.spinsLeft() != 0 || wasSpinning); ++frame)
+        watch(run.spins);
     for (int frame = 0; frame < 60 * 5; ++frame) watch(run.spinsAfterStop);
     return run;
 }
@@ -64,7 +65,7 @@ TEST(Autospin, TenPlaysTenSpinsAndStopsEarlyOnABonus) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Play play(seed);
         const AutospinRun run = autospin(play, "10");
-        EXPECT_EQ(play.slot().autospinsLeft, 0);
+        EXPECT_EQ(play.slot().autospin.spinsLeft(), 0);
         EXPECT_EQ(run.spinsAfterStop, 0);
         if (!run.endedOnBonus) {
             EXPECT_EQ(run.spins, 10);
@@ -80,8 +81,8 @@ TEST(Autospin, TenPlaysTenSpinsAndStopsEarlyOnABonus) {
     play.user().counterBonus = play.user().nextBonus - 4;
     const AutospinRun run = autospin(play, "10");
     EXPECT_EQ(run.spins, 4);
-    EXPECT_TRUE(play.slot().BonusSpinPanel->isActive());
-    EXPECT_EQ(play.slot().autospinsLeft, 0);
+    EXPECT_TRUE(play.slot().panels.shown(PanelId::BonusSpinPanel));
+    EXPECT_EQ(play.slot().autospin.spinsLeft(), 0);
     EXPECT_EQ(run.spinsAfterStop, 0);
 }
 
@@ -93,42 +94,42 @@ TEST(Autospin, StopsOnAutoEscapeATapOnTheReelsOrAShortBalance) {
         std::function<void()> act;
     };
     const Stop stops[] = {
-        {"AUTO", [&] { play.engine->click(kAutoButton); }},
+        {"AUTO", [&] { play.clickAuto(); }},
         {"Escape", [&] { play.engine->pressKey(platform::Key::Escape); }},
         {"a tap on the reels", [&] { play.engine->click(onScreen(*play.engine, "ReelWindow")); }},
     };
     for (const Stop& stop : stops) {
         SCOPED_TRACE(stop.how);
-        slot.StartAutospin(dudur::VegasDudur::kUntilStopped);
+        slot.autospin.StartAutospin(dudur::Autospin::kUntilStopped);
         play.engine->stepSeconds(1.0);
-        ASSERT_NE(slot.autospinsLeft, 0);
+        ASSERT_NE(slot.autospin.spinsLeft(), 0);
         stop.act();
         play.engine->step();
-        EXPECT_EQ(slot.autospinsLeft, 0);
-        EXPECT_FALSE(slot.QuitPanel->isActive()) << "Escape stops the autospin and asks nothing";
-        EXPECT_FALSE(slot.AutospinPanel->isActive());
+        EXPECT_EQ(slot.autospin.spinsLeft(), 0);
+        EXPECT_FALSE(slot.panels.shown(PanelId::QuitPanel)) << "Escape stops the autospin and asks nothing";
+        EXPECT_FALSE(slot.panels.shown(PanelId::AutospinPanel));
         play.engine->stepSeconds(3.0);
     }
     play.user().coins = 5;
-    slot.StartAutospin(25);
+    slot.autospin.StartAutospin(25);
     play.engine->step();
-    EXPECT_EQ(slot.autospinsLeft, 0) << "a balance below the stake";
-    EXPECT_FALSE(slot.spinning);
+    EXPECT_EQ(slot.autospin.spinsLeft(), 0) << "a balance below the stake";
+    EXPECT_FALSE(slot.isSpinning());
 }
 
 // Until stopped, only a win above the limit, a bonus, a panel or a short balance ends it.
 TEST(Autospin, AWinAboveTheLimitStopsIt) {
     Play play(5);
     auto& slot = play.slot();
-    slot.ChangeWinLimit(1);
-    ASSERT_EQ(dudur::VegasDudur::kWinLimits[slot.winLimit], 10.0f);
-    const float stake = static_cast<float>(slot.lineCount) * slot.betPerLine();
-    slot.StartAutospin(dudur::VegasDudur::kUntilStopped);
-    for (int i = 0; i < 60 * 900 && slot.autospinsLeft != 0; ++i) play.engine->step();
-    ASSERT_EQ(slot.autospinsLeft, 0);
+    slot.autospin.ChangeWinLimit(1);
+    ASSERT_EQ(slot.autospin.winLimit(), 10.0f);
+    const float stake = static_cast<float>(slot.activeLines()) * slot.betPerLine();
+    slot.autospin.StartAutospin(dudur::Autospin::kUntilStopped);
+    for (int i = 0; i < 60 * 900 && slot.autospin.spinsLeft() != 0; ++i) play.engine->step();
+    ASSERT_EQ(slot.autospin.spinsLeft(), 0);
     const bool bonus = play.user().inBonusGame || play.user().scattersLeft > 0;
-    const bool panel =
-        slot.BonusSpinPanel->isActive() || slot.DoubleWinPanel->isActive() || slot.isOutofMoney->isActive();
+    const bool panel = slot.panels.shown(PanelId::BonusSpinPanel) ||
+                       slot.panels.shown(PanelId::DoubleWinPanel) || slot.panels.shown(PanelId::isOutofMoney);
     const bool shortOfCoins = play.user().coins < stake;
     if (!bonus && !panel && !shortOfCoins) {
         EXPECT_GT(slot.lineWinTotal(), 10 * stake);
@@ -149,17 +150,17 @@ TEST(Turbo, ChangesTheTimingOnly) {
             game.engine->pressKey(platform::Key::T);
             game.engine->step();
         }
-        EXPECT_EQ(game.slot().turbo, turbo);
+        EXPECT_EQ(game.slot().autospin.turbo(), turbo);
         std::vector<Spin> spins;
         for (int i = 0; i < 8; ++i) {
-            game.engine->click(kSpinButton);
+            game.engine->click(buttonOnScreen(*game.engine, ButtonFunction::Spin));
             int frames = 0;
             game.engine->step();
-            while (game.slot().spinning && frames < 600) {
+            while (game.slot().isSpinning() && frames < 600) {
                 game.engine->step();
                 ++frames;
             }
-            spins.push_back({game.slot().faceIcons, game.user().coins, frames});
+            spins.push_back({game.slot().faces(), game.user().coins, frames});
             game.engine->stepSeconds(2.5);
             if (game.user().inBonusGame) break;
         }
@@ -176,10 +177,10 @@ TEST(Turbo, ChangesTheTimingOnly) {
     TempDir dir;
     {
         auto engine = startGame(dir.path());
-        machine(*engine).ToggleTurbo();
+        machine(*engine).autospin.ToggleTurbo();
     }
     auto again = startGame(dir.path());
-    EXPECT_TRUE(machine(*again).turbo) << "remembered";
+    EXPECT_TRUE(machine(*again).autospin.turbo()) << "remembered";
 }
 
 // With turbo, a tap on the reels once the outcome is fixed stops all three in that frame, left to
@@ -189,25 +190,25 @@ TEST(Turbo, ATapOnTheReelsStopsThemOnTheFixedOutcome) {
         SCOPED_TRACE(turbo ? "turbo" : "no turbo");
         Play play(13);
         auto& slot = play.slot();
-        if (turbo) slot.ToggleTurbo();
+        if (turbo) slot.autospin.ToggleTurbo();
         RecordingAudio audio(*play.engine);
         const float before = play.user().coins;
         startSpin(*play.engine);
-        ASSERT_TRUE(slot.reelInfo[0].spinning);
-        const std::vector<int> fixed = slot.faceIcons;
+        ASSERT_TRUE(slot.reels()[0].spinning);
+        const std::vector<int> fixed = slot.faces();
         const float win = slot.lineWinTotal();
         audio.played.clear();
         play.engine->click(onScreen(*play.engine, "ReelWindow"));
         play.engine->step();  // the tap is seen
         play.engine->step();  // and the reels stop
         if (!turbo) {
-            EXPECT_TRUE(slot.spinning);
+            EXPECT_TRUE(slot.isSpinning());
             continue;
         }
-        EXPECT_FALSE(slot.spinning);
+        EXPECT_FALSE(slot.isSpinning());
         EXPECT_EQ(audio.timesPlayed("reel_stop"), 3) << "each reel stops once";
-        for (const auto& reel : slot.reelInfo) EXPECT_FALSE(reel.spinning);
-        EXPECT_EQ(slot.faceIcons, fixed);
+        for (const auto& reel : slot.reels()) EXPECT_FALSE(reel.spinning);
+        EXPECT_EQ(slot.faces(), fixed);
         EXPECT_FLOAT_EQ(play.user().coins, before - 9 + win);
     }
 }
@@ -220,9 +221,9 @@ TEST(SoundSettings, VolumesAndMuteSurviveARestart) {
         auto& slot = machine(*engine);
         EXPECT_FLOAT_EQ(engine->services().audio->groupVolume(platform::SoundGroup::Music),
                         profile::kDefaultVolume);
-        engine->click(kMenuButton);
+        engine->click(buttonOnScreen(*engine, ButtonFunction::Settings));
         engine->step();
-        ASSERT_TRUE(slot.MenuPanel->isActive());
+        ASSERT_TRUE(slot.panels.shown(PanelId::MenuPanel));
         // Press a quarter along the music track, hold for a few frames, let go.
         const glm::vec2 left = onScreen(*engine, "MenuPanel MUSIC Fill");
         const glm::vec2 knob = onScreen(*engine, "MenuPanel MUSIC Knob");
@@ -272,7 +273,7 @@ TEST(SoundSettings, NoSoundStartsWhenUnmuting) {
     play.engine->step();
     EXPECT_FALSE(audio.paused());
     EXPECT_TRUE(audio.played.empty());
-    const auto* music = play.slot().machineMusic->get<platform::SoundPlayer>();
+    const auto* music = play.engine->world().find("MachineMusic")->get<platform::SoundPlayer>();
     EXPECT_TRUE(music->isPlaying()) << "the music goes on";
 }
 
@@ -280,9 +281,10 @@ TEST(SoundSettings, NoSoundStartsWhenUnmuting) {
 TEST(SoundSettings, EveryButtonClicksOnce) {
     Play play;
     RecordingAudio audio(*play.engine);
-    for (const glm::vec2 button : {kBetPlus, kLinesMinus, kMenuButton}) {
+    for (const ButtonFunction button :
+         {ButtonFunction::IncreaseBet, ButtonFunction::DecreaseLines, ButtonFunction::Settings}) {
         audio.played.clear();
-        play.engine->click(button);
+        play.engine->click(buttonOnScreen(*play.engine, button));
         play.engine->step();
         EXPECT_EQ(audio.timesPlayed("click"), 1);
     }

@@ -70,7 +70,7 @@ TEST_F(Visits, AFreshInstallsFirstFourTriggersStartTheHorseRaceThePickBonusTheWh
         ASSERT_TRUE(acceptBonusSpin(engine()));
         EXPECT_EQ(user().bonusGame, trigger.bonusGame);
         if (trigger.scene == nullptr) {
-            EXPECT_EQ(slot().picks, 3) << "the pick bonus gets the offer's picks";
+            EXPECT_EQ(slot().pickBoard.picks(), 3) << "the pick bonus gets the offer's picks";
             engine().stepSeconds(5);
             EXPECT_TRUE(visited().empty()) << "the pick bonus has no scene of its own";
             // The pick bonus is played elsewhere; a new start leaves it, and the rotation runs on.
@@ -91,10 +91,10 @@ TEST_F(Visits, AFreshInstallsFirstFourTriggersStartTheHorseRaceThePickBonusTheWh
 TEST_F(Visits, AWheelTriggerWhileTheReelsSpinIsSkippedAndTheNextStartsTheMemoryGame) {
     user().bonusGame = 1;
     startSpin(engine());
-    ASSERT_TRUE(slot().spinning);
+    ASSERT_TRUE(slot().isSpinning());
     platform::log::Capture log;
-    slot().tempBonusState = 3;
-    slot().CallBonus();
+    slot().BonusSpinWin();  // a trigger of three picks
+    ASSERT_EQ(slot().bonusPicksPending(), 3);
     EXPECT_EQ(user().bonusGame, 2);
     EXPECT_FALSE(user().inBonusGame);
     EXPECT_TRUE(log.contains("the wheel does not start while the reels spin")) << log.text();
@@ -114,7 +114,7 @@ TEST_F(Visits, ReturningFromTheDiceGameCreditsMemoryScoreAndClearsIsMemoryScene)
     EXPECT_FALSE(user().isMemoryScene);
     EXPECT_FALSE(user().inBonusGame);
     EXPECT_FALSE(user().inExternalBonusGame);
-    EXPECT_TRUE(slot().displayWinningEffects) << "the coin shower runs while the balance counts";
+    EXPECT_TRUE(slot().winEffectsOn()) << "the coin shower runs while the balance counts";
     EXPECT_LT(user().fluxCoins, user().coins) << "counting up";
 }
 
@@ -140,7 +140,7 @@ TEST_F(Visits, ThreeReturnsFromTheDoubleUpGameGiveOneInterstitialAndEveryBonusRe
 TEST_F(Visits, TheLeaderboardButtonTakesAWinToTheDoubleUpGameUntilTheNextSpinThenOpensTheLeaderboard) {
     standIns.write = writeScores;
     ASSERT_TRUE(spinUntilAWin(engine()));
-    const float win = slot().totalPayout;
+    const float win = slot().totalWin();
     const float balance = user().coins;
     engine().click(leaderboardButton(engine()));
     ASSERT_TRUE(playUntilBack(engine()));
@@ -159,7 +159,7 @@ TEST_F(Visits, TheLeaderboardButtonTakesAWinToTheDoubleUpGameUntilTheNextSpinThe
     const float kept = user().coins;
     do {
         ASSERT_TRUE(spinOnce(engine()));
-    } while (slot().totalPayout > 0);
+    } while (slot().totalWin() > 0);
     const float afterSpins = user().coins;
     ASSERT_LT(afterSpins, kept);
     engine().click(leaderboardButton(engine()));

@@ -74,7 +74,7 @@ TEST_F(AddedGame, TheRotationReachesItItsResultIsCreditedOnReturnAndThePickBonus
     slot.tempBonusState = 3;
     slot.CallBonus();
     EXPECT_EQ(user.bonusGame, 1) << "the rotation starts again after its last place";
-    EXPECT_EQ(slot.picks, 3) << "with the pick bonus";
+    EXPECT_EQ(slot.pickBoard.picks(), 3) << "with the pick bonus";
 }
 
 TEST_F(AddedGame, AKillInItsSceneEndsInItsPrizeOnceWhetherItsResultWasWrittenOrNot) {

@@ -46,7 +46,7 @@ struct Visit {
         platform::log::setEcho(false);
         if (!spinUntilAWin(*engine)) return;
         balance = player(*engine).coins;
-        stake = machine(*engine).totalPayout;
+        stake = machine(*engine).totalWin();
         engine->click(leaderboardButton(*engine));
         for (int i = 0; i < 10 && !atTheTable(*engine); ++i) engine->step();
         engine->step();

@@ -31,9 +31,11 @@ struct Progress {
     auto& slot = machine(*engine);
     for (;;) {
         spinOnce(*engine);
-        if (slot.shown(slot.BonusSpinPanel)) slot.BonusSpinWin();
-        if (slot.shown(slot.DoubleWinPanel)) slot.show(slot.DoubleWinPanel, false);
-        if (slot.shown(slot.isOutofMoney)) slot.show(slot.isOutofMoney, false);
+        if (slot.panels.shown(dudur::PanelId::BonusSpinPanel)) slot.BonusSpinWin();
+        if (slot.panels.shown(dudur::PanelId::DoubleWinPanel))
+            slot.panels.show(dudur::PanelId::DoubleWinPanel, false);
+        if (slot.panels.shown(dudur::PanelId::isOutofMoney))
+            slot.panels.show(dudur::PanelId::isOutofMoney, false);
         const Progress progress{user.coins, user.experience};
         if (write(reportFd, &progress, sizeof progress) != static_cast<ssize_t>(sizeof progress)) _exit(1);
     }
@@ -94,8 +96,8 @@ TEST(KillScenario, AWinKilledMidSpinIsPaidAtTheNextStartOnce) {
     const auto sent = reportThenKill<MidSpin>(dir.path(), seed, [](platform::Engine& engine) {
         auto& slot = machine(engine);
         startSpin(engine);
-        while (slot.reelInfo[0].spinning) engine.step();  // the first reel has stopped, the last has not
-        return MidSpin{player(engine).coins, player(engine).pendingWin, slot.spinning};
+        while (slot.reels()[0].spinning) engine.step();  // the first reel has stopped, the last has not
+        return MidSpin{player(engine).coins, player(engine).pendingWin, slot.isSpinning()};
     });
     ASSERT_TRUE(sent);
     const MidSpin report = *sent;
@@ -134,7 +136,7 @@ TEST(KillScenario, APickBonusKilledBeforeItsBoardClosesIsPaidOnceAtTheNextStart)
         const auto sent = reportThenKill<OnBoard>(dir.path(), 5, [&c](platform::Engine& engine) {
             auto& slot = machine(engine);
             auto& user = player(engine);
-            engine.click(kBetPlus);
+            engine.click(buttonOnScreen(engine, ButtonFunction::IncreaseBet));
             engine.step();
             user.bonusGame = 5;  // the next turn is the pick bonus
             slot.BonusSpinWin();
@@ -145,10 +147,10 @@ TEST(KillScenario, APickBonusKilledBeforeItsBoardClosesIsPaidOnceAtTheNextStart)
                 engine.step();
             }
             if (c.picksBeforeKill == 3) engine.stepSeconds(1.5);  // the reveal
-            report.picked = slot.bonusWinnings;
-            report.picksLeft = slot.picks;
+            report.picked = slot.pickBoard.bonusWinnings();
+            report.picksLeft = slot.pickBoard.picks();
             // Before the board opens, every chest's prize is its shuffled factor at the bet of the start.
-            const dudur::BonusInfo& board = slot.bonusInfo;
+            const dudur::BonusInfo& board = slot.pickBoard.scene().bonusInfo;
             for (std::size_t i = 0; i < board.bonusItemInfo.size(); ++i) {
                 const auto* prize = board.bonusItemInfo[i].object->get<dudur::BonusObjectValue>();
                 if (prize->displayValue) continue;

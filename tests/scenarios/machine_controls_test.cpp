@@ -9,6 +9,7 @@
 
 using namespace scenario;
 using dudur::ButtonInfo;
+using dudur::PanelId;
 
 namespace {
 
@@ -36,15 +37,20 @@ struct Machine : ::testing::Test {
 
     // The points of a line's connector (segment −1) or of one of its segments.
     std::vector<glm::vec3> linePoints(int line, int segment) const {
-        const platform::Node* parent =
-            slot.linesInfo.lineInfo[static_cast<std::size_t>(line)].lineParent.get();
+        const platform::Node* parent = slot.paylines()[static_cast<std::size_t>(line)].lineParent.get();
         const platform::Node* drawn =
             segment < 0 ? parent : parent->children()[static_cast<std::size_t>(segment)];
         return drawn->get<platform::LineView>()->points;
     }
-    bool lineShown(int n) const { return slot.linesInfo.lineInfo[static_cast<std::size_t>(n - 1)].lineParent->isActive(); }
+    bool lineShown(int n) const {
+        return slot.paylines()[static_cast<std::size_t>(n - 1)].lineParent->isActive();
+    }
     void runUntilStopped() {
-        for (int i = 0; i < 600 && slot.spinning; ++i) engine->step();
+        for (int i = 0; i < 600 && slot.isSpinning(); ++i) engine->step();
+    }
+    void click(ButtonFunction function) {
+        engine->click(buttonOnScreen(*engine, function));
+        engine->step();
     }
 };
 
@@ -63,8 +69,8 @@ TEST(MachineGeometry, ReelsRestOnTheirRowsAndLinesAnchorOnTheRowsEvenAfterABlank
         auto engine = startGame(dir.path(), seed);
         const auto& slot = machine(*engine);
         for (int r = 0; r < 3; ++r) {
-            const auto& reel = slot.reelInfo[static_cast<std::size_t>(r)];
-            const bool blank = slot.blankReel[static_cast<std::size_t>(r)] > 0;
+            const auto& reel = slot.reels()[static_cast<std::size_t>(r)];
+            const bool blank = slot.blankStops()[static_cast<std::size_t>(r)] > 0;
             (blank ? sawBlank : sawPlain) = true;
             const int length = static_cast<int>(reel.slotOrder.size());
             for (int m = 0; m < 3; ++m) {
@@ -72,7 +78,7 @@ TEST(MachineGeometry, ReelsRestOnTheirRowsAndLinesAnchorOnTheRowsEvenAfterABlank
                     reel.slotOrder[static_cast<std::size_t>(length - 1 - m)].sprite->position();
                 EXPECT_NEAR(symbol.x, reelX[r], 1e-4) << "reel " << r;
                 EXPECT_NEAR(symbol.y, rowY[m] - (blank ? 1.0f : 0.0f), 1e-4) << "reel " << r << " row " << m;
-                const glm::vec3 anchor = slot.linePositions[static_cast<std::size_t>(3 * r + m)];
+                const glm::vec3 anchor = slot.lineAnchor(3 * r + m);
                 EXPECT_NEAR(anchor.x, reelX[r] + 1.0f, 1e-4) << "reel " << r;
                 EXPECT_NEAR(anchor.y, rowY[m], 1e-4)
                     << "reel " << r << " row " << m << (blank ? " after a blank stop" : "");
@@ -86,30 +92,30 @@ TEST(MachineGeometry, ReelsRestOnTheirRowsAndLinesAnchorOnTheRowsEvenAfterABlank
 TEST_F(Machine, PaylinesKnowTheirFacePositionsAndDrawFromTheirLabelSide) {
     using P = std::vector<glm::vec3>;
     // Line 1, Middle ×3, label box at (−3.8, −1.15): drawn from the left, out 5 units past the last reel.
-    EXPECT_EQ(slot.linesInfo.lineInfo[0].lineNumbers, (std::vector<int>{1, 4, 7}));
+    EXPECT_EQ(slot.paylines()[0].lineNumbers, (std::vector<int>{1, 4, 7}));
     EXPECT_TRUE(samePoints(linePoints(0, -1), P{{-3.3f, -1.15f, -0.5f}, {-1.45f, -1.15f, -0.5f}}));
     EXPECT_TRUE(samePoints(linePoints(0, 0), P{{-1.45f, -1.15f, -0.5f}, {0.95f, -1.15f, -0.5f}}));
     EXPECT_TRUE(samePoints(linePoints(0, 2), P{{3.35f, -1.15f, -0.5f}, {8.35f, -1.15f, -0.5f}}));
     // Line 6, Top Middle Top, label box at (3.7, 0.85): drawn from the right, out 3 units past reel 0.
-    EXPECT_EQ(slot.linesInfo.lineInfo[5].lineNumbers, (std::vector<int>{0, 4, 6}));
+    EXPECT_EQ(slot.paylines()[5].lineNumbers, (std::vector<int>{0, 4, 6}));
     EXPECT_TRUE(samePoints(linePoints(5, -1), P{{3.2f, 0.85f, -0.5f}, {3.35f, 0.85f, -0.5f}}));
     EXPECT_TRUE(samePoints(linePoints(5, 2), P{{3.35f, 0.85f, -0.5f}, {0.95f, -1.15f, -0.5f}}));
     EXPECT_TRUE(samePoints(linePoints(5, 0), P{{-1.45f, 0.85f, -0.5f}, {-4.45f, 0.85f, -0.5f}}));
     // Top, Middle, Bottom runs through face positions 0, 4 and 8; Bottom ×3 through 2, 5 and 8.
-    EXPECT_EQ(slot.linesInfo.lineInfo[3].lineNumbers, (std::vector<int>{0, 4, 8}));
-    EXPECT_EQ(slot.linesInfo.lineInfo[2].lineNumbers, (std::vector<int>{2, 5, 8}));
-    for (const auto& line : slot.linesInfo.lineInfo)
+    EXPECT_EQ(slot.paylines()[3].lineNumbers, (std::vector<int>{0, 4, 8}));
+    EXPECT_EQ(slot.paylines()[2].lineNumbers, (std::vector<int>{2, 5, 8}));
+    for (const auto& line : slot.paylines())
         EXPECT_FALSE(line.lineParent->isActive()) << "drawings are hidden while idle";
 }
 
 TEST_F(Machine, LineAndBetControlsWrapAndRefreshTheDisplays) {
-    const int n = static_cast<int>(slot.linesInfo.lineInfo.size());
-    ASSERT_EQ(slot.lineCount, n);
+    const int n = static_cast<int>(slot.paylines().size());
+    ASSERT_EQ(slot.activeLines(), n);
     slot.IncreaseLines();
-    EXPECT_EQ(slot.lineCount, 1);
+    EXPECT_EQ(slot.activeLines(), 1);
     slot.DecreaseLines();
-    EXPECT_EQ(slot.lineCount, n);
-    slot.lineCount = 2;
+    EXPECT_EQ(slot.activeLines(), n);
+    setLines(slot, 2);
     slot.IncreaseLines();
     for (int line = 1; line <= n; ++line) EXPECT_EQ(lineShown(line), line <= 3) << "line " << line;
 
@@ -124,38 +130,35 @@ TEST_F(Machine, LineAndBetControlsWrapAndRefreshTheDisplays) {
     EXPECT_EQ(textOf(*engine, "Display 2 Value"), "6");
     EXPECT_EQ(textOf(*engine, "Display 3 Value"), "") << "no win yet";
 
-    slot.spinning = true;
+    startSpin(*engine);
+    ASSERT_TRUE(slot.isSpinning());
     slot.IncreaseLines();
     slot.IncreaseBet();
-    EXPECT_EQ(slot.lineCount, 3) << "controls are ignored while the reels spin";
+    EXPECT_EQ(slot.activeLines(), 3) << "controls are ignored while the reels spin";
     EXPECT_EQ(user.currentBet, 1);
 }
 
 TEST_F(Machine, TheMenuButtonOpensTheMenuAndHomeLeavesForTheLobbyOnlyWhileNothingIsUnderWay) {
-    engine->click(kMenuButton);
-    engine->step();
-    EXPECT_TRUE(slot.shown(slot.MenuPanel)) << "the scene's menu action opens the menu";
+    click(ButtonFunction::Settings);
+    EXPECT_TRUE(slot.panels.shown(PanelId::MenuPanel)) << "the scene's menu action opens the menu";
     engine->pressKey(platform::Key::Escape);
     engine->step();
-    EXPECT_FALSE(slot.shown(slot.MenuPanel));
+    EXPECT_FALSE(slot.panels.shown(PanelId::MenuPanel));
     engine->pressKey(platform::Key::Escape);
     engine->step();
-    EXPECT_TRUE(slot.shown(slot.QuitPanel)) << "back with nothing open asks to leave";
-    engine->click(kLobbyButton);
-    engine->step();
+    EXPECT_TRUE(slot.panels.shown(PanelId::QuitPanel)) << "back with nothing open asks to leave";
+    click(ButtonFunction::Lobby);
     EXPECT_EQ(engine->world().sceneName(), dudur::kSceneName) << "the question takes the press";
     engine->pressKey(platform::Key::Escape);
     engine->step();
-    EXPECT_FALSE(slot.shown(slot.QuitPanel));
+    EXPECT_FALSE(slot.panels.shown(PanelId::QuitPanel));
 
     startSpin(*engine);
-    engine->click(kLobbyButton);
-    engine->step();
+    click(ButtonFunction::Lobby);
     EXPECT_EQ(engine->world().sceneName(), dudur::kSceneName) << "no spin is left half done";
     runUntilStopped();
     engine->stepSeconds(1);
-    engine->click(kLobbyButton);
-    engine->step();
+    click(ButtonFunction::Lobby);
     EXPECT_EQ(engine->world().sceneName(), "Lobby");
 }
 
@@ -165,26 +168,30 @@ TEST_F(Machine, ARefusedSpinStillCountsAndTheOutOfMoneyPanelClosesInput) {
     EXPECT_FALSE(spinOnce(*engine));
     EXPECT_EQ(user.counterBonus, counted + 1);
     EXPECT_EQ(user.coins, 5) << "a stake above the balance is not taken";
-    EXPECT_TRUE(slot.shown(slot.isOutofMoney));
+    EXPECT_TRUE(slot.panels.shown(PanelId::isOutofMoney));
     EXPECT_FALSE(slot.inputOpen());
     engine->pressKey(platform::Key::Escape);
     engine->step();
-    EXPECT_FALSE(slot.shown(slot.isOutofMoney));
+    EXPECT_FALSE(slot.panels.shown(PanelId::isOutofMoney));
 }
 
 TEST_F(Machine, PendingScatterSpinsBlockTheSpinButtonButNotMaxBet) {
-    user.scattersLeft = 3;
-    slot.scatterTimer = 2;  // as granted: the first free spin is two seconds away
-    engine->press(kSpinButton);
+    // Granted by the authored number at the end of a spin: the first free spin is two seconds away.
+    dudur::MachineSettings settings = slot.settings();
+    settings.tempScatter = 3;
+    slot.configure(settings);
+    ASSERT_TRUE(spinOnce(*engine));
+    ASSERT_EQ(user.scattersLeft, 3);
+    const ButtonInfo& spin = *slot.button(ButtonFunction::Spin);
+    engine->press(buttonOnScreen(*engine, ButtonFunction::Spin));
     engine->step();
-    EXPECT_FALSE(slot.spinning);
-    EXPECT_EQ(shownSprite(slot.buttonInfo[0].sprite), slot.buttonInfo[0].buttonDown);
+    EXPECT_FALSE(slot.isSpinning());
+    EXPECT_EQ(shownSprite(spin.sprite), spin.buttonDown);
     engine->release();
-    engine->click(kMaxBet);
-    engine->step();
-    EXPECT_TRUE(slot.spinning);
+    click(ButtonFunction::MaxBet);
+    EXPECT_TRUE(slot.isSpinning());
     EXPECT_EQ(user.currentBet, 2);
-    EXPECT_EQ(slot.lineCount, static_cast<int>(slot.linesInfo.lineInfo.size()));
+    EXPECT_EQ(slot.activeLines(), static_cast<int>(slot.paylines().size()));
 }
 
 TEST_F(Machine, AFreeSpinCostsNothingButEarnsTheTotalBetAsExperience) {
@@ -192,37 +199,43 @@ TEST_F(Machine, AFreeSpinCostsNothingButEarnsTheTotalBetAsExperience) {
     slot.startRoutine(slot.Spin(0));
     engine->stepSeconds(0.5);
     EXPECT_FLOAT_EQ(user.coins, coins);
-    EXPECT_FLOAT_EQ(user.experience, experience + static_cast<float>(slot.lineCount) * slot.betPerLine());
+    EXPECT_FLOAT_EQ(user.experience, experience + static_cast<float>(slot.activeLines()) * slot.betPerLine());
     EXPECT_EQ(textOf(*engine, "Display 3 Value"), "") << "the win display empties when a spin starts";
 }
 
 TEST_F(Machine, ReelsStopLeftToRightAndTheLastSlowsWhenABonusIsClose) {
-    engine->click(kSpinButton);
+    click(ButtonFunction::Spin);
     engine->stepSeconds(0.5);
-    ASSERT_TRUE(slot.spinning);
-    slot.longSpin = true;
+    ASSERT_TRUE(slot.isSpinning());
+    // The outcome: bonus symbols on the first two reels of the deciding line, none on the last.
+    std::vector<int>& faces = slot.faces();
+    std::fill(faces.begin(), faces.begin() + 6, slot.bonusSymbol());
+    std::fill(faces.begin() + 6, faces.end(), dudur::role::cherry);
+    slot.blankStops() = {0, 0, 0};
+    slot.CalculatePayout();
     std::vector<int> stopOrder;
     bool slowed = false;
-    for (int i = 0; i < 600 && slot.spinning; ++i) {
+    for (int i = 0; i < 600 && slot.isSpinning(); ++i) {
         const bool twoStoppedBefore = stopOrder.size() == 2;
         engine->step();
         for (int r = 0; r < 3; ++r)
-            if (!slot.reelInfo[static_cast<std::size_t>(r)].spinning && std::find(stopOrder.begin(), stopOrder.end(), r) == stopOrder.end())
+            if (!slot.reels()[static_cast<std::size_t>(r)].spinning &&
+                std::find(stopOrder.begin(), stopOrder.end(), r) == stopOrder.end())
                 stopOrder.push_back(r);
-        if (slot.slowSpeed && slot.shown(slot.animacijaBonusSpin)) slowed = true;
-        if (twoStoppedBefore && slot.spinning) {
-            EXPECT_FLOAT_EQ(slot.curSpinSpeed, 15.0f);
+        if (slot.anticipating() && isShown(*engine, "animacijaBonusSpin")) slowed = true;
+        if (twoStoppedBefore && slot.isSpinning()) {
+            EXPECT_FLOAT_EQ(slot.reelSpeedNow(), 15.0f);
         }
     }
     EXPECT_EQ(stopOrder, (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(slowed);
-    EXPECT_TRUE(slot.shown(slot.animacijaBonusSpin));
+    EXPECT_TRUE(isShown(*engine, "animacijaBonusSpin"));
     engine->stepSeconds(0.9);
-    EXPECT_TRUE(slot.shown(slot.animacijaBonusSpin));
+    EXPECT_TRUE(isShown(*engine, "animacijaBonusSpin"));
     engine->stepSeconds(0.2);
-    EXPECT_FALSE(slot.shown(slot.animacijaBonusSpin)) << "the anticipation hides 1 s after the last stop";
+    EXPECT_FALSE(isShown(*engine, "animacijaBonusSpin")) << "the anticipation hides 1 s after the last stop";
     engine->stepSeconds(2);
-    for (const auto& reel : slot.reelInfo)
+    for (const auto& reel : slot.reels())
         EXPECT_NEAR(reel.reel->position().y, reel.targetPosition, 1e-3) << "reels rest at their target after the rebound";
 }
 
@@ -232,48 +245,50 @@ TEST_F(Machine, OnlyWinsAboveThirtyNineTimesTheBetShowTheBannerForItsTime) {
         bool big;
     };
     for (const Case c : {Case{39, false}, Case{40, true}}) {
-        for (auto& line : slot.linesInfo.lineInfo) line.winningValue = 0;
-        slot.linesInfo.lineInfo[0].winningValue = c.win;
-        slot.totalPayout = 0;
-        slot.displayWinningEffects = false;
-        slot.StopReel(2);
-        EXPECT_EQ(slot.displayWinningEffects, c.big) << "win " << c.win;
-        EXPECT_EQ(slot.shown(slot.bigWin), c.big) << "win " << c.win;
-        EXPECT_TRUE(user.winDoubleBet);
-        EXPECT_EQ(textOf(*engine, "Display 3 Value"), c.win == 39 ? "39" : "40");
-        engine->stepSeconds(3);
+        TempDir caseDir;
+        auto game = startGame(caseDir.path());
+        auto& machineOfCase = machine(*game);
+        machineOfCase.paylines()[0].winningValue = c.win;
+        machineOfCase.StopReel(2);
+        EXPECT_EQ(machineOfCase.winEffectsOn(), c.big) << "win " << c.win;
+        EXPECT_EQ(isShown(*game, "BigWin"), c.big) << "win " << c.win;
+        EXPECT_TRUE(player(*game).winDoubleBet);
+        EXPECT_EQ(textOf(*game, "Display 3 Value"), c.win == 39 ? "39" : "40");
     }
     // The banner stays payout / 500 + 1.9 seconds.
     slot.startRoutine(slot.ShowBigWin(2000));
     engine->stepSeconds(5.85);
-    EXPECT_TRUE(slot.shown(slot.bigWin));
+    EXPECT_TRUE(isShown(*engine, "BigWin"));
     engine->stepSeconds(0.1);
-    EXPECT_FALSE(slot.shown(slot.bigWin));
+    EXPECT_FALSE(isShown(*engine, "BigWin"));
 }
 
 TEST_F(Machine, TheLeaderboardButtonBlinksAfterAWinUntilTheNextSpin) {
-    const platform::Sprite ownUp = slot.buttonInfo[5].buttonUp;
-    slot.linesInfo.lineInfo[0].winningValue = 10;
+    const ButtonInfo& leaderboard = *slot.button(ButtonFunction::PayTable);
+    const platform::Sprite ownUp = leaderboard.buttonUp;
+    slot.paylines()[0].winningValue = 10;
     slot.StopReel(2);
     std::set<std::string> looks;
     for (int i = 0; i < 40; ++i) {
         engine->step();
-        looks.insert(shownSprite(slot.buttonInfo[5].sprite).art);
+        looks.insert(shownSprite(leaderboard.sprite).art);
     }
-    EXPECT_EQ(looks, (std::set<std::string>{slot.winBetButtonUp.art, slot.winBetButtonUpLight.art}));
-    EXPECT_EQ(slot.buttonInfo[5].buttonDown, slot.winBetButtonDown);
-    engine->click(kSpinButton);
-    engine->step();
+    EXPECT_EQ(looks, (std::set<std::string>{"ui/doubleup_up.svg", "ui/doubleup_light.svg"}));
+    EXPECT_EQ(leaderboard.buttonDown, (platform::Sprite{"ui/doubleup_down.svg", ownUp.size}));
+    click(ButtonFunction::Spin);
     EXPECT_FALSE(user.winDoubleBet);
-    EXPECT_EQ(slot.buttonInfo[5].buttonUp, ownUp) << "the next spin gives the button its own look back";
+    EXPECT_EQ(leaderboard.buttonUp, ownUp) << "the next spin gives the button its own look back";
     engine->stepSeconds(1);
-    EXPECT_EQ(shownSprite(slot.buttonInfo[5].sprite), ownUp);
+    EXPECT_EQ(shownSprite(leaderboard.sprite), ownUp);
 }
 
 TEST_F(Machine, EachReelStopsWithOneClickAtTheStopSlotsVolume) {
     RecordingAudio audio(*engine);
     ASSERT_TRUE(spinOnce(*engine));
-    ASSERT_FLOAT_EQ(slot.audioInfo[1].audioVolume, 0.8f);
+    std::string error;
+    const auto data = dudur::loadSceneData(engine->assets(), error);
+    ASSERT_TRUE(data) << error;
+    ASSERT_FLOAT_EQ(data->sounds[1].volume, 0.8f) << "the stop slot";
     EXPECT_EQ(audio.timesPlayed("reel_stop"), 3);
     for (const auto& sound : audio.played) {
         if (sound.clip != "reel_stop") continue;
@@ -283,36 +298,34 @@ TEST_F(Machine, EachReelStopsWithOneClickAtTheStopSlotsVolume) {
 
 TEST_F(Machine, OnlyTheOffersAndTheQuitQuestionCloseInputAndSpaceAgreesWithAClick) {
     struct Case {
-        platform::NodeRef panel;
+        PanelId panel;
         bool inputOpen;
     };
-    const Case cases[] = {{slot.MenuPanel, true},         {slot.InfoPanel, true},
-                          {slot.RateUsPanel, true},       {slot.NoInternetPanel, true},
-                          {slot.TriplePayoutPanel, true}, {slot.BonusSpinPanel, false},
-                          {slot.QuitPanel, false},        {slot.DoubleWinPanel, false},
-                          {slot.boostPanel, false},       {slot.isOutofMoney, false}};
+    const Case cases[] = {{PanelId::MenuPanel, true},         {PanelId::InfoPanel, true},
+                          {PanelId::RateUsPanel, true},       {PanelId::NoInternetPanel, true},
+                          {PanelId::TriplePayoutPanel, true}, {PanelId::BonusSpinPanel, false},
+                          {PanelId::QuitPanel, false},        {PanelId::DoubleWinPanel, false},
+                          {PanelId::boostPanel, false},       {PanelId::isOutofMoney, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.panel->name);
-        slot.show(c.panel, true);
-        const int lines = slot.lineCount;
-        engine->click(kLinesPlus);
-        engine->step();
-        EXPECT_EQ(slot.lineCount != lines, c.inputOpen) << "a click beside the panel";
+        SCOPED_TRACE(slot.panels.node(c.panel)->name);
+        slot.panels.show(c.panel, true);
+        const int lines = slot.activeLines();
+        click(ButtonFunction::IncreaseLines);
+        EXPECT_EQ(slot.activeLines() != lines, c.inputOpen) << "a click beside the panel";
         engine->pressKey(platform::Key::Space);
         engine->step();
-        EXPECT_EQ(slot.spinning, c.inputOpen) << "Space";
+        EXPECT_EQ(slot.isSpinning(), c.inputOpen) << "Space";
         runUntilStopped();
-        slot.show(c.panel, false);
+        slot.panels.show(c.panel, false);
     }
 }
 
 TEST_F(Machine, InformationLiesOverTheMenuAndAnInputClosingPanelOverEveryButton) {
-    engine->click(kMenuButton);
-    engine->step();
+    click(ButtonFunction::Settings);
     engine->click(onScreen(*engine, "MenuPanel INFO"));
     engine->step();
-    ASSERT_TRUE(slot.shown(slot.InfoPanel));
-    ASSERT_TRUE(slot.shown(slot.MenuPanel));
+    ASSERT_TRUE(slot.panels.shown(PanelId::InfoPanel));
+    ASSERT_TRUE(slot.panels.shown(PanelId::MenuPanel));
 
     // Drawn wholly above the menu, and its plate takes the presses aimed at the menu's buttons under it.
     int menuTop = INT_MIN, infoBottom = INT_MAX;
@@ -320,36 +333,38 @@ TEST_F(Machine, InformationLiesOverTheMenuAndAnInputClosingPanelOverEveryButton)
         const auto* drawn = node.get<platform::Drawable>();
         if (drawn == nullptr) return;
         for (const platform::Node* up = &node; up != nullptr; up = up->parent()) {
-            if (up == slot.MenuPanel.get()) menuTop = std::max(menuTop, drawn->drawOrder);
-            if (up == slot.InfoPanel.get()) infoBottom = std::min(infoBottom, drawn->drawOrder);
+            if (up == slot.panels.node(PanelId::MenuPanel).get())
+                menuTop = std::max(menuTop, drawn->drawOrder);
+            if (up == slot.panels.node(PanelId::InfoPanel).get())
+                infoBottom = std::min(infoBottom, drawn->drawOrder);
         }
     });
     EXPECT_LT(menuTop, infoBottom);
     engine->click(onScreen(*engine, "MenuPanel CLOSE"));
     engine->step();
-    EXPECT_TRUE(slot.shown(slot.MenuPanel)) << "the menu's button lies under the information";
+    EXPECT_TRUE(slot.panels.shown(PanelId::MenuPanel)) << "the menu's button lies under the information";
 
     engine->pressKey(platform::Key::Escape);
     engine->step();
-    EXPECT_FALSE(slot.shown(slot.InfoPanel));
-    EXPECT_TRUE(slot.shown(slot.MenuPanel));
+    EXPECT_FALSE(slot.panels.shown(PanelId::InfoPanel));
+    EXPECT_TRUE(slot.panels.shown(PanelId::MenuPanel));
 
     engine->pressKey(platform::Key::Escape);
     engine->step();
-    EXPECT_FALSE(slot.shown(slot.MenuPanel));
+    EXPECT_FALSE(slot.panels.shown(PanelId::MenuPanel));
 
     // A panel that closes input takes every press, also those on the menu button, which is a UI button too.
-    slot.show(slot.isOutofMoney, true);
-    engine->click(kMenuButton);
-    engine->step();
-    EXPECT_FALSE(slot.shown(slot.MenuPanel));
+    slot.panels.show(PanelId::isOutofMoney, true);
+    click(ButtonFunction::Settings);
+    EXPECT_FALSE(slot.panels.shown(PanelId::MenuPanel));
 }
 
 TEST_F(Machine, EveryPanelButtonSitsInsideItsPanelsFrame) {
-    for (const platform::NodeRef& panel :
-         {slot.MenuPanel, slot.InfoPanel, slot.RateUsPanel, slot.NoInternetPanel, slot.TriplePayoutPanel,
-          slot.BonusSpinPanel, slot.QuitPanel, slot.DoubleWinPanel, slot.boostPanel, slot.isOutofMoney,
-          slot.paytable->paytableBack}) {
+    for (const char* name :
+         {"MenuPanel", "InfoPanel", "RateUsPanel", "NoInternetPanel", "TriplePayoutPanel", "BonusSpinPanel",
+          "QuitPanel", "DoubleWinPanel", "BoostPanel", "OutOfMoneyPanel", "PaytablePanel"}) {
+        const platform::Node* panel = engine->world().find(name);
+        ASSERT_NE(panel, nullptr) << name;
         const platform::Node* plate = panel->findChild(panel->name + " Plate");
         ASSERT_NE(plate, nullptr) << panel->name;
         const platform::Bounds frame = plate->get<platform::SpriteView>()->bounds();
@@ -371,40 +386,40 @@ TEST_F(Machine, EveryPanelButtonSitsInsideItsPanelsFrame) {
 TEST_F(Machine, TheBackKeyClosesOnePanelAtATimeInItsOrderThenAsksToLeave) {
     engine->pressKey(platform::Key::Escape);
     engine->step();
-    EXPECT_TRUE(slot.shown(slot.QuitPanel)) << "with no panel open";
+    EXPECT_TRUE(slot.panels.shown(PanelId::QuitPanel)) << "with no panel open";
     engine->pressKey(platform::Key::Escape);
     engine->step();
-    EXPECT_FALSE(slot.shown(slot.QuitPanel));
+    EXPECT_FALSE(slot.panels.shown(PanelId::QuitPanel));
 
     user.review = true;
     // Rules 1 to 8, highest first, with the no-internet notice before the bonus-spin offer; every panel is
     // open at once so that only the first matching rule may act.
-    const platform::NodeRef order[] = {slot.DoubleWinPanel, slot.RateUsPanel,     slot.boostPanel,
-                                       slot.InfoPanel,      slot.MenuPanel,       slot.TriplePayoutPanel,
-                                       slot.isOutofMoney,   slot.NoInternetPanel, slot.BonusSpinPanel};
-    for (const auto& panel : order) slot.show(panel, true);
+    const PanelId order[] = {PanelId::DoubleWinPanel, PanelId::RateUsPanel,     PanelId::boostPanel,
+                             PanelId::InfoPanel,      PanelId::MenuPanel,       PanelId::TriplePayoutPanel,
+                             PanelId::isOutofMoney,   PanelId::NoInternetPanel, PanelId::BonusSpinPanel};
+    for (const PanelId panel : order) slot.panels.show(panel, true);
     for (std::size_t pressed = 1; pressed <= std::size(order); ++pressed) {
         engine->pressKey(platform::Key::Escape);
         engine->step();
         for (std::size_t i = 0; i < std::size(order); ++i)
-            EXPECT_EQ(slot.shown(order[i]), i >= pressed)
-                << order[i]->name << " after " << pressed << " presses";
+            EXPECT_EQ(slot.panels.shown(order[i]), i >= pressed)
+                << slot.panels.node(order[i])->name << " after " << pressed << " presses";
         EXPECT_EQ(user.review, pressed < 2) << "closing the rate prompt answers it";
-        EXPECT_FALSE(slot.shown(slot.QuitPanel));
+        EXPECT_FALSE(slot.panels.shown(PanelId::QuitPanel));
     }
-    EXPECT_EQ(slot.tempBonusState, 3) << "back on the bonus-spin offer accepts it";
+    EXPECT_EQ(slot.bonusPicksPending(), 3) << "back on the bonus-spin offer accepts it";
     EXPECT_EQ(user.counterBonus, 0);
     EXPECT_EQ(user.bonusGame, 5) << "and starts the next bonus of the rotation";
     ASSERT_TRUE(user.inBonusGame) << "whose banner now plays";
 
     engine->pressKey(platform::Key::Escape);
     engine->step();
-    EXPECT_FALSE(slot.shown(slot.QuitPanel)) << "no leaving in the middle of a bonus game";
+    EXPECT_FALSE(slot.panels.shown(PanelId::QuitPanel)) << "no leaving in the middle of a bonus game";
 }
 
 TEST_F(Machine, TheBonusSymbolRingsOnAReelOnlyAfterAsManyLineHitsAsReelsToItsLeft) {
     RecordingAudio audio(*engine);
-    const int bonus = slot.bonusIconID;
+    const int bonus = slot.bonusSymbol();
     constexpr int kNone = -1;
     struct Case {
         const char* what;
@@ -423,17 +438,18 @@ TEST_F(Machine, TheBonusSymbolRingsOnAReelOnlyAfterAsManyLineHitsAsReelsToItsLef
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        slot.lineCount = c.lines;
-        slot.blankReel = {c.firstReelBlank, 0, 0};
-        std::fill(slot.faceIcons.begin(), slot.faceIcons.end(), 0);
+        setLines(slot, c.lines);
+        slot.blankStops() = {c.firstReelBlank, 0, 0};
+        std::vector<int>& faces = slot.faces();
+        std::fill(faces.begin(), faces.end(), 0);
         for (int position : c.bonusAt)
-            if (position != kNone) slot.faceIcons[static_cast<std::size_t>(position)] = bonus;
+            if (position != kNone) faces[static_cast<std::size_t>(position)] = bonus;
         for (int reel = 0; reel < 3; ++reel) {
             const int before = audio.timesPlayed("bonus_symbol");
             slot.StopReel(reel);
             EXPECT_EQ(audio.timesPlayed("bonus_symbol") - before, c.rings[static_cast<std::size_t>(reel)])
                 << "reel " << reel;
         }
-        EXPECT_EQ(slot.tempBonusCounter, 0) << "the count starts afresh with the next spin";
+        EXPECT_EQ(slot.bonusSymbolsLanded(), 0) << "the count starts afresh with the next spin";
     }
 }

@@ -18,6 +18,7 @@
 using namespace scenario;
 using dudur::ButtonInfo;
 using dudur::Frequency;
+using dudur::PanelId;
 
 namespace {
 
@@ -97,15 +98,15 @@ struct Offers : ::testing::Test {
 
     // What the first line pays for three cherries now; the reels are left as the test set them.
     float threeCherries() {
-        slot.lineCount = 1;
-        slot.blankReel = {0, 0, 0};
-        std::fill(slot.faceIcons.begin(), slot.faceIcons.end(), dudur::role::cherry);
+        setLines(slot, 1);
+        slot.blankStops() = {0, 0, 0};
+        std::fill(slot.faces().begin(), slot.faces().end(), dudur::role::cherry);
         slot.CalculatePayout();
-        return slot.linesInfo.lineInfo[0].winningValue;
+        return slot.paylines()[0].winningValue;
     }
 
     Frequency chestClass() const {
-        return slot.iconInfo[static_cast<std::size_t>(slot.bonusIconID)].frequency;
+        return slot.symbols()[static_cast<std::size_t>(slot.bonusSymbol())].frequency;
     }
 };
 
@@ -113,21 +114,21 @@ struct Offers : ::testing::Test {
 
 TEST_F(Offers, TheDoubleWinOfferTakesTheHundredthRequestThenEveryFiveHundredthBeforeTheStake) {
     refusedRequests(99);
-    EXPECT_FALSE(slot.shown(slot.DoubleWinPanel));
+    EXPECT_FALSE(slot.panels.shown(PanelId::DoubleWinPanel));
     const float coins = user.coins;
-    engine->click(kSpinButton);
+    engine->click(buttonOnScreen(*engine, ButtonFunction::Spin));
     engine->stepSeconds(0.5);
-    EXPECT_TRUE(slot.shown(slot.DoubleWinPanel)) << "the 100th request of the run";
-    EXPECT_FALSE(slot.spinning);
+    EXPECT_TRUE(slot.panels.shown(PanelId::DoubleWinPanel)) << "the 100th request of the run";
+    EXPECT_FALSE(slot.isSpinning());
     EXPECT_EQ(user.coins, coins) << "the offer ends the request before the stake";
     EXPECT_EQ(user.counterDoubleWin, 0);
-    slot.show(slot.DoubleWinPanel, false);
+    slot.panels.show(PanelId::DoubleWinPanel, false);
 
     refusedRequests(499);
-    EXPECT_FALSE(slot.shown(slot.DoubleWinPanel));
+    EXPECT_FALSE(slot.panels.shown(PanelId::DoubleWinPanel));
     refusedRequests(1);
-    EXPECT_TRUE(slot.shown(slot.DoubleWinPanel)) << "500 requests after the last offer";
-    slot.show(slot.DoubleWinPanel, false);
+    EXPECT_TRUE(slot.panels.shown(PanelId::DoubleWinPanel)) << "500 requests after the last offer";
+    slot.panels.show(PanelId::DoubleWinPanel, false);
 
     struct Pause {
         const char* what;
@@ -141,7 +142,7 @@ TEST_F(Offers, TheDoubleWinOfferTakesTheHundredthRequestThenEveryFiveHundredthBe
         *p.flag = p.value;
         refusedRequests(600);
         EXPECT_EQ(user.counterDoubleWin, 0) << "no counting with " << p.what;
-        EXPECT_FALSE(slot.shown(slot.DoubleWinPanel)) << p.what;
+        EXPECT_FALSE(slot.panels.shown(PanelId::DoubleWinPanel)) << p.what;
         *p.flag = before;
     }
 }
@@ -149,30 +150,30 @@ TEST_F(Offers, TheDoubleWinOfferTakesTheHundredthRequestThenEveryFiveHundredthBe
 TEST_F(Offers, TheBonusSpinOfferFollowsTheSpinThatMakesThirtyAttempts) {
     refusedRequests(28);
     ASSERT_TRUE(spinOnce(*engine));
-    EXPECT_FALSE(slot.shown(slot.BonusSpinPanel)) << "29 attempts";
-    engine->click(kSpinButton);
+    EXPECT_FALSE(slot.panels.shown(PanelId::BonusSpinPanel)) << "29 attempts";
+    engine->click(buttonOnScreen(*engine, ButtonFunction::Spin));
     engine->stepSeconds(0.5);
-    ASSERT_TRUE(slot.spinning);
-    EXPECT_FALSE(slot.shown(slot.BonusSpinPanel)) << "the offer waits for the reels";
-    for (int i = 0; i < 600 && slot.spinning; ++i) engine->step();
-    EXPECT_TRUE(slot.shown(slot.BonusSpinPanel));
+    ASSERT_TRUE(slot.isSpinning());
+    EXPECT_FALSE(slot.panels.shown(PanelId::BonusSpinPanel)) << "the offer waits for the reels";
+    for (int i = 0; i < 600 && slot.isSpinning(); ++i) engine->step();
+    EXPECT_TRUE(slot.panels.shown(PanelId::BonusSpinPanel));
     EXPECT_FALSE(slot.inputOpen());
 
     engine->click(onScreen(*engine, "BonusSpinPanel PLAY"));
     engine->step();
-    EXPECT_FALSE(slot.shown(slot.BonusSpinPanel));
+    EXPECT_FALSE(slot.panels.shown(PanelId::BonusSpinPanel));
     EXPECT_EQ(user.counterBonus, 0);
-    EXPECT_EQ(slot.tempBonusState, 3);
+    EXPECT_EQ(slot.bonusPicksPending(), 3);
 }
 
 TEST_F(Offers, NoBonusSpinOfferWhenEveryLineOfTheTableWins) {
     for (const bool oneLineLoses : {false, true}) {
         user.counterBonus = user.nextBonus;
-        slot.show(slot.BonusSpinPanel, false);
-        for (auto& line : slot.linesInfo.lineInfo) line.winningValue = 2;
-        if (oneLineLoses) slot.linesInfo.lineInfo.back().winningValue = 0;
+        slot.panels.show(PanelId::BonusSpinPanel, false);
+        for (auto& line : slot.paylines()) line.winningValue = 2;
+        if (oneLineLoses) slot.paylines().back().winningValue = 0;
         slot.StopReel(2);
-        EXPECT_EQ(slot.shown(slot.BonusSpinPanel), oneLineLoses)
+        EXPECT_EQ(slot.panels.shown(PanelId::BonusSpinPanel), oneLineLoses)
             << (oneLineLoses ? "one line lost" : "every line won");
     }
 }
@@ -194,7 +195,7 @@ TEST_F(Offers, AFreshInstallsRotationRunsHorseRacePickWheelMemoryDiceAndIsStored
         EXPECT_EQ(user.bonusGame, game);
         EXPECT_EQ(engine->store().getInt("BonusGame"), game) << "written when it moves, not only at pause";
     }
-    EXPECT_EQ(machine(*engine).picks, 3) << "the pick bonus gets the offer's three picks";
+    EXPECT_EQ(machine(*engine).pickBoard.picks(), 3) << "the pick bonus gets the offer's three picks";
 }
 
 TEST_F(Offers, TheOffersButtonsWatchDismissOrStopTheOffersForTheRun) {
@@ -209,11 +210,11 @@ TEST_F(Offers, TheOffersButtonsWatchDismissOrStopTheOffersForTheRun) {
         user.ResetDoubleWinPayout();
         user.doubleWinEnabled = true;
         user.counterDoubleWin = user.nextDoubleWinPopup - 1;
-        engine->click(kSpinButton);
+        engine->click(buttonOnScreen(*engine, ButtonFunction::Spin));
         engine->step();
-        ASSERT_TRUE(slot.shown(slot.DoubleWinPanel));
+        ASSERT_TRUE(slot.panels.shown(PanelId::DoubleWinPanel));
         tap(std::string("DoubleWinPanel ") + c.button);
-        EXPECT_FALSE(slot.shown(slot.DoubleWinPanel));
+        EXPECT_FALSE(slot.panels.shown(PanelId::DoubleWinPanel));
         EXPECT_EQ(user.doubleWinPayout, c.boosted);
         EXPECT_EQ(user.doubleWinEnabled, c.enabledAfter);
         if (c.boosted) closeVideo();
@@ -225,21 +226,21 @@ TEST_F(Offers, ADoubleWinThenATripleXBoostPaysTripleForSixtySecondsNeverSixfoldT
     ASSERT_GT(base, 0);
     engine->click(onScreen(*engine, "Button Boost"));
     engine->step();
-    ASSERT_TRUE(slot.shown(slot.boostPanel));
+    ASSERT_TRUE(slot.panels.shown(PanelId::boostPanel));
     tap("BoostPanel WATCH Double");
-    EXPECT_FALSE(slot.shown(slot.boostPanel));
+    EXPECT_FALSE(slot.panels.shown(PanelId::boostPanel));
     EXPECT_TRUE(user.doubleWinPayout);
     EXPECT_EQ(engine->store().getInt("DoubleWinPayout"), 1) << "written when it starts";
     EXPECT_EQ(threeCherries(), 2 * base);
     engine->stepSeconds(6);
     closeVideo();
-    EXPECT_TRUE(slot.shown(slot.doubleWinIdicator));
+    EXPECT_TRUE(isShown(*engine, "DoubleWinIndicator"));
 
     user.TripleXBr = 1;
     tap("TripleX");
-    ASSERT_TRUE(slot.shown(slot.TriplePayoutPanel));
+    ASSERT_TRUE(slot.panels.shown(PanelId::TriplePayoutPanel));
     tap("TriplePayoutPanel USE A CHARGE");
-    EXPECT_FALSE(slot.shown(slot.TriplePayoutPanel));
+    EXPECT_FALSE(slot.panels.shown(PanelId::TriplePayoutPanel));
     EXPECT_EQ(user.TripleXBr, 0);
     EXPECT_EQ(threeCherries(), 3 * base) << "from the frame the charge is spent";
     EXPECT_EQ(engine->store().getInt("TripleXBr"), 0);
@@ -249,20 +250,20 @@ TEST_F(Offers, ADoubleWinThenATripleXBoostPaysTripleForSixtySecondsNeverSixfoldT
 
     engine->stepSeconds(30.5);
     EXPECT_EQ(threeCherries(), 3 * base);
-    EXPECT_TRUE(slot.shown(slot.tripleWinIdicator));
-    EXPECT_FALSE(slot.shown(slot.doubleWinIdicator));
+    EXPECT_TRUE(isShown(*engine, "TripleWinIndicator"));
+    EXPECT_FALSE(isShown(*engine, "DoubleWinIndicator"));
     EXPECT_EQ(textOf(*engine, "TripleTimerText"), "00:29");
-    EXPECT_FALSE(slot.TripleX->get<platform::UiButton>()->interactable);
+    EXPECT_FALSE(engine->world().find("TripleX")->get<platform::UiButton>()->interactable);
     EXPECT_EQ(user.doubleWinPayoutTimer, doubleLeft) << "a suspended double win keeps its time";
 
     engine->stepSeconds(29.6);
     EXPECT_FALSE(user.tripleWinPayout);
     EXPECT_TRUE(user.doubleWinPayout);
     EXPECT_EQ(threeCherries(), 2 * base);
-    EXPECT_TRUE(slot.shown(slot.doubleWinIdicator));
-    EXPECT_FALSE(slot.shown(slot.tripleWinIdicator));
-    EXPECT_FALSE(slot.shown(slot.TripleTimerText));
-    EXPECT_TRUE(slot.TripleX->get<platform::UiButton>()->interactable);
+    EXPECT_TRUE(isShown(*engine, "DoubleWinIndicator"));
+    EXPECT_FALSE(isShown(*engine, "TripleWinIndicator"));
+    EXPECT_FALSE(isShown(*engine, "TripleTimerText"));
+    EXPECT_TRUE(engine->world().find("TripleX")->get<platform::UiButton>()->interactable);
     EXPECT_NEAR(user.doubleWinPayoutTimer, doubleLeft, 0.1);
 
     user.doubleWinPayoutTimer = 1;  // the end of the double win, without playing its minutes
@@ -282,7 +283,8 @@ TEST_F(Offers, ATripleWinPaysTripleEvenWhileTheDoubleWinIsStillSet) {
 
 TEST_F(Offers, ATripleXTapWithoutChargesChangesNothingOnAButtonThatLooksSo) {
     const auto looksLive = [&] {
-        return slot.TripleXButton->get<platform::SpriteView>()->color == platform::Color::white();
+        return engine->world().find("TriplePayoutPanel USE A CHARGE")->get<platform::SpriteView>()->color ==
+               platform::Color::white();
     };
     tap("TripleX");
     EXPECT_FALSE(looksLive());
@@ -291,7 +293,7 @@ TEST_F(Offers, ATripleXTapWithoutChargesChangesNothingOnAButtonThatLooksSo) {
     EXPECT_EQ(user.TripleXBr, 0);
     EXPECT_FALSE(user.tripleWinPayout);
     EXPECT_EQ(textOf(*engine, "TriplePayoutPanel Charges"), "0");
-    EXPECT_TRUE(slot.shown(slot.TriplePayoutPanel));
+    EXPECT_TRUE(slot.panels.shown(PanelId::TriplePayoutPanel));
 
     slot.AddExperience(user.experienceToLevel);
     EXPECT_EQ(textOf(*engine, "TriplePayoutPanel Charges"), "1");
@@ -316,15 +318,16 @@ TEST(OfferVideos, ATappedOfferGrantsBeforeTheVideoWhateverItsOutcomeAndNothingOf
          [](auto&, auto& user) { return user.doubleWinPayout; }, true},
         {"the boost panel's more bonus", "BoostPanel WATCH Bonus", [](auto& slot) { slot.Boost(); },
          [](auto& slot, auto& user) {
-             return user.isMoreBonus && slot.iconInfo[static_cast<std::size_t>(slot.bonusIconID)].frequency ==
-                                            Frequency::MostCommon;
+             return user.isMoreBonus &&
+                    slot.symbols()[static_cast<std::size_t>(slot.bonusSymbol())].frequency ==
+                        Frequency::MostCommon;
          },
          true},
         {"the double-win offer", "DoubleWinPanel WATCH NOW",
-         [](auto& slot) { slot.show(slot.DoubleWinPanel, true); },
+         [](auto& slot) { slot.panels.show(PanelId::DoubleWinPanel, true); },
          [](auto&, auto& user) { return user.doubleWinPayout; }, true},
         {"the out-of-money gift", "OutOfMoneyPanel GET 1000",
-         [](auto& slot) { slot.show(slot.isOutofMoney, true); },
+         [](auto& slot) { slot.panels.show(PanelId::isOutofMoney, true); },
          [](auto&, auto& user) { return user.coins == 1500 && user.fluxCoins == 1500; }, false},
     };
     enum class Outcome { watched, skipped, unavailable, offline };
@@ -354,7 +357,7 @@ TEST(OfferVideos, ATappedOfferGrantsBeforeTheVideoWhateverItsOutcomeAndNothingOf
             engine->step();
             const bool grants = network.online || !offer.needsNetwork;
             EXPECT_EQ(offer.granted(slot, user), grants);
-            EXPECT_EQ(slot.shown(slot.NoInternetPanel), !grants);
+            EXPECT_EQ(slot.panels.shown(PanelId::NoInternetPanel), !grants);
             EXPECT_EQ(spy.grantedAtVideo, grants ? std::vector<bool>{true} : std::vector<bool>{});
             if (outcome == Outcome::watched || outcome == Outcome::skipped) {
                 ASSERT_NE(spy.videoListener, nullptr);
@@ -373,7 +376,7 @@ TEST_F(Offers, TheTimersShowWholeMinutesAndSecondsAndNothingBelowZero) {
                                                    {300, "05:00"}, {0, "00:00"},     {-0.4f, "00:00"},
                                                    {-75, "00:00"}};
     for (const auto& [seconds, shown] : cases) {
-        dudur::VegasDudur::setDisplayedTimer(slot.TripleTimerText, seconds);
+        dudur::VegasDudur::setDisplayedTimer(engine->world().find("TripleTimerText"), seconds);
         EXPECT_EQ(textOf(*engine, "TripleTimerText"), shown) << seconds << " s";
     }
 }
@@ -385,7 +388,7 @@ TEST_F(Offers, MoreBonusStartedTwiceEndsOnTheAuthoredClassAndPausesOutsideTheMac
     engine->step();
     tap("BoostPanel WATCH Bonus");
     EXPECT_EQ(chestClass(), Frequency::MostCommon);
-    EXPECT_TRUE(slot.shown(slot.bonusTimerObject));
+    EXPECT_TRUE(isShown(*engine, "BonusTimer"));
     EXPECT_EQ(textOf(*engine, "BonusTimerText"), "01:59") << "one frame counted";
     EXPECT_EQ(engine->store().getInt("IsMoreBonus"), 1) << "written when it starts";
     closeVideo();
@@ -405,15 +408,16 @@ TEST_F(Offers, MoreBonusStartedTwiceEndsOnTheAuthoredClassAndPausesOutsideTheMac
     engine->world().loadScene(dudur::kSceneName);
     engine->step();
     dudur::VegasDudur& again = machine(*engine);
-    EXPECT_EQ(again.iconInfo[static_cast<std::size_t>(again.bonusIconID)].frequency, Frequency::MostCommon);
-    EXPECT_TRUE(again.shown(again.bonusTimerObject));
+    EXPECT_EQ(again.symbols()[static_cast<std::size_t>(again.bonusSymbol())].frequency,
+              Frequency::MostCommon);
+    EXPECT_TRUE(isShown(*engine, "BonusTimer"));
 
     engine->stepSeconds(left - 0.1);
     EXPECT_TRUE(user.isMoreBonus);
     engine->stepSeconds(0.2);
     EXPECT_FALSE(user.isMoreBonus);
-    EXPECT_EQ(again.iconInfo[static_cast<std::size_t>(again.bonusIconID)].frequency, authored);
-    EXPECT_FALSE(again.shown(again.bonusTimerObject));
+    EXPECT_EQ(again.symbols()[static_cast<std::size_t>(again.bonusSymbol())].frequency, authored);
+    EXPECT_FALSE(isShown(*engine, "BonusTimer"));
     EXPECT_EQ(user.moreBonusTimer, 0);
     EXPECT_EQ(engine->store().getInt("IsMoreBonus"), 0);
 }
@@ -428,11 +432,11 @@ TEST_F(Offers, ADamagedSavedClassEndsTheMoreBonusBoostOnTheAuthoredOne) {
     engine->stepSeconds(1.1);
     dudur::VegasDudur& again = machine(*engine);
     EXPECT_FALSE(user.isMoreBonus);
-    EXPECT_EQ(again.iconInfo[static_cast<std::size_t>(again.bonusIconID)].frequency, authored);
+    EXPECT_EQ(again.symbols()[static_cast<std::size_t>(again.bonusSymbol())].frequency, authored);
 }
 
 TEST_F(Offers, TheFreeBonusButtonBlinksWhenDueAndStartsTheNextBonusOnceWhateverTheClock) {
-    ButtonInfo& collect = slot.buttonInfo[dudur::kCollectBonusButton];
+    const ButtonInfo& collect = *slot.button(ButtonFunction::CollectBonus);
     EXPECT_FALSE(slot.shown(collect.sprite));
     engine->advanceWallClock(10'000);  // far forwards
     engine->stepSeconds(5.5);
@@ -443,13 +447,13 @@ TEST_F(Offers, TheFreeBonusButtonBlinksWhenDueAndStartsTheNextBonusOnceWhateverT
         engine->step();
         pictures.insert(shownSprite(collect.sprite).art);
     }
-    EXPECT_EQ(pictures, (std::set<std::string>{collect.buttonUp.art, slot.collectBonusButtonUpLight.art}));
+    EXPECT_EQ(pictures, (std::set<std::string>{collect.buttonUp.art, "ui/collect_light.svg"}));
 
     startSpin(*engine);
     engine->click(onScreen(*engine, "Button CollectBonus"));
     engine->step();
     EXPECT_TRUE(user.freeBonusActive) << "refused while the reels spin";
-    for (int i = 0; i < 600 && slot.spinning; ++i) engine->step();
+    for (int i = 0; i < 600 && slot.isSpinning(); ++i) engine->step();
 
     const int game = user.bonusGame;
     engine->click(onScreen(*engine, "Button CollectBonus"));
@@ -473,11 +477,11 @@ TEST(RatePrompt, TheThirdStartAsksAndEitherAnswerClosesItForGood) {
         auto engine = startGame(dir.path());
         auto& slot = machine(*engine);
         auto& user = player(*engine);
-        ASSERT_TRUE(slot.shown(slot.RateUsPanel));
+        ASSERT_TRUE(slot.panels.shown(PanelId::RateUsPanel));
         const int counter = user.counterrateUs;
         engine->click(onScreen(*engine, rate ? "RateUsPanel RATE IT NOW" : "RateUsPanel NO THANKS"));
         engine->step();
-        EXPECT_FALSE(slot.shown(slot.RateUsPanel));
+        EXPECT_FALSE(slot.panels.shown(PanelId::RateUsPanel));
         EXPECT_FALSE(user.review);
         EXPECT_EQ(engine->store().getInt("rateUsCounter"), rate ? counter + 10 : counter);
         std::ifstream opened(dir.path() / "opened-links.txt");

@@ -90,7 +90,7 @@ TEST(MemoryVisit, PressesHeldAcrossTheSceneChangesTurnNoCardAndCreditOnce) {
     engine->release();
     engine->stepSeconds(1);
     EXPECT_EQ(player(*engine).coins, balance + static_cast<float>(prize));
-    EXPECT_FALSE(machine(*engine).spinning) << "the release on the machine presses none of its buttons";
+    EXPECT_FALSE(machine(*engine).isSpinning()) << "the release on the machine presses none of its buttons";
 }
 
 TEST(MemoryVisit, ARefusedBoardSendsTheBonusBackWithNothingCreditedAndOneLine) {

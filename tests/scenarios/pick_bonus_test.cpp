@@ -14,6 +14,7 @@
 #include "support/recording_gui.h"
 
 using namespace scenario;
+using dudur::PanelId;
 
 namespace {
 
@@ -30,20 +31,37 @@ struct PickBonus : ::testing::Test {
     void acceptTheOfferByItsButtons() {
         user.counterBonus = user.nextBonus - 1;
         ASSERT_TRUE(spinOnce(*engine));
-        ASSERT_TRUE(slot.shown(slot.BonusSpinPanel));
+        ASSERT_TRUE(slot.panels.shown(PanelId::BonusSpinPanel));
         engine->click(onScreen(*engine, "BonusSpinPanel PLAY"));
         engine->step();
         ASSERT_TRUE(user.inBonusGame);
+    }
+
+    const dudur::BonusInfo& board() const { return slot.pickBoard.scene().bonusInfo; }
+    void click(ButtonFunction function) {
+        engine->click(buttonOnScreen(*engine, function));
+        engine->step();
+    }
+    bool cameraOn(const std::string& camera) const {
+        const platform::Node* node = engine->world().find(camera);
+        return node->isActive() && node->get<platform::Camera>()->enabled;
+    }
+    // Hands the machine another board: the one it has, changed.
+    template <typename Change>
+    void reauthorBoard(Change change) {
+        dudur::PickBoard::Scene scene = slot.pickBoard.scene();
+        change(scene.bonusInfo);
+        slot.pickBoard.attach(scene);
     }
 
     // The word shows for 3.1 s and the board fades in for 0.5 s.
     void waitForTheBoard() { engine->stepSeconds(3.7); }
 
     float valueOf(std::size_t chest) const {
-        return slot.bonusInfo.bonusItemInfo[chest].object->get<dudur::BonusObjectValue>()->Value;
+        return board().bonusItemInfo[chest].object->get<dudur::BonusObjectValue>()->Value;
     }
     std::size_t chestHolding(float value) const {
-        for (std::size_t i = 0; i < slot.bonusInfo.bonusItemInfo.size(); ++i)
+        for (std::size_t i = 0; i < board().bonusItemInfo.size(); ++i)
             if (valueOf(i) == value) return i;
         ADD_FAILURE() << "no chest holds " << value;
         return 0;
@@ -56,29 +74,27 @@ struct PickBonus : ::testing::Test {
         for (int i = 0; i < 60 * 5 && user.inBonusGame; ++i) engine->step();
         ASSERT_FALSE(user.inBonusGame);
     }
-    bool cameraOn(const platform::NodeRef& node) const {
-        return node->isActive() && node->get<platform::Camera>()->enabled;
-    }
     // The board of the example: four chests with the factors 5, 10, 20 and 50.
     void boardOfFourChests() {
-        slot.bonusInfo.bonusItemInfo.resize(4);
-        slot.bonusInfo.winningAmounts = {5, 10, 20, 50};
+        reauthorBoard([](dudur::BonusInfo& board) {
+            board.bonusItemInfo.resize(4);
+            board.winningAmounts = {5, 10, 20, 50};
+        });
     }
 };
 
 TEST_F(PickBonus, PaysTheSumOfThePicksAtTheBetItStartedWithAndMovesEveryPrize) {
     RecordingAudio audio(*engine);
-    engine->click(kBetPlus);
-    engine->step();
+    click(ButtonFunction::IncreaseBet);
     ASSERT_EQ(slot.betPerLine(), 2);
     pickBonusIsNext();
     acceptTheOfferByItsButtons();
     waitForTheBoard();
-    EXPECT_FALSE(cameraOn(slot.slotCamera));
-    EXPECT_TRUE(cameraOn(slot.bonusInfo.bonusCamera));
+    EXPECT_FALSE(cameraOn("SlotCamera"));
+    EXPECT_TRUE(cameraOn("BonusCamera"));
 
     std::vector<float> values, expected;
-    for (std::size_t i = 0; i < slot.bonusInfo.bonusItemInfo.size(); ++i) values.push_back(valueOf(i));
+    for (std::size_t i = 0; i < board().bonusItemInfo.size(); ++i) values.push_back(valueOf(i));
     std::string error;
     const auto file = dudur::loadMachineFile(engine->assets().path("machines/ZuruduRoz.json"), error);
     ASSERT_TRUE(file) << error;
@@ -90,27 +106,26 @@ TEST_F(PickBonus, PaysTheSumOfThePicksAtTheBetItStartedWithAndMovesEveryPrize) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(values, expected) << "each authored factor times the bet of the start, once";
 
-    engine->click(kBetPlus);
-    engine->step();
+    click(ButtonFunction::IncreaseBet);
     EXPECT_EQ(slot.betPerLine(), 2) << "the bet stays while the board is open";
 
-    const float coins = user.coins, lineWins = slot.totalPayout;
+    const float coins = user.coins, lineWins = slot.totalWin();
     pick(0);
     pick(0);
-    EXPECT_EQ(slot.picks, 2) << "an open chest cannot be picked again";
+    EXPECT_EQ(slot.pickBoard.picks(), 2) << "an open chest cannot be picked again";
     pick(4);
     pick(8);
-    EXPECT_EQ(slot.picks, 0);
+    EXPECT_EQ(slot.pickBoard.picks(), 0);
     const float picked = valueOf(0) + valueOf(4) + valueOf(8);
     EXPECT_EQ(user.coins, coins) << "paid when the board closes";
     playUntilTheBoardCloses();
     EXPECT_EQ(user.coins, coins + picked);
-    EXPECT_EQ(slot.totalPayout, lineWins + picked);
+    EXPECT_EQ(slot.totalWin(), lineWins + picked);
     EXPECT_EQ(engine->store().getFloat("Coins"), user.coins);
     EXPECT_EQ(engine->store().getFloat("PendingPickBonus", -1), 0);
-    EXPECT_TRUE(cameraOn(slot.slotCamera));
-    EXPECT_FALSE(cameraOn(slot.bonusInfo.bonusCamera));
-    for (const auto& reel : slot.reelInfo) EXPECT_TRUE(reel.reel->isActive());
+    EXPECT_TRUE(cameraOn("SlotCamera"));
+    EXPECT_FALSE(cameraOn("BonusCamera"));
+    for (const auto& reel : slot.reels()) EXPECT_TRUE(reel.reel->isActive());
 
     for (const char* sound : {"bonus_word", "bonus_start", "bonus_music", "bonus_end"})
         EXPECT_EQ(audio.timesPlayed(sound), 1) << sound;
@@ -119,20 +134,22 @@ TEST_F(PickBonus, PaysTheSumOfThePicksAtTheBetItStartedWithAndMovesEveryPrize) {
 
 TEST_F(PickBonus, TheWinDisplayShowsTheLineWinsThenTheBoardsTotalAdded) {
     boardOfFourChests();
-    engine->click(kBetPlus);
-    engine->step();
+    click(ButtonFunction::IncreaseBet);
     pickBonusIsNext();
     startSpin(*engine);
-    ASSERT_TRUE(slot.spinning);
-    // The outcome: line wins of 20 and three bonus symbols on the deciding line.
-    for (auto& line : slot.linesInfo.lineInfo) {
+    ASSERT_TRUE(slot.isSpinning());
+    // The outcome: three bonus symbols on the deciding line and line wins of 20.
+    std::fill(slot.faces().begin(), slot.faces().end(), slot.bonusSymbol());
+    slot.blankStops() = {0, 0, 0};
+    slot.CalculatePayout();
+    ASSERT_EQ(slot.bonusPicksPending(), 3);
+    for (auto& line : slot.paylines()) {
         line.winningValue = 0;
         line.winner = false;
     }
-    slot.linesInfo.lineInfo[0].winningValue = 20;
-    slot.linesInfo.lineInfo[0].winner = true;
-    slot.tempBonusState = 3;
-    for (int i = 0; i < 60 * 10 && slot.spinning; ++i) engine->step();
+    slot.paylines()[0].winningValue = 20;
+    slot.paylines()[0].winner = true;
+    for (int i = 0; i < 60 * 10 && slot.isSpinning(); ++i) engine->step();
     EXPECT_EQ(textOf(*engine, "Display 3 Value"), "20");
     ASSERT_TRUE(user.inBonusGame);
 
@@ -152,8 +169,8 @@ TEST_F(PickBonus, TheWinDisplayShowsTheLineWinsThenTheBoardsTotalAdded) {
     bool showered = false;
     for (int i = 0; i < 60 * 10 && user.fluxCoins != user.coins; ++i) {
         engine->step();
-        showered |= slot.coinShower->get<platform::ParticleEmitter>()->emitting;
-        EXPECT_FALSE(slot.bigWin->isActive());
+        showered |= engine->world().find("CoinShower")->get<platform::ParticleEmitter>()->emitting;
+        EXPECT_FALSE(isShown(*engine, "BigWin"));
     }
     EXPECT_TRUE(showered);
 }
@@ -212,17 +229,17 @@ TEST_F(PickBonus, APickedChestsPrizeFloatsOverItOutlinedAndFadingInAndEveryPrize
 TEST_F(PickBonus, TheWordShowsOverTheMachineThenTheBoardAndItsMusicFadeIn) {
     pickBonusIsNext();
     slot.BonusSpinWin();
-    const auto* word = slot.bonusInfo.bonusText->get<platform::SpriteView>();
+    const auto* word = board().bonusText->get<platform::SpriteView>();
     engine->stepSeconds(1.5);
     EXPECT_TRUE(word->sprite) << "the word is up";
-    EXPECT_TRUE(cameraOn(slot.slotCamera)) << "over the machine";
+    EXPECT_TRUE(cameraOn("SlotCamera")) << "over the machine";
     engine->stepSeconds(2.2);
     EXPECT_FALSE(word->sprite) << "and gone";
-    EXPECT_TRUE(cameraOn(slot.bonusInfo.bonusCamera));
+    EXPECT_TRUE(cameraOn("BonusCamera"));
 
     // The curtain over the board clears and the music comes in, one second for the whole way.
-    auto& curtain = *slot.bonusInfo.fadeObjects.front()->get<platform::SpriteView>();
-    auto& music = *slot.bonusInfo.bonusBackground->get<platform::SoundPlayer>();
+    auto& curtain = *board().fadeObjects.front()->get<platform::SpriteView>();
+    auto& music = *board().bonusBackground->get<platform::SoundPlayer>();
     EXPECT_NEAR(curtain.color.a, 0.4f, 0.05f) << "0.6 s after the fade began";
     EXPECT_NEAR(music.volume, 0.6f, 0.05f);
     EXPECT_TRUE(music.isPlaying());
@@ -242,17 +259,18 @@ TEST_F(PickBonus, TheOfferAcceptedDuringABonusGameWaitsForItsEnd) {
     slot.BonusSpinWin();
     ASSERT_TRUE(user.inBonusGame);
     ASSERT_EQ(user.bonusGame, 1);
-    slot.show(slot.BonusSpinPanel, true);
+    slot.panels.show(PanelId::BonusSpinPanel, true);
     engine->pressKey(platform::Key::Escape);
     engine->step();
-    EXPECT_TRUE(slot.shown(slot.BonusSpinPanel)) << "the back key accepts the offer only after the bonus";
+    EXPECT_TRUE(slot.panels.shown(PanelId::BonusSpinPanel))
+        << "the back key accepts the offer only after the bonus";
     EXPECT_EQ(user.bonusGame, 1);
-    EXPECT_EQ(slot.picks, 3);
+    EXPECT_EQ(slot.pickBoard.picks(), 3);
 
     playPickBonus(*engine);
     engine->pressKey(platform::Key::Escape);
     engine->step();
-    EXPECT_FALSE(slot.shown(slot.BonusSpinPanel));
+    EXPECT_FALSE(slot.panels.shown(PanelId::BonusSpinPanel));
     EXPECT_EQ(user.bonusGame, 2) << "the offer's own turn of the rotation";
 }
 
@@ -263,45 +281,47 @@ TEST_F(PickBonus, AFreshProfileStandsWhereTheRotationsRulesSay) {
 }
 
 TEST_F(PickBonus, AMachineWithNoChestsOpensNoBoard) {
-    slot.bonusInfo.bonusItemInfo.clear();
+    reauthorBoard([](dudur::BonusInfo& board) { board.bonusItemInfo.clear(); });
     pickBonusIsNext();
     platform::log::Capture log;
     slot.BonusSpinWin();
     EXPECT_TRUE(log.contains("authors no chests")) << log.text();
     EXPECT_FALSE(user.inBonusGame);
-    EXPECT_EQ(slot.picks, 0);
+    EXPECT_EQ(slot.pickBoard.picks(), 0);
     EXPECT_TRUE(slot.inputOpen()) << "the machine plays on";
 }
 
 TEST_F(PickBonus, AuthoredScatterSpinsFollowTheFirstSpinTwoThenThreeSecondsApart) {
-    slot.tempScatter = 5;
+    dudur::MachineSettings settings = slot.settings();
+    settings.tempScatter = 5;
+    slot.configure(settings);
     const float coins = user.coins;
     ASSERT_TRUE(spinOnce(*engine));
-    const float firstWin = slot.totalPayout;
-    ASSERT_TRUE(slot.shown(slot.scatterObject));
+    const float firstWin = slot.totalWin();
+    ASSERT_TRUE(isShown(*engine, "ScatterIndicator"));
     EXPECT_EQ(textOf(*engine, "ScatterCount"), "5");
     EXPECT_EQ(user.scattersLeft, 5);
-    EXPECT_EQ(slot.tempScatter, 0);
+    EXPECT_EQ(slot.settings().tempScatter, 0);
 
     // The time from each stop to the next free spin's start, and what the free spins paid.
     std::vector<double> pauses;
     float won = firstWin;
     double idle = 0;
     for (int frame = 0; frame < 60 * 40 && pauses.size() < 6; ++frame) {
-        const bool wasSpinning = slot.spinning;
+        const bool wasSpinning = slot.isSpinning();
         engine->step();
-        if (!slot.spinning) idle += engine->world().frameTime();
-        if (!wasSpinning && slot.spinning) {
+        if (!slot.isSpinning()) idle += engine->world().frameTime();
+        if (!wasSpinning && slot.isSpinning()) {
             pauses.push_back(idle);
             idle = 0;
         }
-        if (wasSpinning && !slot.spinning) won += slot.totalPayout;
+        if (wasSpinning && !slot.isSpinning()) won += slot.totalWin();
     }
     ASSERT_EQ(pauses.size(), 5u) << "five free spins and no more";
     EXPECT_NEAR(pauses[0], 2.0, 0.05);
     for (std::size_t i = 1; i < pauses.size(); ++i) EXPECT_NEAR(pauses[i], 3.0, 0.05) << "spin " << i + 1;
-    for (int i = 0; i < 60 * 3 && slot.spinning; ++i) engine->step();
-    EXPECT_FALSE(slot.shown(slot.scatterObject));
+    for (int i = 0; i < 60 * 3 && slot.isSpinning(); ++i) engine->step();
+    EXPECT_FALSE(isShown(*engine, "ScatterIndicator"));
     EXPECT_EQ(user.coins, coins - 9 + won) << "only the first spin was staked";
 }
 

@@ -22,12 +22,13 @@ TEST(Replay, TheFaithfulSimulatorReplaysTheGamesSpinsForTheSameSeed) {
 
     for (int spin = 0; spin < 12; ++spin) {
         slot.startRoutine(slot.Spin(0));  // free spins keep the balance out of the way
-        for (int i = 0; i < 600 && slot.spinning; ++i) engine->step();
+        for (int i = 0; i < 600 && slot.isSpinning(); ++i) engine->step();
         dudur::sim::Faces faces{};
         dudur::sim::Blanks blanks{};
         replay.spin(faces, blanks);
-        for (std::size_t i = 0; i < faces.size(); ++i) ASSERT_EQ(slot.faceIcons[i], faces[i]) << "spin " << spin << " face " << i;
-        ASSERT_EQ(slot.blankReel, blanks) << "spin " << spin;
-        if (slot.shown(slot.BonusSpinPanel)) slot.BonusSpinWin();
+        for (std::size_t i = 0; i < faces.size(); ++i)
+            ASSERT_EQ(slot.faces()[i], faces[i]) << "spin " << spin << " face " << i;
+        ASSERT_EQ(slot.blankStops(), blanks) << "spin " << spin;
+        if (slot.panels.shown(dudur::PanelId::BonusSpinPanel)) slot.BonusSpinWin();
     }
 }

@@ -16,15 +16,7 @@ namespace scenario {
 
 using ::TempDir;
 
-// The cabinet art is 469 px wide inside the 480 px reference screen.
-inline glm::vec2 onCabinet(float x, float y) { return {x + 5.625f, y}; }
-inline const glm::vec2 kSpinButton = onCabinet(387, 734);
-inline const glm::vec2 kBetPlus = onCabinet(83, 768);
-inline const glm::vec2 kLinesMinus = onCabinet(33, 711);
-inline const glm::vec2 kMaxBet = onCabinet(254, 733);
-inline const glm::vec2 kMenuButton = onCabinet(436, 85);
-inline const glm::vec2 kLobbyButton = onCabinet(33, 85);
-inline const glm::vec2 kLinesPlus = onCabinet(83, 711);
+using ButtonFunction = dudur::ButtonInfo::FunctionType;
 
 // The game with every scene registered, before its first frame: a test can still put fakes
 // into its services. An empty settings file is the build's own.
@@ -56,12 +48,25 @@ inline profile::UserData& player(platform::Engine& engine) {
     return *engine.world().findTagged("Player")->get<profile::UserData>();
 }
 
-// Where a named object appears, in reference-screen pixels.
-inline glm::vec2 onScreen(platform::Engine& engine, const std::string& name) {
+// Where an object of the machine's scene appears through the slot camera, in reference-screen pixels.
+inline glm::vec2 throughSlotCamera(platform::Engine& engine, const platform::Node& node) {
     const platform::Node* camera = engine.world().find("SlotCamera");
-    const glm::vec2 output =
-        camera->get<platform::Camera>()->toScreen(engine.world().find(name)->position(), engine.display());
+    const glm::vec2 output = camera->get<platform::Camera>()->toScreen(node.position(), engine.display());
     return engine.display().toReference(output);
+}
+
+inline glm::vec2 onScreen(platform::Engine& engine, const std::string& name) {
+    return throughSlotCamera(engine, *engine.world().find(name));
+}
+
+// Where the machine's button of this function appears: the scene data gives the machine its
+// buttons, and the slot camera says where the one of this function stands.
+inline glm::vec2 buttonOnScreen(platform::Engine& engine, ButtonFunction function) {
+    return throughSlotCamera(engine, *machine(engine).button(function)->sprite);
+}
+
+inline bool isShown(platform::Engine& engine, const std::string& name) {
+    return dudur::VegasDudur::shown(engine.world().find(name));
 }
 
 inline std::string textOf(platform::Engine& engine, const std::string& name) {
@@ -119,14 +124,19 @@ private:
     platform::AudioDevice& device_;
 };
 
+// Sets the active lines with the machine's own control, which wraps from one line to all.
+inline void setLines(dudur::VegasDudur& slot, int lines) {
+    for (int i = 0; i < 100 && slot.activeLines() != lines; ++i) slot.DecreaseLines();
+}
+
 // Clicks Spin and plays until the reels rest; false when the spin did not start.
-inline bool spinOnce(platform::Engine& engine, glm::vec2 button = kSpinButton) {
+inline bool spinOnce(platform::Engine& engine) {
     auto& slot = machine(engine);
-    engine.click(button);
+    engine.click(buttonOnScreen(engine, ButtonFunction::Spin));
     engine.step();
-    if (!slot.spinning) return false;
-    for (int i = 0; i < 60 * 10 && slot.spinning; ++i) engine.step();
-    return !slot.spinning;
+    if (!slot.isSpinning()) return false;
+    for (int i = 0; i < 60 * 10 && slot.isSpinning(); ++i) engine.step();
+    return !slot.isSpinning();
 }
 
 // The first seed whose first spin on a fresh profile wins; 0 when none of the first hundred does.
@@ -134,14 +144,14 @@ inline std::uint64_t winningSeed() {
     for (std::uint64_t seed = 1; seed <= 100; ++seed) {
         TempDir dir;
         auto engine = startGame(dir.path(), seed);
-        if (spinOnce(*engine) && machine(*engine).totalPayout > 0) return seed;
+        if (spinOnce(*engine) && machine(*engine).totalWin() > 0) return seed;
     }
     return 0;
 }
 
 // Where a chest of the pick bonus's board appears, in reference-screen pixels.
 inline glm::vec2 chestOnScreen(platform::Engine& engine, std::size_t chest) {
-    const dudur::BonusInfo& board = machine(engine).bonusInfo;
+    const dudur::BonusInfo& board = machine(engine).pickBoard.scene().bonusInfo;
     const glm::vec2 output = board.bonusCamera->get<platform::Camera>()->toScreen(
         board.bonusItemInfo[chest].object->position(), engine.display());
     return engine.display().toReference(output);
@@ -152,7 +162,8 @@ inline glm::vec2 chestOnScreen(platform::Engine& engine, std::size_t chest) {
 inline void playPickBonus(platform::Engine& engine) {
     auto& slot = machine(engine);
     engine.stepSeconds(3.7);
-    for (std::size_t chest = 0; slot.picks > 0 && chest < slot.bonusInfo.bonusItemInfo.size(); ++chest) {
+    const std::size_t chests = slot.pickBoard.scene().bonusInfo.bonusItemInfo.size();
+    for (std::size_t chest = 0; slot.pickBoard.picks() > 0 && chest < chests; ++chest) {
         engine.click(chestOnScreen(engine, chest));
         engine.step();
     }
@@ -161,8 +172,8 @@ inline void playPickBonus(platform::Engine& engine) {
 
 // Clicks Spin and plays until the stake is taken and the reels run.
 inline void startSpin(platform::Engine& engine) {
-    engine.click(kSpinButton);
-    for (int i = 0; i < 60 && !machine(engine).reelInfo[0].spinning; ++i) engine.step();
+    engine.click(buttonOnScreen(engine, ButtonFunction::Spin));
+    for (int i = 0; i < 60 && !machine(engine).reels()[0].spinning; ++i) engine.step();
 }
 
 }  // namespace scenario

@@ -16,7 +16,7 @@ TEST(SlotScenario, FirstRunStartsWithTheDefaultsOnTheDisplays) {
     EXPECT_EQ(user.currentBet, 0);
     EXPECT_EQ(user.jokerBr, 1);
     EXPECT_EQ(user.bonusGame, 4);
-    EXPECT_EQ(slot.lineCount, static_cast<int>(slot.linesInfo.lineInfo.size()));
+    EXPECT_EQ(slot.activeLines(), static_cast<int>(slot.paylines().size()));
     EXPECT_EQ(engine->world().find("ExpText")->get<platform::TextView>()->text, "0 / 1000");
     EXPECT_EQ(engine->world().find("CoinText")->get<platform::TextView>()->text, "500");
 }
@@ -26,15 +26,15 @@ TEST(SlotScenario, SpinTakesTheStakeAndPaysTheLineWinsThroughTheCountingDisplay)
     auto engine = startGame(dir.path());
     auto& user = player(*engine);
     auto& slot = machine(*engine);
-    const float stake = static_cast<float>(slot.lineCount) * slot.betPerLine();
+    const float stake = static_cast<float>(slot.activeLines()) * slot.betPerLine();
     bool sawCounting = false, sawWin = false;
     for (int spin = 0; spin < 40 && !sawCounting; ++spin) {
         const float before = user.coins;
         ASSERT_TRUE(spinOnce(*engine)) << "spin " << spin << " did not run";
         float won = 0;
-        for (const auto& line : slot.linesInfo.lineInfo) won += line.winningValue;
+        for (const auto& line : slot.paylines()) won += line.winningValue;
         EXPECT_FLOAT_EQ(user.coins, before - stake + won) << "expected the stake off and the line wins on";
-        EXPECT_FLOAT_EQ(slot.totalPayout, won);
+        EXPECT_FLOAT_EQ(slot.totalWin(), won);
         EXPECT_EQ(engine->store().getFloat("Coins"), user.coins) << "coins are written the moment they change";
         if (won > 0) {
             sawWin = true;
@@ -45,8 +45,9 @@ TEST(SlotScenario, SpinTakesTheStakeAndPaysTheLineWinsThroughTheCountingDisplay)
             sawCounting = true;
         }
         // Let a pending offer panel be answered as a player would.
-        if (slot.shown(slot.BonusSpinPanel)) slot.BonusSpinWin();
-        if (slot.shown(slot.DoubleWinPanel)) slot.show(slot.DoubleWinPanel, false);
+        if (slot.panels.shown(dudur::PanelId::BonusSpinPanel)) slot.BonusSpinWin();
+        if (slot.panels.shown(dudur::PanelId::DoubleWinPanel))
+            slot.panels.show(dudur::PanelId::DoubleWinPanel, false);
     }
     EXPECT_TRUE(sawWin) << "expected at least one win in 40 spins";
 }
@@ -58,13 +59,13 @@ TEST(SlotScenario, LevelsUpAtTheThresholdAndProgressSurvivesARestart) {
     {
         auto engine = startGame(dir.path());
         auto& user = player(*engine);
-        engine->click(kBetPlus);  // bet step 1
+        engine->click(buttonOnScreen(*engine, ButtonFunction::IncreaseBet));  // bet step 1
         engine->step();
-        engine->click(kLinesMinus);  // one line fewer
+        engine->click(buttonOnScreen(*engine, ButtonFunction::DecreaseLines));  // one line fewer
         engine->step();
         auto& slot = machine(*engine);
         ASSERT_EQ(user.currentBet, 1);
-        const float stake = static_cast<float>(slot.lineCount) * slot.betPerLine();
+        const float stake = static_cast<float>(slot.activeLines()) * slot.betPerLine();
         user.experience = 1000 - stake + 1;  // the next spin crosses the first threshold
         ASSERT_TRUE(spinOnce(*engine));
         EXPECT_EQ(user.level, 2);

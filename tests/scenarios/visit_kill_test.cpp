@@ -64,7 +64,7 @@ void intoDoubleUp(platform::Engine& engine, StandIns& standIns, Shown& shown) {
     standIns.goBack = false;
     spinUntilAWin(engine);
     shown.balance = player(engine).coins;
-    shown.stake = machine(engine).totalPayout;
+    shown.stake = machine(engine).totalWin();
     engine.click(leaderboardButton(engine));
     stepUntil(engine, [&] { return inScene(engine, handoff::scene::kDoubleUp); });
 }

@@ -74,7 +74,7 @@ inline glm::vec2 leaderboardButton(platform::Engine& engine) { return onScreen(e
 // A spin that ends with the bonus-spin offer, which the player accepts with its PLAY button.
 inline bool acceptBonusSpin(platform::Engine& engine) {
     player(engine).counterBonus = player(engine).nextBonus - 1;
-    if (!spinOnce(engine) || !machine(engine).shown(machine(engine).BonusSpinPanel)) return false;
+    if (!spinOnce(engine) || !machine(engine).panels.shown(dudur::PanelId::BonusSpinPanel)) return false;
     engine.click(onScreen(engine, "BonusSpinPanel PLAY"));
     engine.step();
     return true;
@@ -96,7 +96,7 @@ inline bool playUntilBack(platform::Engine& engine, double seconds = 6) {
 inline bool spinUntilAWin(platform::Engine& engine, int spins = 60) {
     for (int i = 0; i < spins; ++i) {
         if (!spinOnce(engine)) return false;
-        if (machine(engine).totalPayout > 0) return true;
+        if (machine(engine).totalWin() > 0) return true;
     }
     return false;
 }

@@ -13,7 +13,7 @@ namespace {
 
 int payingLines(dudur::VegasDudur& slot) {
     int n = 0;
-    for (const auto& line : slot.linesInfo.lineInfo) n += line.winningValue > 0 ? 1 : 0;
+    for (const auto& line : slot.paylines()) n += line.winningValue > 0 ? 1 : 0;
     return n;
 }
 
@@ -24,8 +24,8 @@ std::uint64_t multiLineWinSeed() {
         TempDir dir;
         auto engine = startGame(dir.path(), seed);
         auto& slot = machine(*engine);
-        if (spinOnce(*engine) && payingLines(slot) >= 2 && slot.tempBonusState == 0 &&
-            !slot.displayWinningEffects)
+        if (spinOnce(*engine) && payingLines(slot) >= 2 && slot.bonusPicksPending() == 0 &&
+            !slot.winEffectsOn())
             return seed;
     }
     return 0;
@@ -52,14 +52,14 @@ TEST(WinTicker, AWinOnTwoLinesNamesBothLinesWithTheirAmountsInTurnUntilTheNextSp
     auto engine = startGame(dir.path(), seed);
     auto& slot = machine(*engine);
     ASSERT_TRUE(spinOnce(*engine));
-    ASSERT_TRUE(slot.shown(slot.winTicker.plate));
+    ASSERT_TRUE(isShown(*engine, "WinTicker"));
 
     std::map<int, std::string> amounts;  // line number → the amount the ticker showed for it
     std::vector<int> order;
     for (int frame = 0; frame < 60 * 8; ++frame) {
-        const int shown = slot.tickerLine;
+        const int shown = slot.winTicker.line();
         ASSERT_GE(shown, 0);
-        const auto& line = slot.linesInfo.lineInfo[static_cast<std::size_t>(shown)];
+        const auto& line = slot.paylines()[static_cast<std::size_t>(shown)];
         ASSERT_GT(line.winningValue, 0) << "the ticker names only paying lines";
         if (order.empty() || order.back() != shown) {
             order.push_back(shown);
@@ -68,11 +68,12 @@ TEST(WinTicker, AWinOnTwoLinesNamesBothLinesWithTheirAmountsInTurnUntilTheNextSp
             amounts[shown] = textOf(*engine, "WinTicker Amount");
             EXPECT_EQ(amounts[shown], platform::generalNumber(line.winningValue));
             EXPECT_FALSE(textOf(*engine, "WinTicker Words").empty());
-            EXPECT_EQ(colourOf(slot.winTicker.frame), line.thisColor) << "the ticker takes the line's colour";
+            EXPECT_EQ(colourOf(engine->world().find("WinTicker Frame")), line.thisColor)
+                << "the ticker takes the line's colour";
             EXPECT_EQ(colourOf(line.lineBox), line.thisColor) << "its number box is lit";
-            EXPECT_TRUE(slot.shown(slot.lineBoxGlow));
-            EXPECT_EQ(slot.lineBoxGlow->position(), line.lineBox->position());
-            for (const auto& other : slot.linesInfo.lineInfo)
+            EXPECT_TRUE(isShown(*engine, "LineBoxGlow"));
+            EXPECT_EQ(engine->world().find("LineBoxGlow")->position(), line.lineBox->position());
+            for (const auto& other : slot.paylines())
                 if (&other != &line) {
                     EXPECT_NE(colourOf(other.lineBox), other.thisColor) << "the other boxes dim";
                 }
@@ -83,32 +84,32 @@ TEST(WinTicker, AWinOnTwoLinesNamesBothLinesWithTheirAmountsInTurnUntilTheNextSp
     EXPECT_GE(order.size(), 2 * amounts.size()) << "round and round, not once";
     for (std::size_t i = 1; i < order.size(); ++i) EXPECT_NE(order[i], order[i - 1]);
 
-    engine->click(kSpinButton);
+    engine->click(buttonOnScreen(*engine, ButtonFunction::Spin));
     engine->stepSeconds(0.5);
-    ASSERT_TRUE(slot.spinning);
-    EXPECT_FALSE(slot.shown(slot.winTicker.plate)) << "the next spin clears the ticker";
-    EXPECT_FALSE(slot.shown(slot.lineBoxGlow));
-    for (const auto& line : slot.linesInfo.lineInfo) EXPECT_EQ(colourOf(line.lineBox), line.thisColor);
+    ASSERT_TRUE(slot.isSpinning());
+    EXPECT_FALSE(isShown(*engine, "WinTicker")) << "the next spin clears the ticker";
+    EXPECT_FALSE(isShown(*engine, "LineBoxGlow"));
+    for (const auto& line : slot.paylines()) EXPECT_EQ(colourOf(line.lineBox), line.thisColor);
 }
 
 TEST_F(WinExplained, TheBigWinBannerHidesNoSymbolClimbsItsTiersAndPlaysTheFanfare) {
     RecordingAudio audio(*engine);
     // Above the top row's symbols, the highest the reels show.
-    const platform::Bounds banner = slot.bigWin->get<platform::SpriteView>()->bounds();
-    for (const auto& reel : slot.reelInfo) {
+    const platform::Bounds banner = engine->world().find("BigWin")->get<platform::SpriteView>()->bounds();
+    for (const auto& reel : slot.reels()) {
         const platform::Bounds top = reel.slotOrder.back().sprite->get<platform::SpriteView>()->bounds();
         EXPECT_GE(banner.center.y - banner.extents.y, top.center.y + top.extents.y - 1e-3f);
     }
 
     // 45 + 60 + 495 at bet 1: BIG, then MEGA past 100, then EPIC past 500 as the count climbs.
-    slot.linesInfo.lineInfo[0].winningValue = 45;
-    slot.linesInfo.lineInfo[1].winningValue = 60;
-    slot.linesInfo.lineInfo[2].winningValue = 495;
+    slot.paylines()[0].winningValue = 45;
+    slot.paylines()[1].winningValue = 60;
+    slot.paylines()[2].winningValue = 495;
     slot.StopReel(2);
-    ASSERT_TRUE(slot.shown(slot.bigWin));
+    ASSERT_TRUE(isShown(*engine, "BigWin"));
     EXPECT_EQ(audio.timesPlayed("big_win"), 1);
     std::vector<std::string> tiers;
-    while (slot.shown(slot.bigWin)) {
+    while (isShown(*engine, "BigWin")) {
         const std::string words = textOf(*engine, "BigWin Words");
         if (tiers.empty() || tiers.back() != words) tiers.push_back(words);
         engine->step();
@@ -120,17 +121,17 @@ TEST_F(WinExplained, TheBigWinBannerHidesNoSymbolClimbsItsTiersAndPlaysTheFanfar
 // symbols by their art, an "any other" position by every filler that pays nothing alone.
 TEST_F(WinExplained, ThePaytablesRowsAreWhatThePayoutCodePaysAtTheBet) {
     std::map<std::string, int> symbolOfArt;
-    for (std::size_t s = 0; s < slot.iconInfo.size(); ++s)
-        symbolOfArt.emplace(slot.iconInfo[s].sprite.art, static_cast<int>(s));
-    const float blankPlate = 8, blankStop = 1.5f, bonusChest = static_cast<float>(slot.bonusIconID);
+    for (std::size_t s = 0; s < slot.symbols().size(); ++s)
+        symbolOfArt.emplace(slot.symbols()[s].sprite.art, static_cast<int>(s));
+    const float blankPlate = 8, blankStop = 1.5f, bonusChest = static_cast<float>(slot.bonusSymbol());
 
-    engine->click(kMenuButton);
+    engine->click(buttonOnScreen(*engine, ButtonFunction::Settings));
     engine->step();
     engine->click(onScreen(*engine, "MenuPanel INFO"));
     engine->step();
     engine->click(onScreen(*engine, "InfoPanel PAYTABLE"));
     engine->step();
-    ASSERT_TRUE(slot.shown(slot.paytable->paytableBack));
+    ASSERT_TRUE(isShown(*engine, "PaytablePanel"));
 
     for (const float bet : {1.0f, 3.0f}) {
         SCOPED_TRACE("bet " + platform::generalNumber(bet));
@@ -160,14 +161,14 @@ TEST_F(WinExplained, ThePaytablesRowsAreWhatThePayoutCodePaysAtTheBet) {
         // Bet 3 is two steps up; the screen closes input, so close it, step the bet and come back with P.
         engine->pressKey(platform::Key::Escape);
         engine->step();
-        ASSERT_FALSE(slot.shown(slot.paytable->paytableBack));
+        ASSERT_FALSE(isShown(*engine, "PaytablePanel"));
         for (int click = 0; click < 2; ++click) {
-            engine->click(kBetPlus);
+            engine->click(buttonOnScreen(*engine, ButtonFunction::IncreaseBet));
             engine->step();
         }
         engine->pressKey(platform::Key::P);
         engine->step();
-        ASSERT_TRUE(slot.shown(slot.paytable->paytableBack));
+        ASSERT_TRUE(isShown(*engine, "PaytablePanel"));
     }
     EXPECT_EQ(textOf(*engine, "PaytablePanel Rule 5"),
               "At bet 3, 3 × Wild with the ×50 pays 12500, not 12000.");
@@ -176,18 +177,18 @@ TEST_F(WinExplained, ThePaytablesRowsAreWhatThePayoutCodePaysAtTheBet) {
 TEST_F(WinExplained, ThePaytableScreenCoversTheMachineUntilBackOrCloseTakesItAway) {
     engine->pressKey(platform::Key::P);
     engine->step();
-    ASSERT_TRUE(slot.shown(slot.paytable->paytableBack));
+    ASSERT_TRUE(isShown(*engine, "PaytablePanel"));
     EXPECT_FALSE(slot.inputOpen());
     engine->pressKey(platform::Key::Space);
     engine->step();
-    EXPECT_FALSE(slot.spinning) << "nothing spins unseen under it";
-    engine->click(kSpinButton);
+    EXPECT_FALSE(slot.isSpinning()) << "nothing spins unseen under it";
+    engine->click(buttonOnScreen(*engine, ButtonFunction::Spin));
     engine->step();
-    EXPECT_FALSE(slot.spinning) << "its plate takes the presses";
+    EXPECT_FALSE(slot.isSpinning()) << "its plate takes the presses";
     engine->click(onScreen(*engine, "PaytablePanel CLOSE"));
     engine->step();
-    EXPECT_FALSE(slot.shown(slot.paytable->paytableBack));
-    EXPECT_FALSE(slot.shown(slot.QuitPanel));
+    EXPECT_FALSE(isShown(*engine, "PaytablePanel"));
+    EXPECT_FALSE(slot.panels.shown(dudur::PanelId::QuitPanel));
     EXPECT_TRUE(slot.inputOpen());
 }
 
@@ -195,17 +196,17 @@ TEST_F(WinExplained, MaxBetShowsWhatItSetAndARefusedSpinFlashesTheTotalBetWithAS
     RecordingAudio audio(*engine);
     user.coins = 20;  // above the out-of-money line, below 9 lines at 3
     user.fluxCoins = 20;
-    engine->click(kLinesMinus);
+    engine->click(buttonOnScreen(*engine, ButtonFunction::DecreaseLines));
     engine->step();
     ASSERT_EQ(textOf(*engine, "Display 0 Value"), "8");
-    engine->click(kMaxBet);
+    engine->click(buttonOnScreen(*engine, ButtonFunction::MaxBet));
     engine->step();
-    EXPECT_FALSE(slot.spinning);
+    EXPECT_FALSE(slot.isSpinning());
     EXPECT_EQ(user.coins, 20) << "nothing is taken";
     EXPECT_EQ(textOf(*engine, "Display 0 Value"), "9");
     EXPECT_EQ(textOf(*engine, "Display 1 Value"), "3");
     EXPECT_EQ(textOf(*engine, "Display 2 Value"), "27");
-    EXPECT_FALSE(slot.shown(slot.isOutofMoney)) << "no dialog";
+    EXPECT_FALSE(slot.panels.shown(dudur::PanelId::isOutofMoney)) << "no dialog";
     EXPECT_EQ(audio.timesPlayed("refusal"), 1);
 
     const platform::NodeRef plate = engine->world().find("Display 2");
@@ -223,7 +224,7 @@ TEST_F(WinExplained, MaxBetShowsWhatItSetAndARefusedSpinFlashesTheTotalBetWithAS
         << "the caption keeps its gold";
 
     // Spin with too few coins refuses the same way, and an affordable one does not flash.
-    engine->click(kSpinButton);
+    engine->click(buttonOnScreen(*engine, ButtonFunction::Spin));
     engine->step();
     EXPECT_EQ(audio.timesPlayed("refusal"), 2);
     user.coins = 500;
@@ -233,24 +234,24 @@ TEST_F(WinExplained, MaxBetShowsWhatItSetAndARefusedSpinFlashesTheTotalBetWithAS
 
 TEST_F(WinExplained, ALevelUpShowsABannerWithTheNewLevelAndItsTripleXChargeAndASoundAndPaysNoCoins) {
     RecordingAudio audio(*engine);
-    const float stake = static_cast<float>(slot.lineCount) * slot.betPerLine();
+    const float stake = static_cast<float>(slot.activeLines()) * slot.betPerLine();
     user.experience = 1000 - stake;
-    engine->click(kSpinButton);
+    engine->click(buttonOnScreen(*engine, ButtonFunction::Spin));
     engine->stepSeconds(0.45);
     ASSERT_EQ(user.level, 2);
-    EXPECT_TRUE(slot.shown(slot.levelUpBanner));
+    EXPECT_TRUE(isShown(*engine, "LevelUp"));
     EXPECT_EQ(textOf(*engine, "LevelUp Level"), "LEVEL 2 · +1 ×3 CHARGE");
     EXPECT_EQ(user.TripleXBr, 1);
     EXPECT_EQ(audio.timesPlayed("level_up"), 1);
-    for (int i = 0; i < 600 && slot.spinning; ++i) engine->step();
+    for (int i = 0; i < 600 && slot.isSpinning(); ++i) engine->step();
     float won = 0;
-    for (const auto& line : slot.linesInfo.lineInfo) won += line.winningValue;
+    for (const auto& line : slot.paylines()) won += line.winningValue;
     EXPECT_FLOAT_EQ(user.coins, 500 - stake + won) << "a level brings no coins";
     engine->stepSeconds(2.5);
-    EXPECT_FALSE(slot.shown(slot.levelUpBanner));
+    EXPECT_FALSE(isShown(*engine, "LevelUp"));
 
     // A spin that levels nothing shows nothing.
-    if (slot.shown(slot.BonusSpinPanel)) slot.BonusSpinWin();
+    if (slot.panels.shown(dudur::PanelId::BonusSpinPanel)) slot.BonusSpinWin();
     ASSERT_TRUE(spinOnce(*engine));
     EXPECT_EQ(audio.timesPlayed("level_up"), 1);
     EXPECT_EQ(user.TripleXBr, 1);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <regex>
 
 #include "router.h"
@@ -34,7 +36,7 @@ struct Board {
             redis = std::make_unique<RedisProcess>();
             where = redis->address();
         }
-        store = openBoardStore(where, error);
+        store = openBoardStore(where, "", error);
         if (store) router = std::make_unique<Router>(config, *store);
     }
     Reply get(const std::string& target) const { return router->answer("GET", target); }
@@ -113,6 +115,16 @@ TEST_P(BoardSuite, RefusesNamesAndScoresItCannotKeepAndKeepsTheRest) {
         {"%ED%A0%80", "3", 400},  // a surrogate
         {"%C2%85", "3", 400},     // a C1 control
         {"bo%2", "3", 400},
+        // Bidirectional controls and a byte-order mark would turn the rest of a line around.
+        {"ab%E2%80%AAc", "3", 400},  // U+202A
+        {"ab%E2%80%AEc", "3", 400},  // U+202E
+        {"ab%E2%81%A6c", "3", 400},  // U+2066
+        {"ab%E2%81%A9c", "3", 400},  // U+2069
+        {"%EF%BB%BFbom", "3", 400},  // U+FEFF
+        {"ab%E2%80%AFc", "3", 200},  // U+202F, a narrow space beside them, is a character of a name
+        {"lead", "05", 400},
+        {"negzero", "-0", 400},
+        {"zeros", "00", 400},
         {"neg", "-1", 400},
         {"frac", "1.5", 400},
         {"huge", "2147483648", 400},
@@ -124,7 +136,7 @@ TEST_P(BoardSuite, RefusesNamesAndScoresItCannotKeepAndKeepsTheRest) {
         EXPECT_EQ(b.get("/leaderboard/s3cret/add-pipe/" + c.name + "/" + c.score).status, c.status)
             << c.name << " " << c.score;
     const std::string listed = b.body("/leaderboard/pub/pipe");
-    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 7) << listed;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 8) << listed;
     EXPECT_TRUE(listed.starts_with("max|2147483647|")) << listed;
     EXPECT_NE(listed.find("\nŠime 🎰|5|"), std::string::npos) << listed;
     EXPECT_NE(listed.find("\na/b|2|"), std::string::npos) << listed;
@@ -168,6 +180,30 @@ TEST_P(BoardSuite, ManyEntriesAtOnceReplaceTheirNamesAsSingleAddsDo) {
     EXPECT_EQ(b.body("/leaderboard/pub/pipe-get/m0"), "m0|0|0||d|2500");
 }
 
+TEST_P(BoardSuite, RanksFollowEveryReplacementAndDeletion) {
+    Board& b = *board;
+    // Ties, a name moving past others both ways, deletions: each rank as the board's order says.
+    std::map<std::string, int> scores;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "r" + std::to_string((i * 37) % 41);
+        if (i % 7 == 3) {
+            b.get("/leaderboard/s3cret/delete/" + name);
+            scores.erase(name);
+        } else {
+            const int score = (i * 13) % 9;
+            b.get("/leaderboard/s3cret/add-pipe/" + name + "/" + std::to_string(score));
+            scores[name] = score;
+        }
+    }
+    std::vector<std::pair<int, std::string>> order;
+    for (const auto& [name, score] : scores) order.push_back({-score, name});
+    std::sort(order.begin(), order.end());
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        const std::string& name = order[at].second;
+        EXPECT_TRUE(b.body("/leaderboard/pub/pipe-get/" + name).ends_with("|" + std::to_string(at))) << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, BoardSuite, testing::Values("sqlite", "redis"),
                          [](const testing::TestParamInfo<std::string>& store) { return store.param; });
 
@@ -196,10 +232,15 @@ TEST(RedisStore, AnswersUnavailableWhileRedisIsGoneAndRecoversWhenItIsBack) {
     Board b("redis");
     ASSERT_TRUE(b.router) << b.error;
     ASSERT_EQ(b.get("/leaderboard/s3cret/add-pipe/ana/5").status, 200);
+    const std::string board = b.body("/leaderboard/pub/pipe");
     b.redis->stop();
-    for (const char* request : {"/leaderboard/pub/pipe", "/leaderboard/pub/pipe-get/ana",
-                                "/leaderboard/s3cret/add-pipe/bo/3", "/leaderboard/s3cret/delete/ana"})
+    for (const char* request : {"/leaderboard/pub/pipe-get/ana", "/leaderboard/s3cret/add-pipe/bo/3",
+                                "/leaderboard/s3cret/delete/ana"})
         EXPECT_EQ(b.get(request).status, 503) << request;
+    // The rows at hand may still be served until the service hears that Redis has gone: no
+    // write can have changed them since.
+    const Reply listed = b.get("/leaderboard/pub/pipe");
+    EXPECT_TRUE(listed.status == 503 || listed.body == board) << listed.status << " " << listed.body;
     ASSERT_TRUE(b.redis->restart());
     EXPECT_EQ(b.get("/leaderboard/s3cret/add-pipe/bo/3").status, 200) << "the same service, connected again";
     EXPECT_EQ(withoutDates(b.body("/leaderboard/pub/pipe")), "bo|3|0||DATE|0\n");
@@ -209,11 +250,11 @@ TEST(RedisStore, AServerThatCannotBeReachedIsAClearErrorAtStart) {
     RedisProcess none;  // a free port, and nobody on it once stopped
     none.stop();
     std::string error;
-    EXPECT_FALSE(openBoardStore(none.address(), error));
+    EXPECT_FALSE(openBoardStore(none.address(), "", error));
     EXPECT_NE(error.find("cannot reach redis at 127.0.0.1:"), std::string::npos) << error;
     for (const char* bad :
          {"redis://", "redis://host:", "redis://host:99999", "redis://:80", "redis://h:8x"}) {
-        EXPECT_FALSE(openBoardStore(bad, error)) << bad;
+        EXPECT_FALSE(openBoardStore(bad, "", error)) << bad;
         EXPECT_NE(error.find("expected redis://HOST:PORT"), std::string::npos) << bad << ": " << error;
     }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <thread>
+
 #include "support/temp_dir.h"
 
 using namespace services;
@@ -73,6 +75,22 @@ TEST(Router, AnswersEachRequestOrRefusesIt) {
     EXPECT_EQ(s.get("/leaderboard/pub/pipe").body, "") << "no refused request wrote anything";
 }
 
+TEST(Router, AnswersAtOnceWhatNeedsNoWaitOnTheStore) {
+    Services s;
+    const auto atOnce = [&](const std::string& target) { return s.router.answerAtOnce("GET", target); };
+    for (const char* refused :
+         {"/ads", "/nothing", "/leaderboard/wrong/pipe", "/leaderboard/s3cret/add-pipe/bo/05",
+          "/leaderboard/pub/pipe-get/bo%7Cb", "/leaderboard/s3cret/delete/bo%0A"})
+        EXPECT_TRUE(atOnce(refused)) << refused;
+    for (const char* waits : {"/leaderboard/pub/pipe-get/bo", "/leaderboard/s3cret/add-pipe/bo/5",
+                              "/leaderboard/s3cret/delete/bo", "/leaderboard/pub/pipe"})
+        EXPECT_FALSE(atOnce(waits)) << waits;
+    s.get("/leaderboard/pub/pipe");
+    const auto board = atOnce("/leaderboard/pub/pipe");
+    ASSERT_TRUE(board) << "the board is at hand once read";
+    EXPECT_EQ(board->status, 200);
+}
+
 TEST(Router, WithoutAPrivateCodeEveryWriteIsRefused) {
     Services s;
     s.config.privateCode = "";
@@ -134,7 +152,36 @@ TEST(SqliteBoard, KeepsTheBoardInItsFile) {
     const auto entries = reopened->top(10);
     ASSERT_TRUE(entries && entries->size() == 1);
     EXPECT_EQ(boardLine(entries->front(), 0), "bob|7|0||d|0");
+    // The ranks are the file's, read again at the start.
+    ASSERT_TRUE(reopened->add({.name = "amy", .score = 7, .date = "d"}));
+    EXPECT_EQ(reopened->find("bob").found->position, 1) << "after amy, of the same score";
     EXPECT_FALSE(openSqliteBoard((dir.path() / "no" / "such" / "folder.db").string(), error));
+}
+
+TEST(SqliteBoard, RanksStayTrueUnderWritesCommittedTogether) {
+    std::string error;
+    auto board = openSqliteBoard(":memory:", error);
+    ASSERT_TRUE(board) << error;
+    // Eight writers on the same few names: one commit often holds a name's delete and its add.
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < 150; ++i) {
+                const std::string name = "n" + std::to_string((i + w) % 30);
+                if (i % 5 == 0)
+                    board->remove(name);
+                else
+                    board->add({.name = name, .score = (i * w) % 11, .date = "d"});
+            }
+        });
+    for (std::thread& writer : writers) writer.join();
+    const auto listed = board->top(100);
+    ASSERT_TRUE(listed);
+    for (std::size_t at = 0; at < listed->size(); ++at) {
+        const Lookup lookup = board->find((*listed)[at].name);
+        ASSERT_TRUE(lookup.found);
+        EXPECT_EQ(lookup.found->position, static_cast<long long>(at)) << (*listed)[at].name;
+    }
 }
 
 TEST(SqliteBoard, TakesOverTheEntriesOfAnOlderFile) {

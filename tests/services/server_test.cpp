@@ -2,13 +2,8 @@
 // malformed raw requests, one masked log line per request, and the program itself.
 #include "server.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -18,6 +13,8 @@
 #include "options.h"
 #include "platform/core/log.h"
 #include "platform/net/curl_http.h"
+#include "started_server.h"
+#include "support/raw_http.h"
 #include "support/services_process.h"
 
 using namespace services;
@@ -33,13 +30,6 @@ ServicesConfig testConfig() {
     return config;
 }
 
-std::unique_ptr<ServicesServer> startServer(const ServicesConfig& config) {
-    std::string error;
-    auto server = ServicesServer::start(config, error);
-    EXPECT_TRUE(server) << error;
-    return server;
-}
-
 platform::HttpResponse fetch(const std::string& url) {
     auto http = platform::makeCurlHttpClient({.totalTimeout = std::chrono::milliseconds(1500)}, {});
     std::optional<platform::HttpResponse> answer;
@@ -50,46 +40,6 @@ platform::HttpResponse fetch(const std::string& url) {
     }
     return *answer;
 }
-
-// The head and as much body as it announces have arrived (a kept-alive connection stays open).
-bool wholeAnswer(const std::string& answer) {
-    const std::size_t headEnd = answer.find("\r\n\r\n");
-    if (headEnd == std::string::npos) return false;
-    const std::string key = "Content-Length: ";
-    const std::size_t at = answer.find(key);
-    const std::size_t length = at < headEnd ? std::stoul(answer.substr(at + key.size())) : 0;
-    return answer.size() >= headEnd + 4 + length;
-}
-
-// Sends the bytes as they are and reads until the server hangs up or goes quiet.
-std::string rawExchange(int port, const std::string& bytes) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return "(no connection)";
-    }
-    for (std::size_t sent = 0; sent < bytes.size();) {
-        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;  // the server may hang up before reading it all
-        sent += static_cast<std::size_t>(n);
-    }
-    std::string answer;
-    char buffer[4096];
-    pollfd waiting{.fd = fd, .events = POLLIN, .revents = 0};
-    while (!wholeAnswer(answer) && poll(&waiting, 1, 3000) > 0) {
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        answer.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return answer;
-}
-
-std::string statusLine(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
 
 TEST(ServicesServer, ServesTheConfiguredAnswersAsAClientSeesThem) {
     ServicesConfig config = testConfig();
@@ -135,7 +85,7 @@ TEST(ServicesServer, RefusesLargeAndMalformedRequestsAndGoesOnServing) {
         {"garbage", "GARBAGE" + crlf + crlf, "HTTP/1.1 400"},
         {"binary", std::string("\x00\xff\x10\x80\r\n\r\n", 8), "HTTP/1.1 400"},
         {"no version", "GET /ads" + crlf + crlf, "HTTP/1.1 400"},
-        {"unknown method", "BREW /ads HTTP/1.1" + crlf + crlf, "HTTP/1.1 400"},
+        {"unknown method", "BREW /ads HTTP/1.1" + crlf + crlf, "HTTP/1.1 405"},
         {"long line and headers",
          "GET /ads HTTP/1.1" + crlf + "X-Fill: " + std::string(5000, 'a') + crlf + crlf, "HTTP/1.1 431"},
         {"very long target", "GET /" + std::string(9000, 'a') + " HTTP/1.1" + crlf + crlf, "HTTP/1.1 414"},
@@ -154,15 +104,16 @@ TEST(ServicesServer, RefusesLargeAndMalformedRequestsAndGoesOnServing) {
         {"nothing", "", ""},
     };
     for (const Case& c : cases) {
-        const std::string answer = rawExchange(port, c.bytes);
+        const std::string answer = rawhttp::roundTrip(port, c.bytes);
         if (c.status.empty())
             EXPECT_TRUE(answer.empty() || answer.starts_with("HTTP/1.1 4")) << c.name << ": " << answer;
         else
             EXPECT_TRUE(answer.starts_with(c.status))
-                << c.name << ": expected " << c.status << ", got " << statusLine(answer);
+                << c.name << ": expected " << c.status << ", got " << rawhttp::statusLine(answer);
     }
-    EXPECT_EQ(statusLine(rawExchange(port, "GET /ads HTTP/1.1" + crlf + "Host: x" + crlf + crlf)),
-              "HTTP/1.1 200 OK");
+    EXPECT_EQ(
+        rawhttp::statusLine(rawhttp::roundTrip(port, "GET /ads HTTP/1.1" + crlf + "Host: x" + crlf + crlf)),
+        "HTTP/1.1 200 OK");
 }
 
 TEST(ServicesServer, LogsOneLinePerRequestAndNeverThePrivateCode) {
@@ -216,10 +167,16 @@ TEST(ServicesOptions, FlagsReplaceTheSettings) {
     EXPECT_FALSE(config->privateCode.empty());
     EXPECT_EQ(config->boardRows, 25u);
 
-    const auto redis = parseOptions({"--store", "redis://10.0.0.5:6380", "--board-rows", "18"}, error);
+    const auto redis =
+        parseOptions({"--store", "redis://10.0.0.5:6380", "--board-rows", "18", "--read-store",
+                      "redis://10.0.0.6:6380", "--store-threads", "8", "--max-connections", "500"},
+                     error);
     ASSERT_TRUE(redis) << error;
     EXPECT_EQ(redis->database, "redis://10.0.0.5:6380");
+    EXPECT_EQ(redis->readDatabase, "redis://10.0.0.6:6380");
     EXPECT_EQ(redis->boardRows, 18u);
+    EXPECT_EQ(redis->storeThreads, 8);
+    EXPECT_EQ(redis->maxConnections, 500);
 
     for (const std::vector<std::string>& refused :
          std::vector<std::vector<std::string>>{{"--port"},
@@ -232,7 +189,11 @@ TEST(ServicesOptions, FlagsReplaceTheSettings) {
                                                {"--country-delay-ms", "-1"},
                                                {"--store", "/tmp/board.db"},
                                                {"--store", "redis://h:1", "--db", "b.db"},
-                                               {"--board-rows", "0"}}) {
+                                               {"--board-rows", "0"},
+                                               {"--read-store", "redis://h:1"},
+                                               {"--store", "redis://h:1", "--read-store", "/tmp/board.db"},
+                                               {"--store-threads", "0"},
+                                               {"--max-connections", "0"}}) {
         EXPECT_FALSE(parseOptions(refused, error)) << refused.front();
         EXPECT_FALSE(error.empty());
     }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@
 
 class ServicesProcess {
 public:
-    // The leaderboard is kept in memory.
+    // The leaderboard is kept in memory unless the flags name its store.
     explicit ServicesProcess(const std::vector<std::string>& flags) {
-        std::vector<std::string> args = {ZORVELLA_SERVICES_PROGRAM, "--port", "0", "--db", ":memory:"};
+        const bool storeGiven = std::find(flags.begin(), flags.end(), "--store") != flags.end();
+        std::vector<std::string> args = {ZORVELLA_SERVICES_PROGRAM, "--port", "0"};
+        if (!storeGiven) args.insert(args.end(), {"--db", ":memory:"});
         args.insert(args.end(), flags.begin(), flags.end());
         // Built before the fork: the child may only exec.
         std::vector<char*> argv;
@@ -50,6 +53,7 @@ public:
 
     // 0 when the program did not start listening.
     int port() const { return port_; }
+    pid_t pid() const { return child_; }
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }

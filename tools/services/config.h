@@ -29,18 +29,29 @@ struct ServicesConfig {
     std::string privateCode;  // a secret: never logged, compared in constant time
     // An SQLite file (":memory:" for none), or "redis://HOST:PORT".
     std::string database = ":memory:";
+    // A Redis replica of the database's that the board is read from; empty: the database itself.
+    std::string readDatabase;
     std::size_t boardRows = 25;  // the most entries a board answer lists; the game shows 18
     std::string logFile;
-    // Connections served at once: a kept-alive connection holds a worker while it is open, so
-    // the pool must be larger than the number of clients.
-    int threads = 128;
+    // Threads that run the connections (0: one per hardware thread); a connection costs memory,
+    // not a thread.
+    int threads = 0;
+    // Requests that wait on the board's store at once; later ones queue behind them.
+    int storeThreads = 32;
+    int maxConnections = 16384;
+    // A kept-alive connection on which no request begins within this is closed.
+    std::chrono::milliseconds idleLimit{5000};
+    // A request arrives whole within this from its first byte, and is answered within it
+    // (503 when the board's store cannot be had in time).
+    std::chrono::milliseconds requestTimeout{2000};
+    // The browser build's folder (build-web/bin), served beside the services; empty: none.
+    std::string webFolder;
 };
 
-// Requests whose line and headers together are longer are refused (431); a body is
-// refused beyond kMaxBodyBytes (413).
+// Requests whose line and headers together are longer are refused (431, or 414 when the
+// line alone is); a body is refused beyond kMaxBodyBytes (413), and a shorter one is read and
+// dropped, as the services take no bodies.
 inline constexpr std::size_t kMaxRequestHeadBytes = 4096;
 inline constexpr std::size_t kMaxBodyBytes = 1024;
-
-inline constexpr std::size_t kMaxNameCharacters = 32, kMaxNameBytes = 96;
 
 }  // namespace services

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     }
     if (!config->logFile.empty()) platform::log::openFile(config->logFile);
 
+    // A reader of stdout that has gone is no reason to stop serving.
+    std::signal(SIGPIPE, SIG_IGN);
     // Only this thread takes the stop signals: it waits for them and then stops the server.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -35,11 +37,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("zorvella-services: listening on http://%s:%d\n", config->host.c_str(), server->port());
+    const services::ServicesServer::Limits limits = server->limits();
+    std::printf("zorvella-services: open-file limit %ld, up to %d connections at once\n", limits.openFiles,
+                limits.connections);
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stopSignals, &signal);
     platform::log::line("services: stopping");
-    server->stop();
+    server.reset();  // its last log lines go into the file before it closes
     platform::log::closeFile();
     return 0;
 }

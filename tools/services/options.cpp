@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/core/command_line.h"
 #include "platform/core/format.h"
@@ -57,7 +58,9 @@ std::optional<ServiceAddress> splitAddress(const std::string& url) {
 
 std::string usage() {
     return "usage: zorvella-services [--settings FILE] [--host ADDRESS] [--port N (0: any free port)]\n"
-           "         [--db FILE | --store redis://HOST:PORT] [--board-rows N] [--log FILE] [--threads N]\n"
+           "         [--db FILE | --store redis://HOST:PORT [--read-store redis://HOST:PORT]]\n"
+           "         [--board-rows N] [--log FILE] [--threads N] [--store-threads N] [--max-connections N]\n"
+           "         [--web DIR (the browser build's page and files, served beside the services)]\n"
            "         [--ads TEXT | --ads-file FILE] [--ads-status N] [--ads-delay-ms N] [--ads-drop]\n"
            "         [--country TEXT | --country-file FILE] [--country-status N] [--country-delay-ms N] "
            "[--country-drop]\n"
@@ -84,9 +87,17 @@ std::optional<ServicesConfig> parseOptions(const std::vector<std::string>& args,
                                     return {};
                                 }}
             .excluding("--db"),
+        platform::CommandOption{"--read-store", true,
+                                [&config](const std::string& store) -> std::string {
+                                    if (!store.starts_with("redis://")) return "expected redis://HOST:PORT";
+                                    config.readDatabase = store;
+                                    return {};
+                                }},
         wholeNumberOption("--board-rows", config.boardRows, 1, 100'000),
         textOption("--log", config.logFile),
         wholeNumberOption("--threads", config.threads, 1, 1024),
+        wholeNumberOption("--store-threads", config.storeThreads, 1, 1024),
+        wholeNumberOption("--max-connections", config.maxConnections, 1, 1'000'000),
     };
     for (auto [name, answer] : {std::pair{"--ads", &config.ads}, std::pair{"--country", &config.country}}) {
         const std::string prefix = name;
@@ -96,7 +107,20 @@ std::optional<ServicesConfig> parseOptions(const std::vector<std::string>& args,
         table.push_back(wholeNumberOption(prefix + "-delay-ms", answer->delay, 0, 600'000));
         table.push_back(platform::switchOption(prefix + "-drop", answer->drop));
     }
+    table.push_back(
+        {"--web", true, [&config](const std::string& folder) -> std::string {
+             std::error_code ec;
+             if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / "index.html", ec))
+                 return "expected a folder holding index.html (bash scripts/build.sh web makes "
+                        "build-web/bin)";
+             config.webFolder = folder;
+             return {};
+         }});
     if (!platform::readCommandLine(args, table, usage(), error)) return std::nullopt;
+    if (!config.readDatabase.empty() && !config.database.starts_with("redis://")) {
+        error = "--read-store: expected beside --store\n" + usage();
+        return std::nullopt;
+    }
     takeSettings(platform::Settings::load(settingsFile(settings)), config);
     if (port) config.port = *port;
     return config;

@@ -1,15 +1,14 @@
 #include "router.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdint>
 #include <ctime>
-#include <limits>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "platform/core/log.h"
 #include "platform/core/text_file.h"
+#include "platform/net/leaderboard_lines.h"
 
 namespace services {
 namespace {
@@ -26,23 +25,6 @@ int hexValue(char c) {
     return -1;
 }
 
-// "%41" is "A"; a "%" without two hex digits makes the whole segment unreadable.
-std::optional<std::string> percentDecoded(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-    }
-    return out;
-}
-
 std::vector<std::string_view> segments(std::string_view path) {
     std::vector<std::string_view> parts;
     while (!path.empty()) {
@@ -52,24 +34,6 @@ std::vector<std::string_view> segments(std::string_view path) {
         path.remove_prefix(slash + 1);
     }
     return parts;
-}
-
-// A whole number of coins from 0 to the largest int, in plain digits.
-std::optional<long long> score(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty() || value < 0)
-        return std::nullopt;
-    return value;
-}
-
-// The length of the UTF-8 sequence that starts with lead, or 0 for a byte no character starts with.
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xc2 && lead <= 0xdf) return 2;
-    if (lead >= 0xe0 && lead <= 0xef) return 3;
-    if (lead >= 0xf0 && lead <= 0xf4) return 4;
-    return 0;
 }
 
 std::string utcNow() {
@@ -96,28 +60,20 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
 
 }  // namespace
 
-bool isBoardName(std::string_view name) {
-    if (name.empty() || name.size() > kMaxNameBytes) return false;
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < name.size(); ++characters) {
-        const auto lead = static_cast<unsigned char>(name[i]);
-        const std::size_t length = sequenceLength(lead);
-        if (length == 0 || i + length > name.size()) return false;
-        if (length == 1 && (lead < ' ' || lead == 0x7f || lead == '|')) return false;
-        std::uint32_t point = length == 1 ? lead : lead & (0x7fu >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(name[i + k]);
-            if ((next & 0xc0) != 0x80) return false;
-            point = (point << 6) | (next & 0x3fu);
+std::optional<std::string> percentDecoded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out.push_back(text[i]);
+            continue;
         }
-        // Overlong forms, surrogates and C1 controls are no characters of a name.
-        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < least[length] || (point >= 0xd800 && point <= 0xdfff) || point > 0x10ffff ||
-            (point >= 0x80 && point < 0xa0))
-            return false;
-        i += length;
+        if (i + 2 >= text.size()) return std::nullopt;
+        const int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
     }
-    return characters <= kMaxNameCharacters;
+    return out;
 }
 
 bool sameSecret(std::string_view given, std::string_view secret) {
@@ -129,14 +85,33 @@ bool sameSecret(std::string_view given, std::string_view secret) {
     return difference == 0;
 }
 
+std::optional<std::string_view> Router::leaderboardRequest(std::string_view target) const {
+    const std::string_view path = target.substr(0, target.find('?'));
+    const std::string& board = config_.leaderboardPath;
+    if (path.size() > board.size() + 1 && path.starts_with(board) && path[board.size()] == '/')
+        return path.substr(board.size() + 1);
+    return std::nullopt;
+}
+
+bool Router::serves(std::string_view target) const {
+    const std::string_view path = target.substr(0, target.find('?'));
+    return path == config_.adsPath || path == config_.countryPath || leaderboardRequest(target).has_value();
+}
+
 Reply Router::answer(std::string_view method, std::string_view target) const {
+    return *respond(method, target, true);
+}
+
+std::optional<Reply> Router::answerAtOnce(std::string_view method, std::string_view target) const {
+    return respond(method, target, false);
+}
+
+std::optional<Reply> Router::respond(std::string_view method, std::string_view target, bool mayWait) const {
     if (method != "GET" && method != "HEAD") return plain(405, "only GET is served\n");
     const std::string_view path = target.substr(0, target.find('?'));
     if (path == config_.adsPath) return canned(config_.ads);
     if (path == config_.countryPath) return canned(config_.country);
-    const std::string& board = config_.leaderboardPath;
-    if (path.size() > board.size() + 1 && path.starts_with(board) && path[board.size()] == '/')
-        return leaderboard(path.substr(board.size() + 1));
+    if (const auto rest = leaderboardRequest(target)) return leaderboard(*rest, mayWait);
     return plain(404, "no such service\n");
 }
 
@@ -153,7 +128,7 @@ Reply Router::canned(const CannedAnswer& answer) const {
 }
 
 // <code>/pipe, <code>/pipe-get/<name>, <code>/delete/<name>, <code>/add-pipe/<name>/<score>
-Reply Router::leaderboard(std::string_view rest) const {
+std::variant<Reply, Router::BoardRequest> Router::boardRequest(std::string_view rest) const {
     const std::vector<std::string_view> parts = segments(rest);
     const std::optional<std::string> code = percentDecoded(parts[0]);
     if (!code) return plain(400, "unreadable code\n");
@@ -167,30 +142,60 @@ Reply Router::leaderboard(std::string_view rest) const {
         return plain(404, "no such leaderboard request\n");
     if (writes ? !writer : !reader)
         return plain(403, writes ? "writing needs the private code\n" : "unknown code\n");
-
-    std::optional<std::string> name;
+    BoardRequest request{.operation = operation, .score = parts.size() > 3 ? parts[3] : std::string_view()};
     if (parts.size() > 2) {
-        name = percentDecoded(parts[2]);
-        if (!name) return plain(400, "unreadable name\n");
+        request.name = percentDecoded(parts[2]);
+        if (!request.name) return plain(400, "unreadable name\n");
+    }
+    return request;
+}
+
+std::optional<Reply> Router::leaderboard(std::string_view rest, bool mayWait) const {
+    const auto parsed = boardRequest(rest);
+    if (const Reply* refused = std::get_if<Reply>(&parsed)) return *refused;
+    const BoardRequest& request = std::get<BoardRequest>(parsed);
+    const std::string_view operation = request.operation;
+    const std::optional<std::string>& name = request.name;
+    // Refusals, and names the board cannot hold, are answered without the store; without
+    // waiting, so is a board the store has at hand.
+    const bool keptName = name && platform::isBoardName(*name);
+    const std::optional<int> points = platform::boardScore(request.score);
+    const bool needsStore = operation == "pipe" || (operation == "add-pipe" ? keptName && points : keptName);
+    if (!mayWait && needsStore) {
+        const auto entries = operation == "pipe" ? board_.cachedTop(config_.boardRows) : std::nullopt;
+        if (!entries) return std::nullopt;
+        return plain(200, boardText(*entries));
     }
     // A name the board cannot hold has no entry: there is nothing to find or delete.
-    if (operation == "pipe-get") return isBoardName(*name) ? lookUp(*name) : plain(200, "");
+    if (operation == "pipe-get") return keptName ? lookedUp(board_.find(*name)) : plain(200, "");
     if (operation == "delete") {
-        if (!isBoardName(*name)) return plain(200, "OK\n");
+        if (!keptName) return plain(200, "OK\n");
         return board_.remove(*name) ? plain(200, "OK\n") : unavailable();
     }
     if (operation == "add-pipe") {
-        const std::optional<long long> points = score(parts[3]);
-        if (!points || !isBoardName(*name)) return plain(400, "expected a name and a whole score\n");
-        if (!board_.add({.name = *name, .score = *points, .date = utcNow()})) return unavailable();
+        if (!points || !keptName) return plain(400, "expected a name and a whole score\n");
+        const auto entries =
+            board_.addAndList({.name = *name, .score = *points, .date = utcNow()}, config_.boardRows);
+        return entries ? plain(200, boardText(*entries)) : unavailable();
     }
     const auto entries = board_.top(config_.boardRows);
     if (!entries) return unavailable();
     return plain(200, boardText(*entries));
 }
 
-Reply Router::lookUp(const std::string& name) const {
-    const Lookup lookup = board_.find(name);
+bool Router::answerLater(std::string_view method, std::string_view target,
+                         std::function<void(Reply)> later) const {
+    const auto rest = leaderboardRequest(target);
+    if ((method != "GET" && method != "HEAD") || !rest) return false;
+    const auto parsed = boardRequest(*rest);
+    const BoardRequest* request = std::get_if<BoardRequest>(&parsed);
+    if (request == nullptr || request->operation != "pipe-get" || !platform::isBoardName(*request->name))
+        return false;
+    return board_.findThen(
+        *request->name, [this, later = std::move(later)](const Lookup& lookup) { later(lookedUp(lookup)); });
+}
+
+Reply Router::lookedUp(const Lookup& lookup) const {
     if (!lookup.reached) return unavailable();
     if (!lookup.found) return plain(200, "");
     return plain(200, boardLine(lookup.found->entry, lookup.found->position));

@@ -17,7 +17,14 @@ public:
     ServicesServer& operator=(const ServicesServer&) = delete;
 
     int port() const;
-    // Ends delayed answers at once and waits for the server's threads.
+    // The open-file limit the server raised for its connections, and the connections it takes
+    // at once (fewer than configured when the limit cannot be raised that far).
+    struct Limits {
+        long openFiles = 0;
+        int connections = 0;
+    };
+    Limits limits() const;
+    // Ends delayed answers and open connections at once and waits for the server's threads.
     void stop();
 
     struct Parts;

@@ -1,5 +1,6 @@
 // The board in an SQLite file: one row per name, an index in board order, so that the top
-// rows are read from the index's start and a rank is the count of index entries before it.
+// rows are read from the index's start. Ranks are kept in memory beside the file, in a tree
+// that counts its nodes, so that a rank costs a walk down it at any size of board.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
@@ -76,18 +79,15 @@ public:
         : db_{db},
           top(db,
               "SELECT name, score, seconds, short_text, date FROM board ORDER BY score DESC, name LIMIT ?"),
-          // One statement, so the entry and its rank come from the same moment of the board.
-          find(db,
-               "SELECT score, seconds, short_text, date,"
-               " (SELECT COUNT(*) FROM board AS above WHERE above.score > board.score) +"
-               " (SELECT COUNT(*) FROM board AS above WHERE above.score = board.score AND above.name < "
-               "board.name)"
-               " FROM board WHERE name = ?"),
+          find(db, "SELECT score, seconds, short_text, date FROM board WHERE name = ?"),
+          scoreOf(db, "SELECT score FROM board WHERE name = ?"),
           add(db,
               "INSERT OR REPLACE INTO board(name, score, seconds, short_text, date) VALUES(?, ?, ?, ?, ?)"),
           remove(db, "DELETE FROM board WHERE name = ?") {}
 
-    bool ready() const { return top.ready() && find.ready() && add.ready() && remove.ready(); }
+    bool ready() const {
+        return top.ready() && find.ready() && scoreOf.ready() && add.ready() && remove.ready();
+    }
     sqlite3* db() const { return db_.db; }
 
     template <class T>
@@ -125,7 +125,47 @@ private:
     } db_;
 
 public:
-    Statement top, find, add, remove;
+    Statement top, find, scoreOf, add, remove;
+
+    // The name's score as this connection sees the board; nothing when it has no entry.
+    std::optional<long long> scoreNow(const std::string& name) {
+        InUse use(scoreOf);
+        scoreOf.bind(1, name);
+        if (sqlite3_step(scoreOf.get()) != SQLITE_ROW) return std::nullopt;
+        return scoreOf.number(0);
+    }
+};
+
+// Every entry's place in board order: highest score first, equal scores by name in byte order
+// (as SQLite's and std::string's comparisons both go).
+class Ranks {
+public:
+    void insert(long long score, const std::string& name) {
+        std::unique_lock lock(guard_);
+        tree_.insert({-score, name});
+    }
+    void erase(long long score, const std::string& name) {
+        std::unique_lock lock(guard_);
+        tree_.erase({-score, name});
+    }
+    // Entries before it, counted from 0.
+    long long position(long long score, const std::string& name) const {
+        std::shared_lock lock(guard_);
+        return static_cast<long long>(tree_.order_of_key({-score, name}));
+    }
+
+private:
+    using Key = std::pair<long long, std::string>;
+    mutable std::shared_mutex guard_;
+    __gnu_pbds::tree<Key, __gnu_pbds::null_type, std::less<Key>, __gnu_pbds::rb_tree_tag,
+                     __gnu_pbds::tree_order_statistics_node_update>
+        tree_;
+};
+
+// A write as the ranks take it once committed: the name's old score out, its new one in.
+struct RankChange {
+    std::string name;
+    std::optional<long long> before, after;
 };
 
 // Writes go through one connection; reads are spread over reader connections of the same
@@ -139,13 +179,23 @@ public:
           readers_(std::move(readers)),
           checkpoints_{checkpoints},
           committer_([this] { commitQueued(); }),
-          checkpointer_([this] { checkpointLoop(); }) {}
+          checkpointer_([this] { checkpointLoop(); }) {
+        // No write comes before the board is handed out.
+        Statement all(writer_->db(), "SELECT score, name FROM board");
+        while (sqlite3_step(all.get()) == SQLITE_ROW) ranks_.insert(all.number(0), all.text(1));
+    }
+
+    std::optional<std::vector<BoardEntry>> cachedTop(std::size_t rows) override {
+        std::shared_lock lock(cacheGuard_);
+        if (cache_ && cache_->rows == rows) return cache_->entries;
+        return std::nullopt;
+    }
 
     std::optional<std::vector<BoardEntry>> top(std::size_t rows) override {
+        if (auto cached = cachedTop(rows)) return cached;
         std::uint64_t generation = 0;
         {
             std::shared_lock lock(cacheGuard_);
-            if (cache_ && cache_->rows == rows) return cache_->entries;
             generation = generation_;
         }
         auto entries = read(rows);
@@ -166,12 +216,13 @@ public:
             c.failed<int>("look a name up");
             return {};
         }
+        const long long score = c.find.number(0);
         RankedEntry ranked{.entry = {.name = name,
-                                     .score = c.find.number(0),
+                                     .score = score,
                                      .seconds = c.find.number(1),
                                      .shortText = c.find.text(2),
                                      .date = c.find.text(3)},
-                           .position = c.find.number(4)};
+                           .position = ranks_.position(score, name)};
         return {.reached = true, .found = std::move(ranked)};
     }
 
@@ -181,12 +232,16 @@ public:
         Connection& c = *writer_;
         std::lock_guard lock(c.guard);
         if (!c.exec("BEGIN", "import")) return false;
-        for (const BoardEntry& entry : entries)
+        std::vector<RankChange> changes;
+        for (const BoardEntry& entry : entries) {
+            changes.push_back({entry.name, c.scoreNow(entry.name), entry.score});
             if (!c.bindAndAdd(entry, "import an entry")) {
                 c.exec("ROLLBACK", "roll an import back");
                 return false;
             }
+        }
         const bool imported = c.exec("COMMIT", "import");
+        if (imported) rank(changes);
         forgetTop();
         return imported;
     }
@@ -242,8 +297,11 @@ private:
         Connection& c = *writer_;
         std::lock_guard lock(c.guard);
         const bool began = c.exec("BEGIN", "begin a commit");
+        std::vector<RankChange> changes;
         for (Write* w : batch) {
             if (!began) break;
+            changes.push_back({w->entry.name, c.scoreNow(w->entry.name),
+                               w->adds ? std::optional(w->entry.score) : std::nullopt});
             if (w->adds) {
                 w->result = c.bindAndAdd(w->entry, "add an entry");
             } else {
@@ -254,6 +312,7 @@ private:
         }
         const bool committed = began && c.exec("COMMIT", "commit");
         if (began && !committed) c.exec("ROLLBACK", "roll a commit back");
+        if (committed) rank(changes);
         for (Write* w : batch) {
             w->result = w->result && committed;
             changed(w->entry.name, w->adds ? std::optional(w->entry.score) : std::nullopt);
@@ -270,7 +329,7 @@ private:
             if (sqlite3_wal_checkpoint_v2(checkpoints_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
                                           nullptr) != SQLITE_OK)
                 platform::log::warning(std::string("leaderboard: checkpoint failed: ") +
-                                    sqlite3_errmsg(checkpoints_.db));
+                                       sqlite3_errmsg(checkpoints_.db));
             lock.lock();
         }
     }
@@ -313,6 +372,13 @@ private:
     }
     void forgetTop() { changed({}, std::numeric_limits<long long>::max()); }
 
+    void rank(const std::vector<RankChange>& changes) {
+        for (const RankChange& change : changes) {
+            if (change.before) ranks_.erase(*change.before, change.name);
+            if (change.after) ranks_.insert(*change.after, change.name);
+        }
+    }
+
     Connection& reader() {
         if (readers_.empty()) return *writer_;
         return *readers_[next_.fetch_add(1, std::memory_order_relaxed) % readers_.size()];
@@ -320,6 +386,7 @@ private:
 
     std::unique_ptr<Connection> writer_;
     std::vector<std::unique_ptr<Connection>> readers_;
+    Ranks ranks_;
     std::atomic<std::size_t> next_ = 0;
     // The top rows as last read: most writes land below them and leave them as they are.
     std::shared_mutex cacheGuard_;
@@ -390,32 +457,6 @@ std::unique_ptr<BoardStore> openSqliteBoard(const std::string& path, std::string
     if (path != ":memory:" && (checkpoints = openFile(path, SQLITE_OPEN_READWRITE, error)) == nullptr)
         return nullptr;
     return std::make_unique<SqliteBoard>(std::move(writer), std::move(readers), checkpoints);
-}
-
-std::unique_ptr<BoardStore> openBoardStore(const std::string& where, std::string& error) {
-    const std::string redis = "redis://";
-    if (!where.starts_with(redis)) return openSqliteBoard(where, error);
-    const std::string authority = where.substr(redis.size());
-    const std::size_t colon = authority.rfind(':');
-    const std::string host = authority.substr(0, colon);
-    int port = 6379;
-    if (colon != std::string::npos) {
-        const std::string digits = authority.substr(colon + 1);
-        port =
-            digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos
-                ? 0
-                : std::stoi(digits);
-    }
-    if (host.empty() || port < 1 || port > 65535) {
-        error = "expected redis://HOST:PORT, got " + where;
-        return nullptr;
-    }
-    return openRedisBoard(host, port, error);
-}
-
-std::string boardLine(const BoardEntry& entry, long long position) {
-    return entry.name + "|" + std::to_string(entry.score) + "|" + std::to_string(entry.seconds) + "|" +
-           entry.shortText + "|" + entry.date + "|" + std::to_string(position);
 }
 
 }  // namespace services

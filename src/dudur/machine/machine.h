@@ -83,10 +83,8 @@ constexpr int stripLength(int iconsPerReel, int iconsPerReelDifference, int reel
     return iconsPerReel + reel * iconsPerReelDifference;
 }
 
-// The authored machine as the scene and the simulator both load it.
-struct MachineDefinition {
-    std::vector<SymbolSpec> symbols;
-    std::vector<PaylineSpec> paylines;
+// The machine's authored numbers; the slot scene's controller runs by the same record.
+struct MachineSettings {
     int iconsPerReel = 3;
     int iconsPerReelDifference = 0;
     float iconSize = 1;
@@ -95,6 +93,12 @@ struct MachineDefinition {
     int maxBet = kMaxBet;
     int tempScatter = 0;
     PayoutOrder payoutOrder = PayoutOrder::fromLeft;
+};
+
+// The authored machine as the scene and the simulator both load it.
+struct MachineDefinition : MachineSettings {
+    std::vector<SymbolSpec> symbols;
+    std::vector<PaylineSpec> paylines;
     // One prize factor per chest of the pick bonus's board (pick_bonus.h); none: no board.
     std::vector<float> pickBonusFactors;
 

@@ -41,6 +41,7 @@ public:
     std::optional<Happenings> waitWhilePaused(Input&) override { return std::nullopt; }
     FrameTimer& timer() override { return timer_; }
     glm::ivec2 outputSize() const override { return size_; }
+    float pixelDensity() const override { return 1.0f; }
     Canvas& frameCanvas() override { return unseen_; }
     SdlCanvas& screenshotCanvas() override { return *screenshots_; }
     bool framesShown() const override { return false; }

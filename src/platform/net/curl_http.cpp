@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/net/http_answers.h"
 
 namespace platform {
 namespace {
@@ -21,11 +22,6 @@ void initialiseCurlOnce() {
     });
 }
 
-void replaceAll(std::string& text, const std::string& what, const std::string& with) {
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
-
 // A URL that curl itself accepts, with an http or https scheme.
 bool isFetchable(const std::string& url) {
     if (!isWebAddress(url)) return false;
@@ -37,17 +33,10 @@ bool isFetchable(const std::string& url) {
 
 class CurlHttpClient final : public HttpClient {
 public:
-    CurlHttpClient(const HttpLimits& limits, std::vector<std::string> secrets) : limits_(limits) {
+    CurlHttpClient(const HttpLimits& limits, const std::vector<std::string>& secrets)
+        : limits_(limits), masked_(secrets) {
         initialiseCurlOnce();
         multi_ = curl_multi_init();
-        // A secret may reach a URL escaped as well as it is.
-        for (const std::string& secret : secrets) {
-            if (secret.empty()) continue;
-            char* escaped = curl_easy_escape(nullptr, secret.c_str(), static_cast<int>(secret.size()));
-            if (escaped != nullptr && secret != escaped) secrets_.emplace_back(escaped);
-            curl_free(escaped);
-            secrets_.push_back(secret);
-        }
     }
 
     ~CurlHttpClient() override {
@@ -85,22 +74,12 @@ public:
             detach(*it->second);
             running_.erase(it);
         }
-        std::erase_if(ready_, [id](const Answer& a) { return a.id == id; });
-        for (Answer& a : delivering_)
-            if (a.id == id) a.done = nullptr;
+        answers_.cancel(id);
     }
 
     void poll() override {
         if (!running_.empty()) collectFinished();
-        // Answers that arrive while these callbacks run (a callback may ask again) wait for
-        // the next poll; a callback may also cancel one of the answers still to be handed.
-        delivering_ = std::move(ready_);
-        ready_.clear();
-        for (std::size_t i = 0; i < delivering_.size(); ++i) {
-            Done done = std::move(delivering_[i].done);
-            if (done) done(delivering_[i].response);
-        }
-        delivering_.clear();
+        answers_.deliver();
     }
 
 private:
@@ -113,11 +92,6 @@ private:
         std::size_t maxBodyBytes = 0;
         bool tooLarge = false;
         char error[CURL_ERROR_SIZE] = {};
-    };
-    struct Answer {
-        RequestId id;
-        Done done;
-        HttpResponse response;
     };
 
     static std::size_t receive(char* data, std::size_t size, std::size_t count, void* user) {
@@ -166,8 +140,8 @@ private:
             auto* finished = reinterpret_cast<Transfer*>(owner);
             auto it = running_.find(finished->id);
             HttpResponse response = answerOf(*finished, message->data.result);
-            if (!response.ok) log::line("http: GET " + masked(finished->url) + ": " + response.error);
-            ready_.push_back({finished->id, std::move(finished->done), std::move(response)});
+            if (!response.ok) log::line("http: GET " + masked_(finished->url) + ": " + response.error);
+            answers_.add(finished->id, std::move(finished->done), std::move(response));
             detach(*finished);
             running_.erase(it);
         }
@@ -181,9 +155,9 @@ private:
         if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             response.error = "the answer is larger than " + std::to_string(limits_.maxBodyBytes) + " bytes";
         } else if (result == CURLE_OPERATION_TIMEDOUT) {
-            response.error = "timed out (" + masked(t.error) + ")";
+            response.error = "timed out (" + masked_(t.error) + ")";
         } else if (result != CURLE_OK) {
-            response.error = masked(t.error[0] != '\0' ? t.error : curl_easy_strerror(result));
+            response.error = masked_(t.error[0] != '\0' ? t.error : curl_easy_strerror(result));
         } else if (status >= 300 && status < 400) {
             response.error = "status " + std::to_string(status) + ": redirects are not followed";
         } else if (status < 200 || status >= 300) {
@@ -199,31 +173,22 @@ private:
     void fail(RequestId id, Done done, const std::string& url, const std::string& why) {
         HttpResponse response;
         response.error = why;
-        log::line("http: GET " + masked(url) + ": " + why);
-        ready_.push_back({id, std::move(done), std::move(response)});
-    }
-
-    // Fit for a log line: no secret, and no control character that could start a line of its own.
-    std::string masked(std::string text) const {
-        for (const std::string& secret : secrets_) replaceAll(text, secret, "***");
-        for (char& c : text)
-            if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) c = '?';
-        return text;
+        log::line("http: GET " + masked_(url) + ": " + why);
+        answers_.add(id, std::move(done), std::move(response));
     }
 
     HttpLimits limits_;
-    std::vector<std::string> secrets_;
+    SecretMask masked_;
     CURLM* multi_ = nullptr;
     RequestId lastId_ = 0;
     std::map<RequestId, std::unique_ptr<Transfer>> running_;
-    std::vector<Answer> ready_;
-    std::vector<Answer> delivering_;
+    AnswerQueue answers_;
 };
 
 }  // namespace
 
 std::unique_ptr<HttpClient> makeCurlHttpClient(const HttpLimits& limits, std::vector<std::string> secrets) {
-    return std::make_unique<CurlHttpClient>(limits, std::move(secrets));
+    return std::make_unique<CurlHttpClient>(limits, secrets);
 }
 
 }  // namespace platform

@@ -1,8 +1,6 @@
 #pragma once
 // The real HTTP client (libcurl's multi interface, driven by poll() on the game thread) and
 // the network status of the machine's interfaces.
-#include <chrono>
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,14 +8,6 @@
 #include "platform/net/http.h"
 
 namespace platform {
-
-// Every request runs under these: a dead or slow service fails within totalTimeout, and a
-// larger answer than maxBodyBytes fails instead of filling memory.
-struct HttpLimits {
-    std::chrono::milliseconds connectTimeout{3000};
-    std::chrono::milliseconds totalTimeout{8000};
-    std::size_t maxBodyBytes = 256 * 1024;
-};
 
 // Redirects are not followed, TLS peers are verified, only http and https are spoken. A
 // failed request is logged with every text of secrets shown as ***.

@@ -1,6 +1,8 @@
 #pragma once
 // HTTP GET for the game. A request runs beside the frame loop and never blocks a frame; its
 // answer is handed back on the game thread when the engine polls, once a frame.
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,6 +30,15 @@ public:
     virtual void cancel(RequestId id) = 0;
     // Hands finished answers to their callers; the engine calls it once a frame.
     virtual void poll() = 0;
+};
+
+// Every request runs under these: a dead or slow service fails within totalTimeout, and a
+// larger answer than maxBodyBytes fails instead of filling memory. (A browser's own requests
+// have no connect time-out of their own: there totalTimeout covers the connection too.)
+struct HttpLimits {
+    std::chrono::milliseconds connectTimeout{3000};
+    std::chrono::milliseconds totalTimeout{8000};
+    std::size_t maxBodyBytes = 256 * 1024;
 };
 
 // Whether the device has a network connection at all (the offers that need a video check

@@ -73,6 +73,9 @@ public:
     // which is also the renderer the GUI draws with. framesShown() is false when frames go
     // where nobody sees them (then the GUI is drawn for screenshots only).
     virtual glm::ivec2 outputSize() const = 0;
+    // Output pixels per point of the window: 1 on an ordinary screen, more on a dense one
+    // (a phone's browser says 2 or 3).
+    virtual float pixelDensity() const = 0;
     virtual Canvas& frameCanvas() = 0;
     virtual SdlCanvas& screenshotCanvas() = 0;
     virtual bool framesShown() const = 0;

@@ -14,12 +14,13 @@
 #include "platform/core/log.h"
 #include "platform/gui/immediate_gui.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/net/curl_http.h"
+#include "platform/net/http.h"
 #include "platform/os/links.h"
 #include "platform/os/notifications.h"
 #include "platform/render/canvas.h"
 #include "platform/render/draw.h"
 #include "platform/run/backend.h"
+#include "platform/run/machine.h"
 #include "platform/sdl/desktop_backend.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/store/store.h"
@@ -32,7 +33,7 @@ volatile std::sig_atomic_t stopSignal = 0;
 void onStopSignal(int) { stopSignal = 1; }
 
 std::string chooseDataDir(const EngineOptions& options) {
-    return options.dataDir.empty() ? userDataFolder() : options.dataDir;
+    return options.dataDir.empty() ? defaultDataFolder() : options.dataDir;
 }
 
 std::string chooseSettingsFile(const EngineOptions& options, const Assets& assets) {
@@ -46,8 +47,9 @@ std::unique_ptr<Backend> openBackend(const EngineOptions& options, const Setting
                                      const std::string& dataDir) {
     if (!options.headless) {
         std::string error;
-        if (auto desktop = openDesktopBackend(options, settings.get("productName", "Zorvella"), assets.fontsList(),
-                                              assets.artRoot(), dataDir + "/art-cache", error))
+        if (auto desktop =
+                openDesktopBackend(options, settings.get("productName", "Zorvella"), assets.fontsList(),
+                                   assets.artRoot(), artCacheFolder(dataDir), helperThreads(), error))
             return desktop;
         log::warning("display: " + error + "; running without a window (headless)");
     }
@@ -77,12 +79,13 @@ Engine::Engine(const EngineOptions& options)
 
     backend_ = openBackend(options, settings_, assets_, dataDir_);
     display_.setOutputSize(backend_->outputSize());
+    display_.density = backend_->pixelDensity();
     gui_ = std::make_unique<ImmediateGui>(backend_->screenshotCanvas(), assets_.artRoot());
-    store_ = openSqliteStore(dataDir_);
+    store_ = openStore(dataDir_);
     notifications_ = makeRecordedNotifications(dataDir_, backend_->timer().wallClock());
     // Headless runs speak real HTTP too: scenario tests talk to the local services.
-    http_ = makeCurlHttpClient(HttpLimits{}, settings_.secretValues());
-    network_ = makeInterfaceNetworkStatus();
+    http_ = openHttp(HttpLimits{}, settings_.secretValues());
+    network_ = openNetworkStatus();
     houseAds_ = std::make_unique<HouseAds>(display_);
 
     services_.random = &random_;
@@ -200,6 +203,7 @@ void Engine::frame(float dt) {
     pendingInput_.clear();
     apply(backend_->pumpEvents(input_));
     display_.setOutputSize(backend_->outputSize());
+    display_.density = backend_->pixelDensity();
     backend_->keepScreenOn(display_.keepScreenOn);
     World& world = *world_;
     if (!houseAds_->takePress(input_)) {
@@ -299,34 +303,42 @@ int Engine::run(const std::string& firstScene) {
         return 2;
     }
     world_->loadScene(scene);
-    const bool scripted = !script_.empty();
+    runLoop({.turn = [this] { return turn(); },
+             .happened = [this](const Happenings& happenings) { apply(happenings); },
+             .finished = [this] { finish(); }});
+    return exitCode_;
+}
+
+bool Engine::turn() {
+    if (quitRequested_ || stopSignal != 0) return false;
+    const bool more = runScriptUntilFramesNeeded();
+    if (quitRequested_) return false;
     const bool limited = options_.frames.has_value() || options_.seconds.has_value();
-    while (!quitRequested_ && stopSignal == 0) {
-        const bool more = runScriptUntilFramesNeeded();
-        if (quitRequested_) break;
-        if (scripted && !more && !limited) break;
-        if (options_.frames && frames_ >= *options_.frames) break;
-        if (options_.seconds && elapsed_ + 1e-9 >= *options_.seconds) break;
-        if (paused_) {
-            if (const auto happenings = backend_->waitWhilePaused(input_)) {
-                apply(*happenings);
-                continue;
-            }
-            if (!more) {
-                log::warning("run: paused with nothing left in the script to resume it; the run ends");
-                break;
-            }
-            passPausedWait();
-            continue;
+    if (!script_.empty() && !more && !limited) return false;
+    if (options_.frames && frames_ >= *options_.frames) return false;
+    if (options_.seconds && elapsed_ + 1e-9 >= *options_.seconds) return false;
+    if (paused_) {
+        if (const auto happenings = backend_->waitWhilePaused(input_)) {
+            apply(*happenings);
+            return true;
         }
-        step();
-        if (scriptWaitFrames_ > 0) --scriptWaitFrames_;
-        if (scriptWaitSeconds_ > 0) scriptWaitSeconds_ -= 1.0 / options_.fps;
+        if (!more) {
+            log::warning("run: paused with nothing left in the script to resume it; the run ends");
+            return false;
+        }
+        passPausedWait();
+        return true;
     }
+    step();
+    if (scriptWaitFrames_ > 0) --scriptWaitFrames_;
+    if (scriptWaitSeconds_ > 0) scriptWaitSeconds_ -= 1.0 / options_.fps;
+    return true;
+}
+
+void Engine::finish() {
     if (stopSignal != 0) log::line("stop signal received");
     if (!options_.screenshot.empty()) screenshot(options_.screenshot);
     shutdown();
-    return exitCode_;
 }
 
 }  // namespace platform

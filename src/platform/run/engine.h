@@ -88,6 +88,11 @@ public:
 
 private:
     void frame(float deltaSeconds);
+    // One turn of the run's loop: a frame, or a look at the outside world while paused;
+    // false when the run is over.
+    bool turn();
+    // After the last turn: the options' screenshot, then the quit handlers.
+    void finish();
     void apply(const Happenings& happenings);
     bool runScriptUntilFramesNeeded();
     void passPausedWait();

@@ -146,8 +146,9 @@ public:
 
     DesktopBackend(std::unique_ptr<Window> window, std::unique_ptr<AudioDevice> audio,
                    std::unique_ptr<FrameTimer> timer, const std::string& fontsList,
-                   const std::string& artCacheFolder, ArtAheadPtr artAhead)
-        : window_(std::move(window)),
+                   const std::string& artCacheFolder, ArtAheadPtr artAhead, bool waitsWhilePaused)
+        : waitsWhilePaused_(waitsWhilePaused),
+          window_(std::move(window)),
           timer_(std::move(timer)),
           canvas_(makeRendererCanvas(window_->renderer, fontsList, artCacheFolder, std::move(artAhead))),
           audio_(std::move(audio)) {}
@@ -159,7 +160,7 @@ public:
 
     Happenings pumpEvents(Input& input) override { return pumpWindowEvents(window_->window, outputSize(), input); }
     std::optional<Happenings> waitWhilePaused(Input& input) override {
-        SDL_WaitEventTimeout(nullptr, 100);
+        if (waitsWhilePaused_) SDL_WaitEventTimeout(nullptr, 100);
         return pumpEvents(input);
     }
     FrameTimer& timer() override { return *timer_; }
@@ -167,6 +168,11 @@ public:
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(window_->renderer, &w, &h);
         return {w, h};
+    }
+    float pixelDensity() const override {
+        int windowW = 0, windowH = 0;
+        SDL_GetWindowSize(window_->window, &windowW, &windowH);
+        return windowW > 0 ? static_cast<float>(outputSize().x) / static_cast<float>(windowW) : 1.0f;
     }
     Canvas& frameCanvas() override { return *canvas_; }
     SdlCanvas& screenshotCanvas() override { return *canvas_; }
@@ -183,6 +189,9 @@ public:
     LinkOpener& links() override { return browser_; }
 
 private:
+    // The game's one thread in the browser is the page's too: it must not wait, and the next
+    // animation frame comes by itself.
+    bool waitsWhilePaused_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<FrameTimer> timer_;
     std::unique_ptr<SdlCanvas> canvas_;
@@ -195,7 +204,8 @@ private:
 
 std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const std::string& title,
                                             const std::string& fontsList, const std::string& artRoot,
-                                            const std::string& artCacheFolder, std::string& error) {
+                                            const std::string& artCacheFolder, bool helperThreads,
+                                            std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as finger events; we map them once
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -204,11 +214,14 @@ std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const 
     }
     auto window = std::make_unique<DesktopBackend::Window>();
     // Opens while the window does; declared after it, so it closes before the window's video goes.
-    std::unique_ptr<AudioDevice> audio = openMixerAudioInBackground();
-    std::vector<ArtRequest> firstArt;
-    for (const ArtRequest& art : options.firstFrameArt)
-        firstArt.push_back({artRoot + "/" + art.path, art.pixelSize});
-    ArtAheadPtr artAhead = rasteriseAhead(firstArt, artCacheFolder);
+    std::unique_ptr<AudioDevice> audio = helperThreads ? openMixerAudioInBackground() : openMixerAudio();
+    ArtAheadPtr artAhead;
+    if (helperThreads) {
+        std::vector<ArtRequest> firstArt;
+        for (const ArtRequest& art : options.firstFrameArt)
+            firstArt.push_back({artRoot + "/" + art.path, art.pixelSize});
+        artAhead = rasteriseAhead(firstArt, artCacheFolder);
+    }
     window->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 480, 800,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window->window == nullptr) {
@@ -226,7 +239,7 @@ std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const 
     if (options.now) timer = std::make_unique<SteppedTimer>(1.0f / static_cast<float>(options.fps), *options.now);
     else timer = std::make_unique<MeasuredTimer>();
     return std::make_unique<DesktopBackend>(std::move(window), std::move(audio), std::move(timer), fontsList,
-                                            artCacheFolder, std::move(artAhead));
+                                            artCacheFolder, std::move(artAhead), helperThreads);
 }
 
 std::string userDataFolder() {

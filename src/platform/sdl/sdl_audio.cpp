@@ -8,7 +8,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -320,9 +319,10 @@ void alsaMessage(const char* file, int line, const char* function, int, const ch
 
 void quietAlsa() {
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    void* alsa = SDL_LoadObject("libasound.so.2");
     if (alsa == nullptr) return;
-    auto* setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    auto* setHandler =
+        reinterpret_cast<int (*)(Handler)>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler"));
     if (setHandler != nullptr) setHandler(alsaMessage);
 }
 
