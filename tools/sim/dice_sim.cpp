@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "dice/dice_run.h"
+#include "dice/rules/dice_thrower.h"
 #include "option_reader.h"
 #include "platform/core/log.h"
 #include "random_speed.h"
