@@ -98,7 +98,7 @@ def machine_line():
     threads = "one thread" if threads == "1" else f"{threads} threads"
     where = f", under {cpu['Hypervisor vendor']}" if "Hypervisor vendor" in cpu else ""
     return (f"Measured on {cpu.get('Model name', 'an unknown processor')} ({cores} cores, {threads} a core{where}; "
-            f"`nproc` {os.cpu_count()}) while the load average was between {min(LOADS):.0f} and {max(LOADS):.0f}.")
+            f"`nproc` {len(os.sched_getaffinity(0))}) while the load average was between {min(LOADS):.0f} and {max(LOADS):.0f}.")
 
 
 # [SECTION] how figures are written
