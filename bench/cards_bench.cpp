@@ -1,11 +1,13 @@
 // The card table's costs, headless:
 // - CardMeshBuild: one card's mesh built from its definition and joined into one mesh (aim: < 20 µs);
 // - CardTableFrame: one frame of the double-up table with a row of ten cards dealt and one card in
-//   the air, behaviours and draw submission (to a canvas that only counts; aim: < 1 ms).
+//   the air, behaviours and draw submission (to a canvas that only counts; aim: < 1 ms);
+// - BareFrame: a frame of a scene with nothing in it, the baseline.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "bare_baseline.h"
 #include "bench_start.h"
 #include "cards/blackjack_scene.h"
 #include "cards/card.h"
@@ -46,7 +48,7 @@ BENCHMARK(CardMeshBuild)->Arg(48)->Arg(51)->Unit(benchmark::kMicrosecond);
 
 void CardTableFrame(benchmark::State& state) {
     platform::log::setEcho(false);
-    const std::string dir = (std::filesystem::temp_directory_path() / "zorvella-bench-cards").string();
+    const std::string dir = benchDir("zorvella-bench-cards");
     auto engine = startHeadless(dir, dudur::kSceneName);  // the machine makes the profile
     engine->world().findTagged(profile::UserData::kTag)->get<profile::UserData>()->jokerBr = 10;
     engine->world().loadScene(cards::kSceneName);
@@ -69,6 +71,8 @@ void CardTableFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(CardTableFrame)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BareFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,12 +1,14 @@
 // The dice game's cost while the dice are in the air, headless:
 // - PhysicsStep: one fixed step of the table's rigid bodies with both dice tumbling;
 // - FrameMidThrow: a whole frame of the dice scene (behaviours, physics, GUI pass and the
-//   drawing of the meshes), the engine's headless frame.
+//   drawing of the meshes), the engine's headless frame;
+// - BareFrame: a frame of a scene with nothing in it, the baseline.
 // Each throw is restarted, untimed, before its dice come to rest.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "bare_baseline.h"
 #include "bench_start.h"
 #include "dice/dice.h"
 #include "dice/dice_run.h"
@@ -43,7 +45,7 @@ BENCHMARK(PhysicsStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAgg
 
 void FrameMidThrow(benchmark::State& state) {
     platform::log::setEcho(false);
-    const std::string dir = (std::filesystem::temp_directory_path() / "zorvella-bench-dice").string();
+    const std::string dir = benchDir("zorvella-bench-dice");
     auto engine = startHeadless(dir, handoff::scene::kDice);
     int frames = kMostFrames;
     for (auto _ : state) {
@@ -63,6 +65,8 @@ void FrameMidThrow(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(FrameMidThrow)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+BENCHMARK(BareFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 

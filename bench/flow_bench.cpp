@@ -4,25 +4,25 @@
 // - FreshStartToConsentFrame: engine start on an empty data folder, the loading scene and
 //   the first frame of "GDPR";
 // - ReturningStartToMachineFrame: engine start of a player who answered, the lobby, a press
-//   on the machine and the first frame of "ZuruduRoz".
+//   on the machine and the first frame of "ZuruduRoz";
+// - BareFrame and BareStart: the same of a scene with nothing in it, the baselines.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "bare_baseline.h"
+#include "bench_start.h"
 #include "flow/flow_scenes.h"
 #include "platform/core/log.h"
-#include "bench_start.h"
 #include "platform/run/engine.h"
 #include "platform/store/store.h"
 #include "scenes/scene_table.h"
 
 namespace {
 
-std::string tempDir(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
-
 void frameOf(benchmark::State& state, const std::string& scene) {
     platform::log::setEcho(false);
-    const std::string dir = tempDir("zorvella-bench-flow-frame");
+    const std::string dir = benchDir("zorvella-bench-flow-frame");
     auto engine = startHeadless(dir, scene);
     if (auto* bar = engine->world().find("Canvas"))
         bar->get<flow::LobbyX>()->loading = false;  // stay in the lobby
@@ -40,7 +40,7 @@ BENCHMARK(ConsentFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAg
 
 void FreshStartToConsentFrame(benchmark::State& state) {
     platform::log::setEcho(false);
-    const std::string dir = tempDir("zorvella-bench-fresh");
+    const std::string dir = benchDir("zorvella-bench-fresh");
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(dir);
@@ -56,7 +56,7 @@ BENCHMARK(FreshStartToConsentFrame)->Unit(benchmark::kMillisecond)->Iterations(1
 
 void ReturningStartToMachineFrame(benchmark::State& state) {
     platform::log::setEcho(false);
-    const std::string dir = tempDir("zorvella-bench-returning");
+    const std::string dir = benchDir("zorvella-bench-returning");
     std::filesystem::remove_all(dir);
     platform::openSqliteStore(dir)->setInt("result_gdpr", 1);
     for (auto _ : state) {
@@ -69,6 +69,9 @@ void ReturningStartToMachineFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(ReturningStartToMachineFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+BENCHMARK(BareFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BareStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -2,12 +2,14 @@
 // - SixtySecondsOfPlay: peak memory (max RSS) of a minute of spinning, with a screenshot at the end;
 // - FrameDuringSpin: behaviours, routines and draw submission of one frame while the reels run
 //   (submission goes to a canvas that only counts, so no pixels are rasterised);
-// - StartToFirstFrame: engine start, scene build and the first frame.
+// - StartToFirstFrame: engine start, scene build and the first frame;
+// - BareFrame and BareStart: the same of a scene with nothing in it, the baselines.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <filesystem>
 
+#include "bare_baseline.h"
 #include "bench_start.h"
 #include "counting_canvas.h"
 #include "dudur/vegas_dudur.h"
@@ -24,11 +26,9 @@ dudur::VegasDudur& slotOf(platform::Engine& engine) {
     return *engine.world().find("SlotCamera")->get<dudur::VegasDudur>();
 }
 
-std::string tempDir(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
-
 void SixtySecondsOfPlay(benchmark::State& state) {
     platform::log::setEcho(false);
-    const std::string dir = tempDir("zorvella-bench-minute");
+    const std::string dir = benchDir("zorvella-bench-minute");
     for (auto _ : state) {
         auto engine = startHeadless(dir, dudur::kSceneName);
         auto& slot = slotOf(*engine);
@@ -47,7 +47,7 @@ BENCHMARK(SixtySecondsOfPlay)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void FrameDuringSpin(benchmark::State& state) {
     platform::log::setEcho(false);
-    const std::string dir = tempDir("zorvella-bench-frame");
+    const std::string dir = benchDir("zorvella-bench-frame");
     auto engine = startHeadless(dir, dudur::kSceneName);
     auto& slot = slotOf(*engine);
     CountingCanvas canvas;
@@ -67,7 +67,7 @@ BENCHMARK(FrameDuringSpin)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Repor
 
 void StartToFirstFrame(benchmark::State& state) {
     platform::log::setEcho(false);
-    const std::string dir = tempDir("zorvella-bench-start");
+    const std::string dir = benchDir("zorvella-bench-start");
     for (auto _ : state) {
         auto engine = startHeadless(dir, dudur::kSceneName);
         benchmark::DoNotOptimize(engine.get());
@@ -75,6 +75,9 @@ void StartToFirstFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+BENCHMARK(BareFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BareStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -1,10 +1,11 @@
 // One frame of the leaderboard screen, headless, with its GUI pass: in the name form, and with
 // a full board of 25 entries and the player's own row. The service's answers are scripted, so
-// the frame is all that is timed.
+// the frame is all that is timed. BareFrame, a frame of a scene with nothing in it, is the baseline.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "bare_baseline.h"
 #include "bench_start.h"
 #include "handoff/handoff.h"
 #include "leaderboard/leader_board_sample.h"
@@ -16,7 +17,7 @@ namespace {
 
 void screenFrame(benchmark::State& state, bool named) {
     platform::log::setEcho(false);
-    const std::string dir = (std::filesystem::temp_directory_path() / "zorvella-bench-board").string();
+    const std::string dir = benchDir("zorvella-bench-board");
     std::filesystem::remove_all(dir);
     ScriptedHttp http;
     std::string board;
@@ -40,6 +41,8 @@ BENCHMARK(NameFormFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportA
 
 void FullBoardFrame(benchmark::State& state) { screenFrame(state, true); }
 BENCHMARK(FullBoardFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+BENCHMARK(BareFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

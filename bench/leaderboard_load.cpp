@@ -18,9 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bare_server.h"
 #include "board_store.h"
 #include "platform/core/log.h"
 #include "server.h"
@@ -43,9 +41,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
 
 const std::string kPrivate = "load-private", kPublic = "load-public";
 
@@ -178,79 +173,6 @@ double direct(int port, std::size_t connections, const std::string& command) {
     return rate;
 }
 
-// The same HTTP library answering a fixed text on kept-alive connections, nothing else: the
-// most a service on it could do here.
-class BareServer {
-public:
-    explicit BareServer(int threads) : acceptor_(first()) {
-        const asio::ip::tcp::endpoint where(asio::ip::make_address("127.0.0.1"), 0);
-        acceptor_.open(where.protocol());
-        acceptor_.bind(where);
-        acceptor_.listen(asio::socket_base::max_listen_connections);
-        for (int i = 1; i < threads; ++i) loops_.push_back(std::make_unique<asio::io_context>(1));
-        accept();
-        for (auto& loop : loops_)
-            threads_.emplace_back([&loop = *loop] {
-                const auto keep = asio::make_work_guard(loop);
-                loop.run();
-            });
-    }
-    ~BareServer() {
-        for (auto& loop : loops_) loop->stop();
-        for (std::thread& thread : threads_) thread.join();
-    }
-    int port() const { return acceptor_.local_endpoint().port(); }
-
-private:
-    struct Session : std::enable_shared_from_this<Session> {
-        explicit Session(asio::ip::tcp::socket socket) : stream(std::move(socket)) {}
-        void read() {
-            request = {};
-            http::async_read(stream, buffer, request,
-                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                 if (!ec) self->write();
-                             });
-        }
-        void write() {
-            response = {http::status::ok, 11};
-            response.set(http::field::content_type, "text/plain; charset=utf-8");
-            response.body() = "ad|1";
-            response.prepare_payload();
-            response.keep_alive(request.keep_alive());
-            http::async_write(stream, response,
-                              [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                  if (!ec) self->read();
-                              });
-        }
-        beast::tcp_stream stream;
-        beast::flat_buffer buffer;
-        http::request<http::string_body> request;
-        http::response<http::string_body> response;
-    };
-
-    asio::io_context& first() {
-        loops_.push_back(std::make_unique<asio::io_context>(1));
-        return *loops_.front();
-    }
-    void accept() {
-        asio::io_context& loop = *loops_[next_++ % loops_.size()];
-        acceptor_.async_accept(loop, [this](beast::error_code ec, asio::ip::tcp::socket socket) {
-            if (ec) return;
-            beast::error_code ignored;
-            socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-            const auto executor = socket.get_executor();
-            auto session = std::make_shared<Session>(std::move(socket));
-            asio::post(executor, [session] { session->read(); });
-            accept();
-        });
-    }
-
-    std::vector<std::unique_ptr<asio::io_context>> loops_;
-    asio::ip::tcp::acceptor acceptor_;
-    std::vector<std::thread> threads_;
-    std::size_t next_ = 0;
-};
-
 std::string seedName(long i) { return "seed-" + std::to_string(i); }
 
 bool seed(services::BoardStore& store, long entries) {
@@ -316,7 +238,7 @@ int runRedis(const Plan& plan, const std::filesystem::path& folder) {
     const double directAdd = direct(primary.port(), plan.connections, "ZADD zorvella:direct -5 direct");
     double bare = 0;
     {
-        BareServer server(plan.threads);
+        BareServer server(plan.threads, "ad|1");
         bare = load({server.port()}, plan.connections, plan.seconds, {}, [](std::size_t, long) {
                    return std::string("/ads");
                }).perSecond;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "dudur/machine/machine.h"
+#include "random_speed.h"
 #include "sim_core.h"
 
 namespace {
@@ -129,7 +130,7 @@ void SimulatorRun(benchmark::State& state) {
         }
     }
     // Measured right after the run, so that both see the same load on the machine.
-    const double drawsPerSecond = sim::measureRngDrawsPerSecond(0.2);
+    const double drawsPerSecond = sim_files::rngDrawsPerSecond(0.2);
     const double rate = report->spinsPerSecond();
     static std::map<sim::Mode, double> oneThreadRate;
     if (options.threads == 1) oneThreadRate[options.mode] = rate;

@@ -1,10 +1,12 @@
 // The memory scene's frame cost, headless: behaviours, routines, animations and draw submission of
 // one frame while cards turn (a player's turns through presses, then the reveal's, then turns
-// replayed on the revealed board). Submission goes to a canvas that only counts.
+// replayed on the revealed board). Submission goes to a canvas that only counts. BareFrame, a
+// frame of a scene with nothing in it, is the baseline.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "bare_baseline.h"
 #include "bench_start.h"
 #include "counting_canvas.h"
 #include "memory/memory_game.h"
@@ -40,7 +42,7 @@ void turnNext(platform::Engine& engine, std::size_t& next) {
 
 void MemoryFrameWithCardsTurning(benchmark::State& state) {
     platform::log::setEcho(false);
-    const std::string dir = (std::filesystem::temp_directory_path() / "zorvella-bench-memory").string();
+    const std::string dir = benchDir("zorvella-bench-memory");
     auto engine = startHeadless(dir, "MemoryGame");
     CountingCanvas canvas;
     std::size_t next = 0;
@@ -57,6 +59,8 @@ BENCHMARK(MemoryFrameWithCardsTurning)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+BENCHMARK(BareFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

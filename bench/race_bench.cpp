@@ -1,11 +1,13 @@
 // The horse race's costs, headless:
 // - FrameMidRace: behaviours, routines, the minimap's GUI pass and draw submission of one frame
 //   while the six horses run (submission goes to a canvas that only counts);
-// - WholeRace: one race played through the race's rules, as zorvella-sim plays it.
+// - WholeRace: one race played through the race's rules, as zorvella-sim plays it;
+// - BareFrame: a frame of a scene with nothing in it, the baseline.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "bare_baseline.h"
 #include "bench_start.h"
 #include "counting_canvas.h"
 #include "platform/core/log.h"
@@ -15,8 +17,6 @@
 #include "race/rules/race_rules.h"
 
 namespace {
-
-std::string tempDir(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
 // A race backed on its blue horse and run until the field is in full flight.
 std::unique_ptr<platform::Engine> raceUnderWay(const std::string& dir) {
@@ -28,7 +28,7 @@ std::unique_ptr<platform::Engine> raceUnderWay(const std::string& dir) {
 
 void FrameMidRace(benchmark::State& state) {
     platform::log::setEcho(false);
-    const std::string dir = tempDir("zorvella-bench-race");
+    const std::string dir = benchDir("zorvella-bench-race");
     auto engine = raceUnderWay(dir);
     CountingCanvas canvas;
     int frames = 0;
@@ -62,6 +62,8 @@ void WholeRace(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(WholeRace)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BareFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

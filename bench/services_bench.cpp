@@ -1,7 +1,8 @@
 // zorvella-services under load: requests a second and latency of the ad-source answer at
 // 1, 16 and 64 concurrent kept-alive connections on loopback, each connection a thread
 // that asks again as soon as it has its answer. The server logs every request, as it does
-// in use, to a file.
+// in use, to a file. Beside it, in the same run, the baseline: a bare server of the same HTTP
+// library on as many threads, answering the same text with nothing else (bare_server.h).
 #include <httplib.h>
 
 #include <algorithm>
@@ -9,9 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "bare_server.h"
 #include "platform/core/log.h"
 #include "server.h"
 
@@ -59,6 +62,11 @@ Figures measure(int port, int connections, std::chrono::seconds duration) {
             failures};
 }
 
+void printRow(const char* server, int connections, const Figures& f) {
+    std::printf("%12s %12d %14.0f %12.3f %12.3f %10ld\n", server, connections, f.requestsPerSecond,
+                f.medianMs, f.p99Ms, f.failures);
+}
+
 }  // namespace
 
 int main() {
@@ -74,13 +82,18 @@ int main() {
         std::fprintf(stderr, "cannot start the services: %s\n", error.c_str());
         return 1;
     }
+    const auto answer = httplib::Client("127.0.0.1", server->port()).Get("/ads?bundle=com.zorvella.slots");
+    const int threads =
+        config.threads > 0 ? config.threads : static_cast<int>(std::thread::hardware_concurrency());
+    BareServer bare(threads, answer ? answer->body : std::string());
     std::printf("ad-source answer, kept-alive connections on loopback, %u hardware threads\n",
                 std::thread::hardware_concurrency());
-    std::printf("%12s %14s %12s %12s %10s\n", "connections", "requests/s", "median ms", "p99 ms", "failures");
+    std::printf("%12s %12s %14s %12s %12s %10s\n", "server", "connections", "requests/s", "median ms",
+                "p99 ms", "failures");
+    // The two take turns at each count, so that a load on the machine that comes and goes meets both.
     for (const int connections : {1, 16, 64}) {
-        const Figures f = measure(server->port(), connections, std::chrono::seconds(3));
-        std::printf("%12d %14.0f %12.3f %12.3f %10ld\n", connections, f.requestsPerSecond, f.medianMs,
-                    f.p99Ms, f.failures);
+        printRow("services", connections, measure(server->port(), connections, std::chrono::seconds(3)));
+        printRow("bare", connections, measure(bare.port(), connections, std::chrono::seconds(3)));
     }
     server->stop();
     platform::log::closeFile();

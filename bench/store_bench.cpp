@@ -1,9 +1,13 @@
 // What one saved value costs: every set is its own committed, synced transaction; and what it
 // costs the frame when another program holds the file's write lock.
 // Runs on a real file in a temporary folder (ZORVELLA_BENCH_DIR picks the disk), then prints
-// the median, 99th percentile and worst of the single writes it timed.
+// the median, 99th percentile and worst of the single writes it timed, beside the baseline: a
+// bare write of a few bytes to a file of the same folder, made durable with fdatasync, which is
+// what the disk makes any commit wait for.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,15 +27,20 @@ namespace {
 std::string benchDir;
 std::vector<double> writeMicros;
 std::vector<double> lockedWriteMicros;
+std::vector<double> bareWriteMicros;
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 void timeSets(benchmark::State& state, platform::KeyValueStore& store, std::vector<double>& micros) {
     float coins = 500.0f;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         store.setFloat("Coins", coins);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        micros.push_back(took.count() * 1e6);
+        const double took = secondsSince(start);
+        state.SetIterationTime(took);
+        micros.push_back(took * 1e6);
         coins += 1.0f;
     }
 }
@@ -56,6 +65,30 @@ void BM_SetFloatWhileAnotherProgramHoldsTheLock(benchmark::State& state) {
     sqlite3_close(other);
 }
 BENCHMARK(BM_SetFloatWhileAnotherProgramHoldsTheLock)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_BareSyncedWrite(benchmark::State& state) {
+    const std::string path = benchDir + "/bare";
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0) {
+        state.SkipWithError("cannot open the bare file");
+        return;
+    }
+    float coins = 500.0f;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (pwrite(file, &coins, sizeof coins, 0) != static_cast<ssize_t>(sizeof coins) ||
+            fdatasync(file) != 0) {
+            state.SkipWithError("the bare write failed");
+            break;
+        }
+        const double took = secondsSince(start);
+        state.SetIterationTime(took);
+        bareWriteMicros.push_back(took * 1e6);
+        coins += 1.0f;
+    }
+    close(file);
+}
+BENCHMARK(BM_BareSyncedWrite)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_GetFloat(benchmark::State& state) {
     auto store = platform::openSqliteStore(benchDir);
@@ -99,6 +132,7 @@ int main(int argc, char** argv) {
     };
     report("committed setFloat", writeMicros);
     report("setFloat while the file is locked (the frame's stall)", lockedWriteMicros);
+    report("bare write and fdatasync (the baseline)", bareWriteMicros);
     std::error_code ec;
     std::filesystem::remove_all(benchDir, ec);
     return 0;

@@ -13,7 +13,7 @@ play=(
 )
 develop=(
   clang libclang-rt-14-dev redis-server
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3
   xvfb xauth openbox xdotool imagemagick
 )
 web=(emscripten node-acorn dpkg-dev tcl)

@@ -1,8 +1,8 @@
 #pragma once
 // Small behaviours that scenes attach to their objects for effects and housekeeping: blinking
 // and colour-cycling lights, random looks, pickups, self-destroying objects, a draw-order fix,
-// click sounds and outlined text. None knows the game's rules; each acts on its own object (and,
-// where said, its children).
+// click sounds, back buttons and outlined text. None knows the game's rules; each acts on its own
+// object (and, where said, its children or the scene shown).
 #include <array>
 #include <string>
 #include <vector>
@@ -89,6 +89,14 @@ class ButtonClick : public platform::Behaviour {
 public:
     platform::NodeRef SoundSource;
     void started() override;
+};
+
+// The back button of a scene: its operation "Back" loads the scene named by LevelName.
+class LoadLevelButton : public platform::Behaviour {
+public:
+    std::string LevelName;
+    void created() override;
+    void Back();
 };
 
 // Destroys the object timeOut seconds after it is created; DestroyNow can be called by name.

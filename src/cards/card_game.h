@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cards/card.h"
-#include "cards/double_up.h"
+#include "cards/rules/double_up.h"
 #include "handoff/handoff.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"

@@ -28,7 +28,7 @@ platform::PixelRect AppDemo::cameraPixels() const {
 void AppDemo::started() {
     const platform::PixelRect screen = cameraPixels();
     GameAreaRect = {30, 30, static_cast<float>(screen.w) - 60, static_cast<float>(screen.h) - 60};
-    if (table != nullptr) table->bodies->setGravity(kSceneGravity);
+    if (table != nullptr) table->bodies->setGravity(kTableGravity);
 }
 
 void AppDemo::perFrame() {
@@ -65,19 +65,13 @@ void AppDemo::afterFrame() {
 }
 
 glm::vec3 AppDemo::Force() {
-    return forceFrom(spawnPoint ? spawnPoint->position() : glm::vec3(0.0f), *services().random);
+    return throwForce(spawnPoint ? spawnPoint->position() : glm::vec3(0.0f), *services().random);
 }
 
 void AppDemo::throwFrom(glm::vec3 spawnPoint, const std::string& material, platform::Random& random) {
     Dice::Clear();
-    const glm::vec3 force = forceFrom(spawnPoint, random);
-    Dice::Roll("2d6", material, spawnPoint, force);
-}
-
-glm::vec3 AppDemo::forceFrom(glm::vec3 s, platform::Random& random) {
-    const float r1 = random.value01(), r2 = random.value01(), r3 = random.value01();
-    const glm::vec3 target = s + glm::vec3(0.0f, 48.0f * r1 + 0.75f, -8.0f * r2 - 6.0f);
-    return target / glm::length(target) * (-70.0f * r3 - 90.0f);
+    const glm::vec3 force = throwForce(spawnPoint, random);
+    Dice::Roll(kTapThrow, material, spawnPoint, force);
 }
 
 bool AppDemo::PointInRect(glm::vec2 p, const platform::GuiRect& r) {

@@ -44,7 +44,6 @@ public:
     // What each die shows, "3 + 5", once the dice rest.
     platform::NodeRef diceText;
 
-    static constexpr glm::vec3 kSceneGravity{0.0f, -60.0f, 0.0f};
     // The collect button and the score's plate, in the reference frame, under the table.
     static constexpr platform::GuiRect kCollectRect{150, 726, 180, 58};
     static constexpr platform::GuiRect kScorePlateRect{120, 638, 240, 80};
@@ -58,8 +57,6 @@ public:
     void gui() override;
 
     glm::vec3 Force();
-    // Force's push for a throw from this spawn point.
-    static glm::vec3 forceFrom(glm::vec3 spawnPoint, platform::Random& random);
     // The tap's throw: the last throw's dice cleared and two d6 thrown from the spawn point.
     static void throwFrom(glm::vec3 spawnPoint, const std::string& material, platform::Random& random);
     static bool PointInRect(glm::vec2 p, const platform::GuiRect& r);

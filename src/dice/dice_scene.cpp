@@ -4,6 +4,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "dice/app_demo.h"
+#include "dice/dice.h"
+#include "dice/dice_table.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
@@ -26,8 +28,6 @@ const Color kNeonPink = Color::rgb(0xff7ac8);
 // The player's eye, high over the near rail, looking down the table.
 constexpr glm::vec3 kEye{0.0f, 53.0f, -34.0f};
 constexpr glm::vec3 kLookAt{0.0f, 0.0f, 0.5f};
-// Above the near end of the felt, so the dice fly away from the player.
-constexpr glm::vec3 kSpawnPoint{0.0f, 10.0f, -6.0f};
 
 Node& sound(World& world, const char* name, const std::string& file, float volume) {
     const platform::Services& services = world.services();
@@ -54,20 +54,6 @@ Node& words(World& world, const char* name, const std::string& text, platform::G
 }
 
 }  // namespace
-
-ThrowStage buildThrowStage(World& world, bool drawn) {
-    auto& table = world.create("Table").add<DiceTable>();
-    if (drawn)
-        table.build();
-    else
-        table.buildBodies();
-    auto& dice = world.create("Dice").add<Dice>();
-    dice.bodies = table.bodies;
-    dice.drawn = drawn;
-    Node& spawnPoint = world.create("spawnPoint");
-    spawnPoint.localPosition = kSpawnPoint;
-    return {table, dice, spawnPoint};
-}
 
 void buildDemoDice(World& world) {
     Node& cameraNode = world.create("Main Camera");
@@ -96,7 +82,11 @@ void buildDemoDice(World& world) {
     auto& app = world.create("AppDemo").add<AppDemo>();
     app.MainGUISkin.startBtn = {"bonus/title_plate.svg", 103, "TAP TO ROLL"};
 
-    app.table = &buildThrowStage(world, true).table;
+    auto& table = world.create("Table").add<DiceTable>();
+    table.build();
+    world.create("Dice").add<Dice>().bodies = table.bodies;
+    world.create("spawnPoint").localPosition = kSpawnPoint;
+    app.table = &table;
 
     app.TapHereText =
         &words(world, "TapHereText", "TAP ANYWHERE ON THE TABLE", {0, 500, 480, 30}, 20, kNeonPink);

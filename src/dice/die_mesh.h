@@ -4,7 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
 
-#include "dice/die_shape.h"
+#include "dice/rules/die_shape.h"
 #include "platform/render/mesh.h"
 
 namespace dice {

@@ -14,8 +14,6 @@ struct DieTemplate {
     platform::Template build;                      // an object with its Die behaviour
     int columns = 1, rows = 1;                     // the cells of its picture, one a side
     std::shared_ptr<platform::Material> material;  // its own picture
-    platform::BodySettings body;
-    DieCollider collider = DieCollider::hull;
 };
 
 const DieTemplate* dieTemplate(const std::string& resource);

@@ -18,12 +18,4 @@ void camera::started() {
         if (auto* view = main->get<platform::Camera>()) view->aspect = kAspect;
 }
 
-void LoadLevelButton::created() {
-    defineOperation("Back", [this] { Back(); });
-}
-
-void LoadLevelButton::Back() {
-    if (!LevelName.empty()) world().loadScene(LevelName);
-}
-
 }  // namespace flow

@@ -1,8 +1,6 @@
 #pragma once
-// Small behaviours of the start-up scenes: the first scene's choice of the next one, the
-// camera's fixed shape, and a button that loads a scene by name.
-#include <string>
-
+// Small behaviours of the start-up scenes: the first scene's choice of the next one and the
+// camera's fixed shape.
 #include "platform/core/behaviour.h"
 
 namespace flow {
@@ -19,14 +17,6 @@ class camera : public platform::Behaviour {
 public:
     static constexpr float kAspect = 0.625f;
     void started() override;
-};
-
-// The back button of a scene: its operation "Back" loads the scene named by LevelName.
-class LoadLevelButton : public platform::Behaviour {
-public:
-    std::string LevelName;
-    void created() override;
-    void Back();
 };
 
 }  // namespace flow

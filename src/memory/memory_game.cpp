@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "flow/start_up.h"
+#include "behaviours/behaviours.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
@@ -198,7 +198,7 @@ void BackKey::perFrame() {
     const platform::Input& input = *services().input;
     if (!input.keyPressed(platform::Key::Escape) && !input.keyPressed(platform::Key::SystemBack)) return;
     if (!backButton || !backButton->activeInTree()) return;
-    if (auto* button = backButton->get<flow::LoadLevelButton>()) button->Back();
+    if (auto* button = backButton->get<behaviours::LoadLevelButton>()) button->Back();
 }
 
 }  // namespace memory

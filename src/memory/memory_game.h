@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "handoff/handoff.h"
-#include "memory/rules.h"
+#include "memory/rules/memory_rules.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/world.h"
 #include "platform/render/components.h"

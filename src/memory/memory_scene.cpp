@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "flow/start_up.h"
+#include "behaviours/behaviours.h"
 #include "handoff/handoff.h"
-#include "memory/board_file.h"
 #include "memory/memory_game.h"
+#include "memory/rules/board_file.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
@@ -125,7 +125,7 @@ void buildResult(Kit& kit, Node& uiRoot, MemoryScoreInfo& info) {
                              .art = "flow/gold_plate",
                              .labelHeight = 0.36f},
                             &end);
-    auto& level = back.add<flow::LoadLevelButton>();
+    auto& level = back.add<behaviours::LoadLevelButton>();
     level.LevelName = handoff::DefData::mainScene;
     back.get<platform::UiButton>()->onClick = [&level] { level.Back(); };
     end.setActive(false);

@@ -10,8 +10,8 @@
 #include "platform/core/behaviour.h"
 #include "platform/physics2d/contacts.h"
 #include "platform/render/components.h"
-#include "wheel/spin_wheel_setup.h"
-#include "wheel/wheel_rules.h"
+#include "wheel/rules/spin_wheel_setup.h"
+#include "wheel/rules/wheel_rules.h"
 
 namespace wheel {
 

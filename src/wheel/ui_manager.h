@@ -14,8 +14,8 @@
 #include "platform/core/clock.h"
 #include "platform/gui/gui.h"
 #include "platform/render/components.h"
-#include "wheel/spin_wheel_setup.h"
-#include "wheel/wheel_rules.h"
+#include "wheel/rules/spin_wheel_setup.h"
+#include "wheel/rules/wheel_rules.h"
 
 namespace wheel {
 

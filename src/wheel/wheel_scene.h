@@ -5,7 +5,7 @@
 
 #include "handoff/handoff.h"
 #include "platform/core/world.h"
-#include "wheel/wheel_rules.h"
+#include "wheel/rules/wheel_rules.h"
 
 namespace wheel {
 

@@ -1,13 +1,12 @@
 // The small scene behaviours in a headless world: lights on their timings and colours, random
-// looks, pickups taken by characters only, objects that go on time or when their effect is over, click sounds
-// and outlines.
+// looks, pickups taken by characters only, objects that go on time or when their effect is over, click
+// sounds, back buttons and outlines.
 #include "behaviours/behaviours.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "flow/flow_support.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/assets.h"
@@ -16,6 +15,7 @@
 #include "platform/physics/physics_space.h"
 #include "platform/run/engine.h"
 #include "platform/ui/button.h"
+#include "support/recording_gui.h"
 #include "support/temp_dir.h"
 
 using namespace behaviours;
@@ -95,7 +95,7 @@ TEST(LightControl, ColoursTheLightAroundTheWheelAndShowsTheConeSliderOnlyForASpo
             control.light_intensity = 0.8f;
             control.light_spotangle = 40;
         });
-        flowtest::RecordingGui gui(*stage.engine);
+        RecordingGui gui(*stage.engine);
         stage.engine->step();
         const Light& light = *stage.find("Lamp")->get<Light>();
         EXPECT_EQ(light.color, (Color{0, 1, 0.5f, 1}));
@@ -297,6 +297,22 @@ TEST(ButtonClick, ATapOnTheButtonPlaysTheClickAndStillDoesWhatTheButtonDoes) {
     stage.engine->step();
     EXPECT_EQ(pressed, 1);
     EXPECT_TRUE(source.isPlaying());
+}
+
+TEST(LoadLevelButton, ABackButtonLoadsItsSceneAndWithoutOneDoesNothing) {
+    Stage stage([](platform::World&) {});
+    stage.engine->world().registerScene("Machine", [](platform::World& world) { world.create("Reels"); });
+    auto& back = stage.engine->world().create("Back").add<LoadLevelButton>();
+    stage.engine->step();
+    ASSERT_TRUE(back.call("Back"));
+    stage.engine->step();
+    EXPECT_EQ(stage.engine->world().sceneName(), "Stage");
+    auto& named = stage.engine->world().create("Back To Machine").add<LoadLevelButton>();
+    named.LevelName = "Machine";
+    stage.engine->step();
+    named.call("Back");
+    stage.engine->step();
+    EXPECT_EQ(stage.engine->world().sceneName(), "Machine");
 }
 
 TEST(TextOutline, EightCopiesBehindTheTextAtTheirOffsetsDoubledOnALargeScreen) {

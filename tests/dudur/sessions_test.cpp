@@ -12,7 +12,7 @@
 #include "memory_sim.h"
 #include "race/rules/race_data.h"
 #include "race_sim.h"
-#include "wheel/wheel_rules.h"
+#include "wheel/rules/wheel_rules.h"
 
 using namespace dudur;
 using namespace dudur::sim;

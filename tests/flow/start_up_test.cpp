@@ -102,19 +102,3 @@ TEST(StartUp, TheLobbyCameraTakesItsFixedShapeWhenTheSceneStarts) {
     EXPECT_FLOAT_EQ(engine->world().find("Main Camera")->get<platform::Camera>()->aspect,
                     flow::camera::kAspect);
 }
-
-TEST(StartUp, ABackButtonLoadsItsSceneAndWithoutOneDoesNothing) {
-    TempDir dir;
-    auto engine = startIn(dir.str(), "Lobby");
-    auto& back = engine->world().create("Back").add<flow::LoadLevelButton>();
-    engine->step();
-    ASSERT_TRUE(back.call("Back"));
-    engine->step();
-    EXPECT_EQ(engine->world().sceneName(), "Lobby");
-    auto& named = engine->world().create("Back To Machine").add<flow::LoadLevelButton>();
-    named.LevelName = "ZuruduRoz";
-    engine->step();
-    named.call("Back");
-    engine->step();
-    EXPECT_EQ(engine->world().sceneName(), "ZuruduRoz");
-}

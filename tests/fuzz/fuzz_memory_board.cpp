@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "memory/board_file.h"
-#include "memory/rules.h"
+#include "memory/rules/board_file.h"
+#include "memory/rules/memory_rules.h"
 #include "platform/core/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

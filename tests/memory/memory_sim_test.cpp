@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "memory/rules.h"
+#include "memory/rules/memory_rules.h"
 
 namespace {
 

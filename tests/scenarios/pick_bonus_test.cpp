@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "dudur/machine/bonus_rotation.h"
-#include "flow/flow_support.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
 #include "platform/store/store.h"
 #include "scenarios/scenario.h"
+#include "support/recording_gui.h"
 
 using namespace scenario;
 using dudur::PanelId;
@@ -178,7 +178,7 @@ TEST_F(PickBonus, TheWinDisplayShowsTheLineWinsThenTheBoardsTotalAdded) {
 
 TEST_F(PickBonus, APickedChestsPrizeFloatsOverItOutlinedAndFadingInAndEveryPrizeShowsAtTheEnd) {
     boardOfFourChests();
-    flowtest::RecordingGui gui(*engine);
+    RecordingGui gui(*engine);
     pickBonusIsNext();
     slot.BonusSpinWin();
     waitForTheBoard();

@@ -15,9 +15,9 @@
 #include "platform/store/store.h"
 #include "scenarios/scenario.h"
 #include "scenarios/visits.h"
+#include "wheel/rules/wheel_rules.h"
 #include "wheel/spin_wheel.h"
 #include "wheel/ui_manager.h"
-#include "wheel/wheel_rules.h"
 #include "wheel/wheel_scene.h"
 
 using namespace scenario;

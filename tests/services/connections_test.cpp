@@ -12,6 +12,7 @@
 
 #include "platform/core/log.h"
 #include "server.h"
+#include "started_server.h"
 #include "support/http_load.h"
 #include "support/raw_http.h"
 
@@ -27,13 +28,6 @@ ServicesConfig servedConfig() {
     config.ads.text = "ad|1";
     config.country.text = "RS|1";
     return config;
-}
-
-std::unique_ptr<ServicesServer> startServer(const ServicesConfig& config) {
-    std::string error;
-    auto server = ServicesServer::start(config, error);
-    EXPECT_TRUE(server) << error;
-    return server;
 }
 
 struct Outcome {

@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "router.h"
 #include "server.h"
+#include "started_server.h"
 #include "support/http_load.h"
 #include "support/raw_http.h"
 #include "support/redis_process.h"
@@ -33,13 +34,6 @@ ServicesConfig redisConfig(const RedisProcess& primary, const RedisProcess* repl
     config.database = primary.address();
     if (replica != nullptr) config.readDatabase = replica->address();
     return config;
-}
-
-std::unique_ptr<ServicesServer> startServer(const ServicesConfig& config) {
-    std::string error;
-    auto server = ServicesServer::start(config, error);
-    EXPECT_TRUE(server) << error;
-    return server;
 }
 
 // Asks until the answer has the status and starts with the text, at most a few seconds: what

@@ -13,6 +13,7 @@
 #include "options.h"
 #include "platform/core/log.h"
 #include "platform/net/curl_http.h"
+#include "started_server.h"
 #include "support/raw_http.h"
 #include "support/services_process.h"
 
@@ -27,13 +28,6 @@ ServicesConfig testConfig() {
     config.publicCode = "pub";
     config.privateCode = "s3cret";
     return config;
-}
-
-std::unique_ptr<ServicesServer> startServer(const ServicesConfig& config) {
-    std::string error;
-    auto server = ServicesServer::start(config, error);
-    EXPECT_TRUE(server) << error;
-    return server;
 }
 
 platform::HttpResponse fetch(const std::string& url) {

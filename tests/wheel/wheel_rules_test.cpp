@@ -1,13 +1,13 @@
 // The wheel's law: where a spin comes to rest, the easing of the turn, the scene's purse, and the
 // prize of a visit simulated through the rules against the law its configuration gives exactly.
-#include "wheel/wheel_rules.h"
+#include "wheel/rules/wheel_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/core/text_file.h"
-#include "wheel/spin_wheel_setup.h"
+#include "wheel/rules/spin_wheel_setup.h"
 #include "wheel/wheel_scene.h"
 #include "wheel_sim.h"
 

@@ -5,7 +5,7 @@
 
 #include "handoff/handoff.h"
 #include "platform/core/log.h"
-#include "wheel/wheel_rules.h"
+#include "wheel/rules/wheel_rules.h"
 #include "wheel_support.h"
 
 namespace {

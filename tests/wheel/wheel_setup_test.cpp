@@ -8,7 +8,7 @@
 #include "platform/core/assets.h"
 #include "platform/core/text_file.h"
 #include "support/temp_dir.h"
-#include "wheel/spin_wheel_setup.h"
+#include "wheel/rules/spin_wheel_setup.h"
 
 namespace {
 

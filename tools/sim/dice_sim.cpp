@@ -9,9 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "dice/dice_run.h"
+#include "dice/rules/dice_thrower.h"
 #include "option_reader.h"
 #include "platform/core/log.h"
+#include "random_speed.h"
 #include "sim_core.h"
 
 namespace dudur::sim {
@@ -120,12 +121,17 @@ int runDiceSim(int argc, char** argv) {
     const DiceSheet sheet = simulateDice(throws, seed, threads);
     const std::map<int, double> fair = fairDiceScores();
     const double perSecond = sheet.seconds > 0 ? static_cast<double>(sheet.throws) / sheet.seconds : 0.0;
+    // Timed right after the throws, so that both see the same load on the machine.
+    const double rngRate = sim_files::rngDrawsPerSecond(std::min(0.2, sheet.seconds / 20));
+    const double drawsPerThrow = sim_files::drawsPerItem(rngRate, perSecond, sheet.threads);
     const auto n = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
     if (json) {
         std::printf(
             "{\"game\":\"dice\",\"throws\":%llu,\"seed\":%llu,\"threads\":%d,\"meanScore\":%.3f,"
-            "\"fairMeanScore\":7000,\"throwsStoppedByRule\":%llu,\"throwsPerSecond\":%.1f,\"dice\":[",
-            n(sheet.throws), n(seed), sheet.threads, sheet.meanScore(), n(sheet.stoppedByRule), perSecond);
+            "\"fairMeanScore\":7000,\"throwsStoppedByRule\":%llu,\"throwsPerSecond\":%.1f,"
+            "\"rngDrawsPerSecond\":%.0f,\"rngDrawsPerThrow\":%.0f,\"dice\":[",
+            n(sheet.throws), n(seed), sheet.threads, sheet.meanScore(), n(sheet.stoppedByRule), perSecond,
+            rngRate, drawsPerThrow);
         for (std::size_t die = 0; die < sheet.dice.size(); ++die) {
             const DieTally& tally = sheet.dice[die];
             std::printf("%s{\"onEdge\":%llu,\"faces\":[", die == 0 ? "" : ",", n(tally.faces[0]));
@@ -169,6 +175,9 @@ int runDiceSim(int argc, char** argv) {
     std::printf("throws with a die stopped by the time bound or a fall: %llu\n", n(sheet.stoppedByRule));
     std::printf("throws per second %10.1f   (%.2f s in all, %d threads)\n", perSecond, sheet.seconds,
                 sheet.threads);
+    std::printf(
+        "a throw takes a thread as long as %.0f raw draws (platform::Random %.0f draws/s on one thread)\n",
+        drawsPerThrow, rngRate);
     return 0;
 }
 

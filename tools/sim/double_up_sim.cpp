@@ -1,5 +1,6 @@
 #include "double_up_sim.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "option_reader.h"
 #include "platform/core/data_file.h"
 #include "platform/core/random.h"
+#include "random_speed.h"
 
 namespace cards::sim {
 namespace {
@@ -145,6 +147,9 @@ int doubleUpMain(int argc, char** argv) {
         kDoubleUpUsage);
     const DoubleUpSheet sheet = simulateDoubleUp(options);
     const double rate = sheet.seconds > 0 ? static_cast<double>(options.visits) / sheet.seconds : 0;
+    // Timed right after the visits, so that both see the same load on the machine.
+    const double rngRate = sim_files::rngDrawsPerSecond(std::min(0.2, sheet.seconds / 20));
+    const double drawsPerVisit = sim_files::drawsPerItem(rngRate, rate, 1);
     if (json) {
         platform::DataBuilder out = platform::DataBuilder::object();
         out.set("game", "doubleup")
@@ -154,7 +159,9 @@ int doubleUpMain(int argc, char** argv) {
             .set("suit_heart", jsonRows(sheet.suit))
             .set("first_card_red", sheet.firstRedSimulated)
             .set("first_card_red_exact", sheet.firstRedExact)
-            .set("visits_per_second", rate);
+            .set("visits_per_second", rate)
+            .set("rng_draws_per_second", rngRate)
+            .set("rng_draws_per_visit", drawsPerVisit);
         std::puts(out.text(2).c_str());
         return 0;
     }
@@ -167,7 +174,10 @@ int doubleUpMain(int argc, char** argv) {
     printRows("Always calls the suit Heart (x4), collects after k right calls", sheet.suit);
     std::printf("\nFirst card red: %.5f dealt, %.5f exact for the game's shuffle (a fair shuffle: 0.5)\n",
                 sheet.firstRedSimulated, sheet.firstRedExact);
-    std::printf("Speed: %.0f visits a second\n", rate);
+    std::printf(
+        "Speed: %.0f visits a second on one thread, each as long as %.0f raw draws "
+        "(platform::Random %.0f draws/s)\n",
+        rate, drawsPerVisit, rngRate);
     return 0;
 }
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "cards/double_up.h"
+#include "cards/rules/double_up.h"
 
 namespace cards::sim {
 

@@ -19,6 +19,7 @@
 #include "platform/core/log.h"
 #include "profile/saved_keys.h"
 #include "race_sim.h"
+#include "random_speed.h"
 #include "sessions.h"
 #include "sim_core.h"
 #include "wheel_sim.h"
@@ -218,8 +219,10 @@ void printJson(const MachineDefinition& machine, const sim::Report& report, cons
                          .set("line_hit_probability", exact.lineHit)
                          .set("line_big_win_probability", exact.lineBigWin)
                          .set("bonus_trigger_probability", exact.bonusTrigger)
+                         .set("long_spin_probability", exact.longSpin)
                          .set("blank_stop_probability", exact.blankStop)
                          .set("bonus_turns_per_spin", pick.exact.turnsPerSpin)
+                         .set("pick_bonuses_per_spin", pick.exact.turnsPerSpin / handoff::rotationLength())
                          .set("pick_bonus_expected_pay", exactVisitPay)
                          .set("rtp_with_pick_bonus", pick.exact.rtpWithPickBonus));
     out.set("seconds", report.seconds);
@@ -441,7 +444,7 @@ int main(int argc, char** argv) {
     if (!report) sim_files::refuse(error, kUsage);
     const sim::Exact exact = sim::exactLine(*machine, report->options);
     // A slice of the run's own length, so that a short run is not dominated by it.
-    const double rngRate = sim::measureRngDrawsPerSecond(std::min(0.2, report->seconds / 20));
+    const double rngRate = sim_files::rngDrawsPerSecond(std::min(0.2, report->seconds / 20));
     const PickBonusSheet pick = pickBonusSheet(sim::effectiveMachine(*machine, cl.options), cl, exact);
     std::optional<sim::SpinProfile> profile;
     if (cl.profile) profile = sim::profileSpins(*machine, cl.options, error);  // options run has taken

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "asset_path.h"
-#include "memory/rules.h"
+#include "memory/rules/memory_rules.h"
 #include "option_reader.h"
 #include "platform/core/data_file.h"
 #include "platform/core/format.h"

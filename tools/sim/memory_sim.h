@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "memory/board_file.h"
+#include "memory/rules/board_file.h"
 #include "platform/core/random.h"
 
 namespace memory::sim {

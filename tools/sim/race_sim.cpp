@@ -17,6 +17,7 @@
 #include "platform/core/data_file.h"
 #include "platform/core/format.h"
 #include "platform/core/random.h"
+#include "random_speed.h"
 
 namespace race::sim {
 namespace {
@@ -181,6 +182,9 @@ int raceMain(int argc, char** argv, const std::string& sourceAssets) {
     }
     const std::string who =
         backed >= 0 ? data->horses[static_cast<std::size_t>(backed)].name : "each horse in turn";
+    // Timed right after the races, so that both see the same load on the machine.
+    const double rngRate = sim_files::rngDrawsPerSecond(std::min(0.2, sheet.seconds / 20));
+    const double drawsPerRace = sim_files::drawsPerItem(rngRate, sheet.racesPerSecond(), threads);
     if (json) {
         using platform::DataBuilder;
         DataBuilder places = DataBuilder::array();
@@ -209,6 +213,7 @@ int raceMain(int argc, char** argv, const std::string& sourceAssets) {
                 .set("first_place_chi_square", field->firstPlaceChiSquare());
         }
         out.set("seconds", sheet.seconds).set("races_per_second", sheet.racesPerSecond());
+        out.set("rng_draws_per_second", rngRate).set("rng_draws_per_race", drawsPerRace);
         std::puts(out.text(2).c_str());
         return 0;
     }
@@ -246,8 +251,9 @@ int raceMain(int argc, char** argv, const std::string& sourceAssets) {
         std::printf("  %-10s %11.4f%%\n", platform::generalNumber(prize).c_str(), 100 * share);
     std::printf("\n  mean prize per visit %.2f coins (%.4f x the stake)\n", sheet.meanPrize(),
                 sheet.meanPrize() / race::kDefaultStake);
-    std::printf("  %.3f s, %.0f races/s on %d thread%s\n", sheet.seconds, sheet.racesPerSecond(), threads,
-                threads == 1 ? "" : "s");
+    std::printf("  %.3f s, %.0f races/s on %d thread%s; platform::Random %.0f draws/s on one thread\n",
+                sheet.seconds, sheet.racesPerSecond(), threads, threads == 1 ? "" : "s", rngRate);
+    std::printf("  a race takes a thread as long as %.0f raw draws\n", drawsPerRace);
     return 0;
 }
 

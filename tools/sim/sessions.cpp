@@ -15,7 +15,7 @@
 #include "profile/user_data.h"
 #include "race/rules/race_data.h"
 #include "race_sim.h"
-#include "wheel/wheel_rules.h"
+#include "wheel/rules/wheel_rules.h"
 #include "wheel_sim.h"
 
 namespace dudur::sim {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "handoff/bonus_games.h"
-#include "memory/board_file.h"
+#include "memory/rules/board_file.h"
 #include "race/rules/race_rules.h"
 #include "sim_core.h"
-#include "wheel/spin_wheel_setup.h"
+#include "wheel/rules/spin_wheel_setup.h"
 
 namespace dudur::sim {
 

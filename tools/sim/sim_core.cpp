@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "dudur/machine/bonus_rotation.h"
+#include "random_speed.h"
 
 namespace dudur::sim {
 
@@ -437,25 +438,6 @@ Tally emptyTally(const Setup& setup) {
     return tally;
 }
 
-// Seconds a raw draw takes one thread, over about the given number of draws. They are folded
-// together by xor, which waits less than anything else would (a float sum can be slower than the
-// source), eight to a round of the loop, so that the loop's own jump and where the build happens
-// to place it weigh little.
-[[gnu::noinline]] double secondsPerDraw(std::uint64_t draws) {
-    constexpr std::uint64_t kRound = 8;
-    const std::uint64_t rounds = std::max<std::uint64_t>(1, draws / kRound);
-    platform::Random random(0x5eed);
-    std::uint64_t sink = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (std::uint64_t i = 0; i < rounds; ++i) {
-#pragma GCC unroll 8
-        for (std::uint64_t k = 0; k < kRound; ++k) sink ^= random.next64();
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    keep(sink);
-    return seconds / static_cast<double>(rounds * kRound);
-}
-
 // Seconds a spin of thread 0's stream takes in the loop stopped after the stage.
 template <Stage stage>
 double secondsPerSpin(const Setup& setup, std::uint64_t seed, std::uint64_t spins) {
@@ -519,7 +501,7 @@ std::optional<SpinProfile> profileSpins(const MachineDefinition& machine, const 
     for (int round = 0; round < SpinProfile::kRounds; ++round) {
         // The same spins in every part, the parts in turn: a load on the machine that comes and goes
         // slows all of them alike, and the fastest round of each is the one it slowed least.
-        source = std::min(source, secondsPerDraw(draws) * profile.drawsPerSpin);
+        source = std::min(source, sim_files::secondsPerDraw(draws) * profile.drawsPerSpin);
         draw = std::min(draw, secondsPerSpin<Stage::draw>(*setup, seed, profile.spinsPerPart));
         evaluate = std::min(evaluate, secondsPerSpin<Stage::evaluate>(*setup, seed, profile.spinsPerPart));
         count = std::min(count, secondsPerSpin<Stage::count>(*setup, seed, profile.spinsPerPart));
@@ -641,24 +623,6 @@ ExactPickBonus exactPickBonus(const MachineDefinition& machine, const Options& o
     exact.rtpWithPickBonus = line.rtp + exact.turnsPerSpin / handoff::rotationLength() * visitPay /
                                             (lines * static_cast<double>(context.betPerLine));
     return exact;
-}
-
-double measureRngDrawsPerSecond(double seconds) {
-    // The fastest of a few parts of the time: the limit is what the source can do, and other
-    // programs on the machine only ever slow a part down.
-    constexpr int kParts = 5;
-    constexpr std::uint64_t kBatch = 1u << 16;  // well under a millisecond
-    double best = 0;
-    for (int part = 0; part < kParts; ++part) {
-        std::uint64_t batches = 0;
-        double elapsed = 0;
-        do {
-            elapsed += secondsPerDraw(kBatch) * kBatch;
-            ++batches;
-        } while (elapsed < seconds / kParts);
-        best = std::max(best, static_cast<double>(batches * kBatch) / elapsed);
-    }
-    return best;
 }
 
 }  // namespace dudur::sim

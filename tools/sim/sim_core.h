@@ -309,7 +309,4 @@ struct ExactPickBonus {
 };
 ExactPickBonus exactPickBonus(const MachineDefinition& machine, const Options& options, const Exact& line);
 
-// Raw platform::Random draws per second on this thread: the best of a few parts of about the given time.
-double measureRngDrawsPerSecond(double seconds);
-
 }  // namespace dudur::sim

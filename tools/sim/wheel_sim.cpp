@@ -9,7 +9,7 @@
 #include "platform/core/format.h"
 #include "platform/core/random.h"
 #include "platform/core/text_file.h"
-#include "wheel/wheel_rules.h"
+#include "wheel/rules/wheel_rules.h"
 
 namespace wheel::sim {
 namespace {

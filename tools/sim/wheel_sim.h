@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "wheel/spin_wheel_setup.h"
+#include "wheel/rules/spin_wheel_setup.h"
 
 namespace wheel::sim {
 

@@ -1,4 +1,4 @@
-#include "memory/rules.h"
+#include "memory/rules/memory_rules.h"
 
 #include <algorithm>
 

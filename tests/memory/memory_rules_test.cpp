@@ -1,5 +1,5 @@
 // The memory game's rules: the layout, the shuffle, the end on the third copy, and the board file.
-#include "memory/rules.h"
+#include "memory/rules/memory_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <map>
 #include <numeric>
 
-#include "memory/board_file.h"
+#include "memory/rules/board_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/random.h"
-#include "wheel/spin_wheel_setup.h"
+#include "wheel/rules/spin_wheel_setup.h"
 
 namespace wheel {
 

@@ -1,4 +1,4 @@
-#include "wheel/wheel_rules.h"
+#include "wheel/rules/wheel_rules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "memory/board_file.h"
+#include "memory/rules/board_file.h"
 
-#include "memory/rules.h"
+#include "memory/rules/memory_rules.h"
 #include "platform/core/data_file.h"
 #include "platform/core/text_file.h"
 

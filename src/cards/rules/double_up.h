@@ -2,7 +2,7 @@
 // The double-up game's rule, shared by its table and the simulator.
 #include <string>
 
-#include "cards/card_deck.h"
+#include "cards/rules/playing_cards.h"
 
 namespace cards {
 

@@ -1,4 +1,4 @@
-#include "dice/die_shape.h"
+#include "dice/rules/die_shape.h"
 
 #include <algorithm>
 #include <cmath>

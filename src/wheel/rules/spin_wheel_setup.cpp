@@ -1,4 +1,4 @@
-#include "wheel/spin_wheel_setup.h"
+#include "wheel/rules/spin_wheel_setup.h"
 
 #include <map>
 
