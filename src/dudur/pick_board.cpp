@@ -59,7 +59,7 @@ void PickBoard::showBonusWord() {
             word->play("ShowBonusWord");
 }
 
-void PickBoard::hidePicksPlate() { VegasDudur::show(scene_.bonusInfo.bonusInfoParent, false); }
+void PickBoard::hidePickingHint() { VegasDudur::show(scene_.bonusInfo.bonusInfoParent, false); }
 
 platform::Routine PickBoard::BonusFade() {
     profile::UserData* user = machine_.userData;

@@ -71,7 +71,7 @@ public:
     // The word that opens every bonus game.
     void showBonusWord();
     // Hidden from the scene's creation until a board opens.
-    void hidePicksPlate();
+    void hidePickingHint();
 
     // The fade between the machine and the board, each frame; the chests' labels, each GUI pass.
     void perFrame();
