@@ -21,7 +21,7 @@ void CardStock::Validate() {
     for (auto [side, name] : {std::pair{&Size.x, "Size.x"}, std::pair{&Size.y, "Size.y"}}) {
         if (*side < MinSize) {
             platform::log::warning(std::string("CardStock: ") + name + " " + platform::generalNumber(*side) +
-                                   " is below the smallest card side; raised to 0.01");
+                                " is below the smallest card side; raised to 0.01");
             *side = MinSize;
         }
     }
@@ -32,8 +32,7 @@ void CardStock::Validate() {
         platform::log::warning("Paper must be set to a valid shape from your atlas.");
         return;
     }
-    if (TwoSided && Back.empty())
-        platform::log::warning("Back must be set to a valid shape from your atlas.");
+    if (TwoSided && Back.empty()) platform::log::warning("Back must be set to a valid shape from your atlas.");
 }
 
 std::optional<std::string> AtlasDesc::Validate(const std::string& artFolder) const {

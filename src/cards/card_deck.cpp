@@ -13,13 +13,12 @@ void CardDeck::Reset() {
         const DeckItem& item = m_itemList[i];
         if (!item.Card) {
             platform::log::warning("CardDeck " + node().name + ": m_itemList[" + std::to_string(i) +
-                                   "].Card is not set; it puts no card in the pile");
+                                "].Card is not set; it puts no card in the pile");
             continue;
         }
         if (item.Count < 0)
-            platform::log::warning("CardDeck " + node().name + ": m_itemList[" + std::to_string(i) +
-                                   "].Count " + std::to_string(item.Count) +
-                                   " is negative; it puts no card in the pile");
+            platform::log::warning("CardDeck " + node().name + ": m_itemList[" + std::to_string(i) + "].Count " +
+                                std::to_string(item.Count) + " is negative; it puts no card in the pile");
         for (int copy = 0; copy < item.Count; ++copy) m_cards.push_back(item.Card);
     }
 }
