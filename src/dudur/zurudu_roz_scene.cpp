@@ -200,8 +200,7 @@ void actThroughUi(VegasDudur& controller, ButtonInfo::FunctionType type, std::fu
 // The menu and home buttons name no operation of the machine; the scene gives them theirs. Home
 // leaves for the lobby only while nothing is under way, so no spin or bonus is left half done.
 void wireMenuAndHome(VegasDudur& controller) {
-    actThroughUi(controller, ButtonInfo::FunctionType::Settings,
-                 [&controller] { controller.call("MenuOn"); });
+    actThroughUi(controller, ButtonInfo::FunctionType::Settings, [&controller] { controller.call("MenuOn"); });
     actThroughUi(controller, ButtonInfo::FunctionType::Lobby, [&controller] {
         if (!controller.machineIdle() || !controller.inputOpen()) return;
         const platform::Services& services = controller.world().services();
@@ -276,8 +275,7 @@ void buildBonusWord(World& world, PartScenes& parts) {
     const Sprite plain{"fx/bonus_word.svg", full}, lit{"fx/bonus_word_lit.svg", full};
     auto at = [](const Sprite& sprite, float scale) { return Sprite{sprite.art, sprite.size * scale}; };
     std::vector<Sprite> frames;
-    for (const float scale : {0.25f, 0.5f, 0.75f, 1.0f, 1.12f, 1.06f, 1.0f})
-        frames.push_back(at(plain, scale));
+    for (const float scale : {0.25f, 0.5f, 0.75f, 1.0f, 1.12f, 1.06f, 1.0f}) frames.push_back(at(plain, scale));
     for (int glow = 0; glow < 3; ++glow) {
         frames.insert(frames.end(), 3, at(lit, 1.03f));
         frames.insert(frames.end(), 3, plain);
@@ -394,9 +392,10 @@ void buildPickBonusBoard(World& world, const MachineDefinition& machine, PartSce
         const glm::vec2 at = chestCentre(i, machine.pickBonusFactors.size());
         board.sprite("Pedestal " + std::to_string(i), "bonus/pedestal.svg", {at.x - 70, at.y + 30, 140, 49},
                      Symbols, root);
-        Node& chest = board.sprite(
-            "Chest " + std::to_string(i), "bonus/chest_closed.svg",
-            {at.x - kChestWidth / 2, at.y - kChestHeight / 2, kChestWidth, kChestHeight}, Deck, root);
+        Node& chest =
+            board.sprite("Chest " + std::to_string(i), "bonus/chest_closed.svg",
+                         {at.x - kChestWidth / 2, at.y - kChestHeight / 2, kChestWidth, kChestHeight}, Deck,
+                         root);
         chest.tag = "Item";
         const glm::vec2 size = kBoard.size(kChestWidth, kChestHeight);
         const glm::vec3 lift{0, (0.5f - kChestPivotY) * size.y, 0};
@@ -650,12 +649,11 @@ void buildPanels(Kit& kit, VegasDudur& controller, PartScenes& parts) {
     panels.attach(PanelId::MenuPanel, &menu);
     buildSoundSwitch(kit, menu, parts.sound);
     buildVolumeSliders(kit, controller, menu, parts.sound);
-    Node& info =
-        kit.panel({.name = "InfoPanel",
-                   .title = "HOW TO PLAY",
-                   .body = {"Pick your lines and bet, then SPIN.", "Symbols pay in any order; a lone",
-                            "cherry pays too, and wilds stand in.", "Coins have no cash value."},
-                   .buttons = {{"CLOSE", op("InfoQuit")}, {"PRIVACY", op("PrivacyPolicy")}}});
+    Node& info = kit.panel({.name = "InfoPanel",
+                            .title = "HOW TO PLAY",
+                            .body = {"Pick your lines and bet, then SPIN.", "Symbols pay in any order; a lone",
+                                     "cherry pays too, and wilds stand in.", "Coins have no cash value."},
+                            .buttons = {{"CLOSE", op("InfoQuit")}, {"PRIVACY", op("PrivacyPolicy")}}});
     Plate(kit, info).button("PAYTABLE", "PAYTABLE", {115, 170, 170, 40}, op("PaytableOn"), 0.26f);
     panels.attach(PanelId::InfoPanel, &info);
     buildPaytableScreen(kit, controller);

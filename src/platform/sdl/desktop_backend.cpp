@@ -49,99 +49,68 @@ Happenings pumpWindowEvents(SDL_Window* window, glm::ivec2 outputSize, Input& in
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
-            case SDL_QUIT:
-                happenings.quit = true;
-                break;
-            case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_QUIT:
+            happenings.quit = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            happenings.paused = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            happenings.paused = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED)
                 happenings.paused = true;
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
+            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_RESTORED)
                 happenings.paused = false;
+            break;
+        case SDL_MOUSEMOTION:
+            input.pointerMove(glm::vec2(event.motion.x, event.motion.y) * pointScale);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT)
+                input.pointerDown(glm::vec2(event.button.x, event.button.y) * pointScale);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT)
+                input.pointerUp(glm::vec2(event.button.x, event.button.y) * pointScale);
+            break;
+        case SDL_FINGERDOWN:
+            if (input.touchesAsPointer) input.pointerDown(glm::vec2(event.tfinger.x, event.tfinger.y) * output);
+            break;
+        case SDL_FINGERUP:
+            if (input.touchesAsPointer) input.pointerUp(glm::vec2(event.tfinger.x, event.tfinger.y) * output);
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat != 0) break;
+            switch (event.key.keysym.sym) {
+            case SDLK_ESCAPE: input.keyDown(Key::Escape); break;
+            case SDLK_AC_BACK: input.keyDown(Key::SystemBack); break;
+            case SDLK_SPACE: input.keyDown(Key::Space); break;
+            case SDLK_m: input.keyDown(Key::M); break;
+            case SDLK_p: input.keyDown(Key::P); break;
+            case SDLK_F11: input.keyDown(Key::F11); break;
+            case SDLK_a:
+                input.keyDown(Key::A);
                 break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                    event.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                    happenings.paused = true;
-                else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                         event.window.event == SDL_WINDOWEVENT_RESTORED)
-                    happenings.paused = false;
+            case SDLK_t:
+                input.keyDown(Key::T);
                 break;
-            case SDL_MOUSEMOTION:
-                input.pointerMove(glm::vec2(event.motion.x, event.motion.y) * pointScale);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT)
-                    input.pointerDown(glm::vec2(event.button.x, event.button.y) * pointScale);
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT)
-                    input.pointerUp(glm::vec2(event.button.x, event.button.y) * pointScale);
-                break;
-            case SDL_FINGERDOWN:
-                if (input.touchesAsPointer)
-                    input.pointerDown(glm::vec2(event.tfinger.x, event.tfinger.y) * output);
-                break;
-            case SDL_FINGERUP:
-                if (input.touchesAsPointer)
-                    input.pointerUp(glm::vec2(event.tfinger.x, event.tfinger.y) * output);
-                break;
-            case SDL_KEYDOWN:
-                if (event.key.repeat != 0) break;
-                switch (event.key.keysym.sym) {
-                    case SDLK_ESCAPE:
-                        input.keyDown(Key::Escape);
-                        break;
-                    case SDLK_AC_BACK:
-                        input.keyDown(Key::SystemBack);
-                        break;
-                    case SDLK_SPACE:
-                        input.keyDown(Key::Space);
-                        break;
-                    case SDLK_m:
-                        input.keyDown(Key::M);
-                        break;
-                    case SDLK_p:
-                        input.keyDown(Key::P);
-                        break;
-                    case SDLK_F11:
-                        input.keyDown(Key::F11);
-                        break;
-                    case SDLK_a:
-                        input.keyDown(Key::A);
-                        break;
-                    case SDLK_t:
-                        input.keyDown(Key::T);
-                        break;
-                    case SDLK_BACKSPACE:
-                        input.keyDown(Key::Backspace);
-                        break;
-                    case SDLK_DELETE:
-                        input.keyDown(Key::Delete);
-                        break;
-                    case SDLK_RETURN:
-                        input.keyDown(Key::Enter);
-                        break;
-                    case SDLK_LEFT:
-                        input.keyDown(Key::Left);
-                        break;
-                    case SDLK_RIGHT:
-                        input.keyDown(Key::Right);
-                        break;
-                    case SDLK_HOME:
-                        input.keyDown(Key::Home);
-                        break;
-                    case SDLK_END:
-                        input.keyDown(Key::End);
-                        break;
-                    default:
-                        break;
-                }
-                break;
-            case SDL_TEXTINPUT:
-                input.typeText(event.text.text);
-                break;
-            default:
-                break;
+            case SDLK_BACKSPACE: input.keyDown(Key::Backspace); break;
+            case SDLK_DELETE: input.keyDown(Key::Delete); break;
+            case SDLK_RETURN: input.keyDown(Key::Enter); break;
+            case SDLK_LEFT: input.keyDown(Key::Left); break;
+            case SDLK_RIGHT: input.keyDown(Key::Right); break;
+            case SDLK_HOME: input.keyDown(Key::Home); break;
+            case SDLK_END: input.keyDown(Key::End); break;
+            default: break;
+            }
+            break;
+        case SDL_TEXTINPUT:
+            input.typeText(event.text.text);
+            break;
+        default:
+            break;
         }
     }
     return happenings;
@@ -189,9 +158,7 @@ public:
         audio_.reset();
     }
 
-    Happenings pumpEvents(Input& input) override {
-        return pumpWindowEvents(window_->window, outputSize(), input);
-    }
+    Happenings pumpEvents(Input& input) override { return pumpWindowEvents(window_->window, outputSize(), input); }
     std::optional<Happenings> waitWhilePaused(Input& input) override {
         if (waitsWhilePaused_) SDL_WaitEventTimeout(nullptr, 100);
         return pumpEvents(input);
@@ -215,10 +182,8 @@ public:
         SDL_SetWindowFullscreen(window_->window, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
     void keepScreenOn(bool on) override {
-        if (on)
-            SDL_DisableScreenSaver();
-        else
-            SDL_EnableScreenSaver();
+        if (on) SDL_DisableScreenSaver();
+        else SDL_EnableScreenSaver();
     }
     AudioDevice& audio() override { return *audio_; }
     LinkOpener& links() override { return browser_; }
@@ -257,27 +222,22 @@ std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const 
             firstArt.push_back({artRoot + "/" + art.path, art.pixelSize});
         artAhead = rasteriseAhead(firstArt, artCacheFolder);
     }
-    window->window =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                         options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                      options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window->window == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    window->renderer =
-        SDL_CreateRenderer(window->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (window->renderer == nullptr)
-        window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
+    window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (window->renderer == nullptr) window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
     if (window->renderer == nullptr) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(window->renderer, SDL_BLENDMODE_BLEND);
     std::unique_ptr<FrameTimer> timer;
-    if (options.now)
-        timer = std::make_unique<SteppedTimer>(1.0f / static_cast<float>(options.fps), *options.now);
-    else
-        timer = std::make_unique<MeasuredTimer>();
+    if (options.now) timer = std::make_unique<SteppedTimer>(1.0f / static_cast<float>(options.fps), *options.now);
+    else timer = std::make_unique<MeasuredTimer>();
     return std::make_unique<DesktopBackend>(std::move(window), std::move(audio), std::move(timer), fontsList,
                                             artCacheFolder, std::move(artAhead), helperThreads);
 }
