@@ -14,7 +14,7 @@ play=(
 develop=(
   clang libclang-rt-14-dev redis-server
   libgtest-dev libgmock-dev libbenchmark-dev python3
-  xvfb xauth openbox xdotool imagemagick
+  xvfb xauth openbox xdotool imagemagick curl sqlite3
 )
 web=(emscripten node-acorn dpkg-dev tcl)
 browser_test=(chromium chromium-driver python3-selenium python3-pil)

@@ -30,9 +30,12 @@ constexpr ScreenLayout kBackdrop{
     .cameraCentre = {-1000.0f, 0.0f, -10.0f}, .halfHeight = 7.0f, .aspect = 0.6f};
 constexpr ScreenLayout kControls{.cameraCentre = {1000.0f, 0.0f, -10.0f}, .halfHeight = 7.0f, .aspect = 0.6f};
 // The table seen from 13.3 units at 60 degrees: 52 pixels a unit on the cards' plane, the row
-// (y = 2.5) in the middle of the felt.
-constexpr glm::vec3 kTableEye{0.9f, 1.04f, -13.3f};
-constexpr glm::vec3 kDeckPlace{3.8f, 2.5f, 0.0f};
+// (y = 2.5) in the middle of the felt, its first card well inside the felt's left edge.
+constexpr glm::vec3 kTableEye{0.7f, 1.04f, -13.3f};
+// The deck by the felt's right edge. Its plane's scale is every card's, and a card steps that
+// scale's half from the last: at 0.8, nine cards reach the deck and fifteen fill the felt.
+constexpr glm::vec3 kDeckPlace{3.5f, 2.5f, 0.0f};
+constexpr float kCardScale = 0.8f;
 constexpr int kDeckCardsShown = 4;
 
 const Color kCyan = Color::rgb(0x8ae8ff);
@@ -193,13 +196,15 @@ void buildBlackjack(World& world) {
     frame.setActive(false);  // only its picture is used, on every dealt card
     Node& plane = world.create("Deck-Plane", &table);
     plane.setPosition(kDeckPlace);
+    plane.localScale = glm::vec3(kCardScale);
 
     // The pile the cards come from: backs up, a little apart, behind where a dealt card starts.
     const auto shown = standardCards(&atlas, &stock);
     for (int i = 0; i < kDeckCardsShown; ++i) {
         Node& back = world.create("DeckCard", &table);
         const float k = static_cast<float>(kDeckCardsShown - i);
-        back.setPosition(kDeckPlace + glm::vec3(0.035f * k, 0.035f * k, 0.02f * k));
+        back.setPosition(kDeckPlace + glm::vec3(0.035f * k, 0.035f * k, 0.02f * k) * kCardScale);
+        back.localScale = plane.localScale;
         back.localRotation = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
         back.add<Card>().Definition = shown[static_cast<std::size_t>(i)];
     }

@@ -75,6 +75,8 @@ constexpr float kPipSize = 0.25f;
 constexpr float kAcePipSize = kPipSize * 2.5f;
 constexpr float kPrint = -0.01f;  // z of everything printed on the front
 constexpr Color kWhite{1, 1, 1, 1};
+// A point of the back picture's plain margin, from its left edge.
+constexpr float kBackMargin = 0.02f;
 
 glm::vec2 UV(const CardShape& shape, float tu, float tv) {
     tu = std::clamp(tu, 0.0f, 1.0f);
@@ -280,21 +282,24 @@ Card::CardMesh Card::BuildMesh(const CardDef& definition) {
         Builder::Square(m, *symbol, {-cornerX, -y, kPrint}, {kCornerSymbolSize, kCornerSymbolSize}, ink);
     }
 
-    // The back, wound to face +z: the picture turned about the centre line, in a paper border.
+    // The back, wound to face +z: the picture turned about the centre line, and round it out to
+    // the card's rounded edge the flat colour of the picture's own margin, so the back fills the
+    // card's shape rather than sitting in a paper box.
     const CardShape* back = stock.TwoSided ? atlas.FindById(stock.Back) : nullptr;
     if (back != nullptr) {
         SubMesh& b = *build.GetMesh(back);
         Builder::Square4(b, *back, B, A, M, N, kWhite, false, false);
         Builder::Square4(b, *back, N, M, D, C, kWhite, true, true);
-        SubMesh& p = *build.GetMesh(paper);
-        Builder::Square4(p, *paper, F, E, A, B, kWhite, false, false);
-        Builder::Square5(p, *paper, C, H, G, B, N, kWhite, false);
-        Builder::Square4(p, *paper, C, D, J, I, kWhite, false, false);
-        Builder::Square5(p, *paper, A, L, K, D, M, kWhite, false);
-        build.BuildCorner3(p, *paper, B, G, F);
-        build.BuildCorner3(p, *paper, C, I, H);
-        build.BuildCorner3(p, *paper, D, K, J);
-        build.BuildCorner3(p, *paper, A, E, L);
+        CardShape rim = *back;
+        rim.Min = rim.Max = UV(*back, kBackMargin, 0.5f);
+        Builder::Square4(b, rim, F, E, A, B, kWhite, false, false);
+        Builder::Square5(b, rim, C, H, G, B, N, kWhite, false);
+        Builder::Square4(b, rim, C, D, J, I, kWhite, false, false);
+        Builder::Square5(b, rim, A, L, K, D, M, kWhite, false);
+        build.BuildCorner3(b, rim, B, G, F);
+        build.BuildCorner3(b, rim, C, I, H);
+        build.BuildCorner3(b, rim, D, K, J);
+        build.BuildCorner3(b, rim, A, E, L);
     }
     return mesh;
 }

@@ -197,6 +197,17 @@ void CardGame::win(float factor) {
     coins *= factor;
     UpdateText();
     commitStake();
+    spring_.cancel();
+    spring_ = startRoutine(SpringUp());
+}
+
+platform::Routine CardGame::SpringUp() {
+    if (!WinCoinsText) co_return;
+    constexpr float kScales[] = {1.15f, 1.3f, 1.4f, 1.3f, 1.1f, 0.96f, 1.03f, 1.0f};
+    for (const float scale : kScales) {
+        WinCoinsText->localScale = glm::vec3(scale, scale, 1);
+        co_await platform::seconds(0.04f);
+    }
 }
 
 void CardGame::loss() {

@@ -10,6 +10,7 @@
 #include "handoff/handoff.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 namespace profile {
 class UserData;
@@ -82,6 +83,9 @@ private:
     void win(float factor);
     void loss();
     void playWinSound();
+    // A right call's new amount springs up from the stake's plate and settles.
+    platform::Routine SpringUp();
+    platform::RoutineHandle spring_;
     // What a kill from now on gives back: the amount as it stands.
     void commitStake();
 };

@@ -9,6 +9,7 @@
 #include "platform/render/components.h"
 #include "platform/render/display.h"
 #include "platform/ui/text_box.h"
+#include "scenekit/kit.h"
 
 namespace dice {
 
@@ -87,30 +88,60 @@ glm::vec2 AppDemo::GuiMousePosition() {
     return {vx * w, (1.0f - vy) * h};
 }
 
+namespace {
+
+void caption(platform::Gui& gui, const platform::GuiRect& rect, const std::string& text, float size,
+             platform::Color color) {
+    platform::GuiLabelStyle label;
+    label.align = platform::GuiAlign::Center;
+    label.wrap = false;
+    label.fontSize = size;
+    label.color = color;
+    label.outline = platform::Color::rgb(0x1a0b2a);
+    gui.label(rect, text, label);
+}
+
+}  // namespace
+
+void AppDemo::markDice(platform::Gui& gui) const {
+    const platform::Node* cameraNode = world().find("Main Camera");
+    const auto* camera = cameraNode != nullptr ? cameraNode->get<platform::Camera>() : nullptr;
+    if (camera == nullptr) return;
+    const platform::Display& display = *services().display;
+    for (const auto& record : Dice::allDice) {
+        Die* die = record->live();
+        if (die == nullptr || !die->node().activeInTree()) continue;
+        // The badge's point rests just over the top of the die as it shows on the screen.
+        const glm::mat4 toWorld = die->node().localToWorld();
+        const glm::vec2 at = display.toReference(camera->toScreen(die->node().position(), display));
+        float top = at.y;
+        for (const glm::vec3& corner : die->shape().corners)
+            top = std::min(
+                top,
+                display.toReference(camera->toScreen(glm::vec3(toWorld * glm::vec4(corner, 1.0f)), display))
+                    .y);
+        const platform::GuiRect badge{at.x - kBadgeSize.x / 2, top - kBadgeGap - kBadgeSize.y, kBadgeSize.x,
+                                      kBadgeSize.y};
+        gui.image(badge, "dice/value_badge.svg");
+        caption(gui, {badge.x, badge.y + 6, badge.w, badge.w - 12},
+                record->value() == 0 ? "?" : std::to_string(record->value()), 26, scenekit::kCream);
+    }
+}
+
 void AppDemo::gui() {
     platform::Gui& gui = *services().gui;
     const float W = native_width, H = native_height;
     gui.beginCanvas({W, H}, platform::GuiSkin{});
-    auto caption = [&](const platform::GuiRect& rect, const std::string& text, float size,
-                       platform::Color color) {
-        platform::GuiLabelStyle label;
-        label.align = platform::GuiAlign::Center;
-        label.wrap = false;
-        label.fontSize = size;
-        label.color = color;
-        label.outline = platform::Color::rgb(0x1a0b2a);
-        gui.label(rect, text, label);
-    };
     auto styledBox = [&](const GuiBoxStyle& style, float y) {
         const platform::GuiRect rect{W / 8, y, W - 2 * W / 8, style.fixedHeight};
         if (!style.art.empty()) gui.image(rect, style.art);
         if (!style.caption.empty())
-            caption({rect.x, rect.y + rect.h * 0.3f, rect.w, rect.h * 0.4f}, style.caption,
+            caption(gui, {rect.x, rect.y + rect.h * 0.3f, rect.w, rect.h * 0.4f}, style.caption,
                     style.fixedHeight * 0.3f, platform::Color::rgb(0xfff1a8));
     };
     gui.image({30, 18, 420, 120}, "bonus/title_plate.svg");
-    caption({30, 52, 420, 44}, "LUCKY DICE", 40, platform::Color::rgb(0xfff1a8));
-    caption({0, 140, 480, 30}, "1000 COINS FOR EVERY PIP", 20, platform::Color::rgb(0xffd45a));
+    caption(gui, {30, 52, 420, 44}, "LUCKY DICE", 40, platform::Color::rgb(0xfff1a8));
+    caption(gui, {0, 140, 480, 30}, "1000 COINS FOR EVERY PIP", 20, platform::Color::rgb(0xffd45a));
 
     if (!ScoreMultiplierTexture.empty())
         styledBox(MainGUISkin.unnamed, H - H / 8 - MainGUISkin.unnamed.fixedHeight);
@@ -119,10 +150,11 @@ void AppDemo::gui() {
 
     const bool settled = diceRolledFlag && !Dice::rolling;
     if (settled) {
-        gui.image({110, 630, 260, 88}, "ui/display_plate.svg");
+        markDice(gui);
+        gui.image(kScorePlateRect, "ui/display_plate.svg");
         if (gui.imageButton(kCollectRect, "flow/gold_plate_up.svg")) Back();
-        caption({kCollectRect.x, kCollectRect.y + 14, kCollectRect.w, 32}, "COLLECT", 26,
-                platform::Color::rgb(0x2a0e4a));
+        caption(gui, {kCollectRect.x, kCollectRect.y + 13, kCollectRect.w, 32}, "COLLECT", 26,
+                platform::Color::white());
     }
     gui.endCanvas();
 

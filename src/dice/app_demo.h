@@ -44,8 +44,12 @@ public:
     // What each die shows, "3 + 5", once the dice rest.
     platform::NodeRef diceText;
 
-    // The collect button, in the reference frame.
-    static constexpr platform::GuiRect kCollectRect{147, 722, 186, 60};
+    // The collect button and the score's plate, in the reference frame, under the table.
+    static constexpr platform::GuiRect kCollectRect{150, 726, 180, 58};
+    static constexpr platform::GuiRect kScorePlateRect{120, 638, 240, 80};
+    // The badge that shows a resting die's value, its point this far over the die's top.
+    static constexpr glm::vec2 kBadgeSize{44, 50};
+    static constexpr float kBadgeGap = 2;
 
     void started() override;
     void perFrame() override;
@@ -61,6 +65,8 @@ public:
 
 private:
     platform::PixelRect cameraPixels() const;
+    // A badge with its value over each die at rest.
+    void markDice(platform::Gui& gui) const;
     // The score last written to MemoryScore, so what the player is shown is what a kill pays.
     int handedOver_ = -1;
 };

@@ -26,8 +26,8 @@ const Color kNight = Color::rgb(0x0b1030);
 const Color kNeonPink = Color::rgb(0xff7ac8);
 
 // The player's eye, high over the near rail, looking down the table.
-constexpr glm::vec3 kEye{0.0f, 44.0f, -30.0f};
-constexpr glm::vec3 kLookAt{0.0f, 0.0f, 1.5f};
+constexpr glm::vec3 kEye{0.0f, 53.0f, -34.0f};
+constexpr glm::vec3 kLookAt{0.0f, 0.0f, 0.5f};
 
 Node& sound(World& world, const char* name, const std::string& file, float volume) {
     const platform::Services& services = world.services();
@@ -92,8 +92,8 @@ void buildDemoDice(World& world) {
         &words(world, "TapHereText", "TAP ANYWHERE ON THE TABLE", {0, 500, 480, 30}, 20, kNeonPink);
     app.startText =
         &words(world, "startText", "TWO DICE  ·  ONE THROW", {0, 700, 480, 40}, 26, scenekit::kCream);
-    app.endText = &words(world, "endText", "YOU WIN", {0, 598, 480, 40}, 30, scenekit::kGold);
-    app.scoreText = &words(world, "scoreText", "0", {110, 638, 260, 70}, 54, scenekit::kGold);
+    app.endText = &words(world, "endText", "YOU WIN", {0, 604, 480, 32}, 28, scenekit::kGold);
+    app.scoreText = &words(world, "scoreText", "0", {120, 643, 240, 70}, 52, scenekit::kGold);
     app.diceText = &words(world, "diceText", "", {0, 172, 480, 40}, 32, Color::white());
     for (const platform::NodeRef& shownAfter : {app.endText, app.scoreText, app.diceText})
         shownAfter->setActive(false);

@@ -59,7 +59,7 @@ void PickBoard::showBonusWord() {
             word->play("ShowBonusWord");
 }
 
-void PickBoard::hidePicksPlate() { VegasDudur::show(scene_.bonusInfo.bonusInfoParent, false); }
+void PickBoard::hidePickingHint() { VegasDudur::show(scene_.bonusInfo.bonusInfoParent, false); }
 
 platform::Routine PickBoard::BonusFade() {
     profile::UserData* user = machine_.userData;
@@ -165,10 +165,14 @@ platform::Routine PickBoard::EndBonusGame() {
     if (machine_.userData != nullptr && machine_.userData->winDoubleBet)
         machine_.setDefaultButtonLeaderBoard();
     VegasDudur::show(board.bonusInfoParent, false);
+    std::vector<bool> picked;
     for (BonusItemInfo& chest : board.bonusItemInfo) {
         enableChest(chest, false);
-        if (BonusObjectValue* prize = prizeOf(chest)) prize->displayValue = true;
+        BonusObjectValue* prize = prizeOf(chest);
+        picked.push_back(prize != nullptr && prize->displayValue);
+        if (prize != nullptr) prize->displayValue = true;
     }
+    showResult(picked);
     co_await platform::seconds(2.0f);
 
     for (BonusItemInfo& chest : board.bonusItemInfo) {
@@ -188,6 +192,7 @@ platform::Routine PickBoard::EndBonusGame() {
         user->winDoubleBet = false;
     }
     showBoardCamera(false);
+    hideResult();
     fadeValue_ = 1;
     {
         // The credit and the end of what the board owes are one commit: a kill pays it once.
@@ -210,6 +215,25 @@ platform::Routine PickBoard::EndBonusGame() {
         }
     }
     co_await platform::seconds(0.3f);
+}
+
+void PickBoard::showResult(const std::vector<bool>& picked) {
+    constexpr platform::Color kMissed{0.55f, 0.5f, 0.65f, 1.0f};
+    for (std::size_t i = 0; i < scene_.revealed.size() && i < picked.size(); ++i) {
+        const RevealedChest& chest = scene_.revealed[i];
+        VegasDudur::show(chest.opened, true);
+        if (chest.opened)
+            if (auto* look = chest.opened->get<platform::SpriteView>())
+                look->color = picked[i] ? platform::Color::white() : kMissed;
+        VegasDudur::show(chest.picked, picked[i]);
+    }
+}
+
+void PickBoard::hideResult() {
+    for (const RevealedChest& chest : scene_.revealed) {
+        VegasDudur::show(chest.opened, false);
+        VegasDudur::show(chest.picked, false);
+    }
 }
 
 void PickBoard::CloseChest() {

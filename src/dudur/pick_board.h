@@ -29,7 +29,7 @@ struct BonusItemInfo {
 struct BonusInfo {
     platform::NodeRef bonusText;        // plays "ShowBonusWord"
     platform::NodeRef bonusBackground;  // plays "BonusStart" and "BonusEnd"; the bonus music's source
-    platform::NodeRef bonusInfoParent;  // the picks plate, hidden before the prizes are revealed
+    platform::NodeRef bonusInfoParent;  // the picking hint, hidden before the prizes are revealed
     platform::NodeRef bonusAmountText;  // picks left
     platform::NodeRef bonusCamera;      // the board's camera and root, with the chests' sound source
     std::vector<BonusItemInfo> bonusItemInfo;
@@ -42,10 +42,17 @@ public:
     // The reference screen of the chests' labels.
     static constexpr float native_width = 480, native_height = 800;
 
+    // What stands in a chest's place once the prizes are revealed and the chest itself is no
+    // longer drawn: the chest opened, and the mark of a picked one.
+    struct RevealedChest {
+        platform::NodeRef opened;  // a sprite; drawn dimmer for a chest not picked
+        platform::NodeRef picked;
+    };
     struct Scene {
         BonusInfo bonusInfo;
         platform::Sprite openChest, closedChest;
         platform::NodeRef bonusWinningsText;  // the board's running total
+        std::vector<RevealedChest> revealed;  // one a chest, in the chests' order
     };
 
     explicit PickBoard(VegasDudur& machine) : machine_(machine) {}
@@ -64,7 +71,7 @@ public:
     // The word that opens every bonus game.
     void showBonusWord();
     // Hidden from the scene's creation until a board opens.
-    void hidePicksPlate();
+    void hidePickingHint();
 
     // The fade between the machine and the board, each frame; the chests' labels, each GUI pass.
     void perFrame();
@@ -79,6 +86,9 @@ private:
     // What the board owes should the run end before it closes, stored at once.
     void storeWhatItOwes();
     void playSlot(std::size_t slot, const platform::NodeRef& source);
+    // The board as a result: every chest open where it stood, the picked ones marked; or none.
+    void showResult(const std::vector<bool>& picked);
+    void hideResult();
     void showBoardCamera(bool board);
 
     VegasDudur& machine_;

@@ -123,7 +123,7 @@ void VegasDudur::created() {
 
     paytable = node().get<Paytable>();
     show(scatterObject, false);
-    pickBoard.hidePicksPlate();
+    pickBoard.hidePickingHint();
     if (coinShower)
         if (auto* emitter = coinShower->get<platform::ParticleEmitter>()) emitter->emitting = false;
     GenerateNewReels();

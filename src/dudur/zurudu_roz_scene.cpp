@@ -214,7 +214,7 @@ void buildDisplays(Kit& kit, VegasDudur& controller, const SceneData& data) {
     for (std::size_t i = 0; i < data.displays.size(); ++i) {
         const DisplaySpec& spec = data.displays[i];
         Node& plate = kit.sprite("Display " + std::to_string(i), "ui/display_plate.svg", spec.rect, Deck);
-        kit.text(plate.name + " Caption", spec.caption, plate.position() + glm::vec3(0, 0.24f, 0), 0.17f,
+        kit.text(plate.name + " Caption", spec.caption, plate.position() + glm::vec3(0, 0.25f, 0), 0.18f,
                  kGold, Labels, &plate);
         Node& value = kit.text(plate.name + " Value", "", plate.position() + glm::vec3(0, -0.1f, 0), 0.36f,
                                Color::white(), Labels, &plate);
@@ -408,16 +408,34 @@ void buildPickBonusBoard(World& world, const MachineDefinition& machine, PartSce
         box.enabled = false;
         chest.add<BonusObjectValue>();
         info.bonusItemInfo.push_back({.object = &chest});
+
+        // In the chest's place once the prizes are revealed: a glow and a tag for a picked one,
+        // and the chest opened.
+        Node& picked = board.sprite("Chest " + std::to_string(i) + " Picked", "bonus/chest_glow.svg",
+                                    {at.x - 84, at.y - 84, 168, 151}, Glow, root);
+        Node& tag = board.sprite("Chest " + std::to_string(i) + " Picked Tag", "bonus/picked_tag.svg",
+                                 {at.x - 44, at.y + 46, 88, 24}, Labels, &picked);
+        board.text(tag.name + " Word", "PICKED", tag.position(), 0.22f, Color::white(), Labels + 1, &tag);
+        picked.setActive(false);
+        Node& opened = board.sprite(
+            "Chest " + std::to_string(i) + " Opened", "bonus/chest_open.svg",
+            {at.x - kChestWidth / 2, at.y - kChestHeight / 2, kChestWidth, kChestHeight}, Deck, root);
+        opened.setPosition(chest.position());
+        opened.get<platform::SpriteView>()->pivot = renderer.pivot;
+        opened.setActive(false);
+        parts.board.revealed.push_back({.opened = &opened, .picked = &picked});
     }
 
-    // The picks left, shown until the prizes are revealed, and the board's running total.
-    Node& picksPlate = board.sprite("BonusInfo", "ui/display_plate.svg", {46, 690, 173, 83}, Deck, root);
+    // The picks left and the board's running total, both shown for the whole visit; the hint to
+    // pick goes once the prizes are revealed.
+    Node& picksPlate =
+        board.sprite("Bonus Picks Plate", "ui/display_plate.svg", {46, 690, 173, 83}, Deck, root);
     board.text("Bonus Picks Caption", "PICKS LEFT", picksPlate.position() + glm::vec3(0, 0.38f, 0), 0.26f,
                kGold, Labels, &picksPlate);
     info.bonusAmountText = &board.text("Bonus Picks", "3", picksPlate.position() + glm::vec3(0, -0.16f, 0),
                                        0.6f, Color::white(), Labels, &picksPlate);
-    info.bonusInfoParent = &picksPlate;
-    board.text("Bonus Hint", "PICK A CHEST!", kBoard.centre({14, 170, 452, 30}), 0.36f, kGold, Labels, &picksPlate);
+    info.bonusInfoParent = &board.text("BonusInfo", "PICK A CHEST!", kBoard.centre({14, 170, 452, 30}), 0.36f,
+                                       kGold, Labels, root);
     Node& winPlate = board.sprite("Bonus Win Plate", "ui/display_plate.svg", {261, 690, 173, 83}, Deck, root);
     board.text("Bonus Win Caption", "BONUS WIN", winPlate.position() + glm::vec3(0, 0.38f, 0), 0.26f, kGold,
                Labels, &winPlate);

@@ -37,6 +37,14 @@ public:
     // The board that holds the result lines: it comes up when the backed horse is placed, or
     // with the collect button, so the player sees the race until then.
     platform::NodeRef resultsBoard;
+    // The line of what each place pays, in coins of the stake.
+    platform::NodeRef prizeLine;
+    // Under the track while the race runs: the backed horse's name, its place and what it pays.
+    struct Standing {
+        platform::NodeRef name, placeCaption, place, paysCaption, pays;
+    } standing;
+    // Asked when back is pressed before a horse is backed: leaving then wins nothing.
+    platform::NodeRef leaveQuestion;
     CameraFollowHorse* CameraFollowerScript = nullptr;
     bool IsStarted = false;
     bool IsEnded = false;
@@ -64,9 +72,15 @@ public:
 
     // The collect button is up: the race is over for the player.
     bool collectShown() const;
+    // The backed horse's place now: its own once placed, otherwise behind every placed horse and
+    // every horse further along the track. 0 before a horse is backed.
+    int livePlace() const;
+    void askToLeave(bool asked);
 
 private:
     void placeHorse(race::Horse* horse);
+    void showStanding();
+    void showResults();
     bool leaving_ = false;
 };
 

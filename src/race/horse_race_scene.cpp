@@ -175,13 +175,13 @@ Node& soundNode(World& world, const std::string& name, const std::string& file, 
     return node;
 }
 
-// The top of the screen: the title, and the odds every visit plays for.
-void buildHeader(Kit& kit, Node& camera) {
+// The top of the screen: the title, and what each place pays in coins.
+void buildHeader(Kit& kit, Node& camera, Game& game) {
     World& world = kit.world();
     screenSprite(world, camera, "Title Plate", "race/title_plate.svg", 60, 66, 360, 62, Deck);
     screenText(kit, camera, "Title", "HORSE RACE", 240, 97, 0.6f, kGold, Labels);
-    screenText(kit, camera, "Odds", "1st x10    2nd x5    3rd x2    others x1", 240, 150, 0.27f, kCream,
-               Labels);
+    screenText(kit, camera, "Prizes Caption", "PRIZES IN COINS", 240, 139, 0.21f, kGold, Labels);
+    game.prizeLine = &screenText(kit, camera, "Prizes", "", 240, 159, 0.28f, kCream, Labels);
 }
 
 // The panel of colour buttons, and what replaces it while the horses run.
@@ -189,9 +189,15 @@ void buildChoice(Kit& kit, Node& camera, Game& game, const RaceData& data) {
     World& world = kit.world();
     Node& running = world.create("Horse");
     hang(running, camera, {0, 0, 0});
-    screenSprite(world, running, "Backing Plate", "race/choice_plate.svg", 60, 654, 360, 86, Deck);
-    screenText(kit, running, "Backing Caption", "YOUR HORSE", 240, 676, 0.3f, kGold, Labels);
-    Node& backing = screenText(kit, running, "Backing Name", "", 240, 712, 0.46f, Color::white(), Labels);
+    screenSprite(world, running, "Backing Plate", "race/choice_plate.svg", 24, 628, 432, 124, Deck);
+    screenText(kit, running, "Backing Caption", "YOUR HORSE", 240, 648, 0.26f, kGold, Labels);
+    game.standing.name =
+        &screenText(kit, running, "Backing Name", "", 240, 676, 0.44f, Color::white(), Labels);
+    game.standing.placeCaption =
+        &screenText(kit, running, "Place Caption", "", 140, 704, 0.21f, kGold, Labels);
+    game.standing.place = &screenText(kit, running, "Place", "", 140, 730, 0.52f, kCream, Labels);
+    game.standing.paysCaption = &screenText(kit, running, "Pays Caption", "", 340, 704, 0.21f, kGold, Labels);
+    game.standing.pays = &screenText(kit, running, "Pays", "", 340, 730, 0.4f, kCream, Labels);
     running.setActive(false);
     game.Horse = &running;
 
@@ -207,13 +213,8 @@ void buildChoice(Kit& kit, Node& camera, Game& game, const RaceData& data) {
                                    .label = data.horses[static_cast<std::size_t>(i)].name,
                                    .position = {},
                                    .size = kScreen.size(136, 52),
-                                   .order = PanelItems,
-                                   .action =
-                                       [&game, operation, &backing] {
-                                           game.call(operation);
-                                           if (game.playerHorse != nullptr)
-                                               platform::setText(&backing, game.playerHorse->Name);
-                                       },
+                                   .order = Labels,
+                                   .action = [&game, operation] { game.call(operation); },
                                    .art = "race/horse_button",
                                    .labelHeight = 0.24f});
         hang(button, panel, onScreen(x + 68, y + 26));
@@ -253,13 +254,26 @@ void buildBoard(Kit& kit, Node& camera, Game& game) {
                                 .order = PanelItems + 10,
                                 .action = [&game] { game.call("Back"); },
                                 .art = "flow/gold_plate",
-                                .labelHeight = 0.36f,
-                                .labelColor = Color::rgb(0x2a0f4a)});
+                                .labelHeight = 0.42f});
     hang(collect, board, onScreen(240, 684));
     collect.setActive(false);
     game.buttoncollect = &collect;
     board.setActive(false);
     game.resultsBoard = &board;
+}
+
+// Back before a horse is backed asks first: the visit is gone once the player leaves.
+void buildLeaveQuestion(Kit& kit, Node& camera, Game& game) {
+    Node& question = kit.panel({.name = "Leave Race",
+                                .title = "LEAVE THE RACE?",
+                                .body = {"No horse is backed yet:", "leaving now wins nothing."},
+                                .buttons = {{"STAY", [&game] { game.askToLeave(false); }},
+                                            {"LEAVE", [&game] { game.call("Back"); }}},
+                                .closesInput = true,
+                                .height = 230});
+    question.setParent(&camera, false);
+    question.localPosition = {0, 0, kOnTrackPlane};
+    game.leaveQuestion = &question;
 }
 
 void buildRace(World& world, const RaceData& data) {
@@ -295,9 +309,10 @@ void buildRace(World& world, const RaceData& data) {
     game.EndRaceAudio = &soundNode(world, "EndRaceAudio", "race_win.wav", false, 0.9f);
     game.MinimapBox = {.fill = Color::rgb(0x120a2e, 0.88f), .border = kGold, .rounding = 6, .borderWidth = 2};
     game.MinimapItem = {.rounding = 1.5f, .borderWidth = 1};
-    buildHeader(kit, camera);
+    buildHeader(kit, camera, game);
     buildChoice(kit, camera, game, data);
     buildBoard(kit, camera, game);
+    buildLeaveQuestion(kit, camera, game);
 }
 
 }  // namespace

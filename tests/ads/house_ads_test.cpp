@@ -83,3 +83,22 @@ TEST(HouseAds, ARewardedVideoReportsWhetherItWasWatchedToTheEnd) {
         EXPECT_TRUE(log.contains(c.reported)) << log.text();
     }
 }
+
+// A smart banner spans the screen's width; its picture keeps its own shape at the middle of the
+// strip instead of stretching across a wide window.
+TEST(HouseAds, ASmartBannersPictureKeepsItsShapeAtTheMiddleOfItsStrip) {
+    platform::Display display;
+    display.setOutputSize({1280, 720});
+    HouseAds ads(display);
+    ads.bannerNetwork().initialize("app");
+    ads.bannerNetwork().requestBanner("banner", platform::BannerSize::Smart);
+    ASSERT_TRUE(ads.bannerShown());
+    const platform::PixelRect picture = ads.bannerPicture();
+    EXPECT_EQ(picture.h, 50);
+    EXPECT_EQ(picture.w, 320);
+    EXPECT_EQ(picture.x, (1280 - 320) / 2);
+    EXPECT_EQ(picture.y, 720 - 50);
+
+    display.setOutputSize({300, 720});
+    EXPECT_EQ(ads.bannerPicture().w, 300) << "no wider than the screen";
+}

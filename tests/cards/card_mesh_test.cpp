@@ -72,6 +72,28 @@ TEST(CardMesh, TheSevenOfHeartsHasOneSubMeshOf130VerticesAndOnlyItsCornersAreTin
     EXPECT_EQ(joined.vertices.size(), 130u);
 }
 
+TEST(CardMesh, TheBackFillsTheCardsRoundedShapeWithTheBackPictureAndShowsNoPaper) {
+    Table table;
+    const Card::CardMesh mesh = Card::BuildMesh(table.card("7", "Heart", 7));
+    ASSERT_EQ(mesh.MeshList.size(), 1u);
+    const Card::SubMesh& m = mesh.MeshList[0];
+    ASSERT_GE(m.VertexList.size(), kBack);
+    const CardShape& back = table.shape(kBackShape);
+    const CardShape& paper = table.shape(kPaperShape);
+    auto inside = [](glm::vec2 uv, const CardShape& shape) {
+        return uv.x >= shape.Min.x - kEps && uv.x <= shape.Max.x + kEps && uv.y >= shape.Min.y - kEps &&
+               uv.y <= shape.Max.y + kEps;
+    };
+    glm::vec2 reach{0.0f};
+    for (std::size_t i = m.VertexList.size() - kBack; i < m.VertexList.size(); ++i) {
+        EXPECT_TRUE(inside(m.TexCoords[i], back)) << "back vertex " << i << " shows another picture";
+        EXPECT_FALSE(inside(m.TexCoords[i], paper)) << "back vertex " << i << " shows the paper";
+        reach = glm::max(reach, glm::abs(glm::vec2(m.VertexList[i])));
+    }
+    EXPECT_NEAR(reach.x, table.stock.Size.x / 2, kEps) << "out to the card's edge";
+    EXPECT_NEAR(reach.y, table.stock.Size.y / 2, kEps);
+}
+
 TEST(CardMesh, SquareCornersMakeTheFrontOneQuadAndTheBackCornersSingleTriangles) {
     Table table;
     table.stock.Smooth = 0;

@@ -2,6 +2,7 @@
 // the results board, the end of the race and what the player can still press then.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "handoff/handoff.h"
@@ -176,7 +177,7 @@ TEST_F(RaceScene, TheBannerAndCollectComeThreeSecondsAfterTheFifthPlaceWhileTheL
     EXPECT_EQ(horse(0).Place, race::kUnplaced);
 }
 
-TEST_F(RaceScene, TheBackKeyLeavesBeforeTheRaceAndAfterItButNotWhileTheHorsesRun) {
+TEST_F(RaceScene, TheBackKeyCollectsAfterTheRaceButNotWhileTheHorsesRun) {
     press("Button CYAN");
     engine->pressKey(platform::Key::Escape);
     engine->stepSeconds(0.2);
@@ -188,13 +189,65 @@ TEST_F(RaceScene, TheBackKeyLeavesBeforeTheRaceAndAfterItButNotWhileTheHorsesRun
     engine->step();
     EXPECT_EQ(engine->world().sceneName(), handoff::DefData::mainScene);
     EXPECT_EQ(handoff::BetScore().getCoins(), wins);
+}
 
-    engine = open();
-    engine->pressKey(platform::Key::SystemBack);
+TEST_F(RaceScene, BackBeforeAHorseIsBackedAsksFirstAndLeavingWinsNothing) {
+    for (const platform::Key key : {platform::Key::Escape, platform::Key::SystemBack}) {
+        engine = open();
+        engine->pressKey(key);
+        engine->step();
+        EXPECT_EQ(engine->world().sceneName(), race::kSceneName) << "it asks first";
+        ASSERT_TRUE(shown(game().leaveQuestion));
+        press("Button BLUE");
+        EXPECT_FALSE(game().IsStarted) << "the question takes the presses under it";
+        engine->pressKey(key);
+        engine->step();
+        EXPECT_FALSE(shown(game().leaveQuestion)) << "a second back stays";
+    }
+    engine->pressKey(platform::Key::Escape);
     engine->step();
+    press("Leave Race STAY");
+    EXPECT_FALSE(shown(game().leaveQuestion));
+    EXPECT_EQ(engine->world().sceneName(), race::kSceneName);
+    engine->pressKey(platform::Key::Escape);
     engine->step();
-    EXPECT_EQ(engine->world().sceneName(), handoff::DefData::mainScene) << "nothing was at stake yet";
+    press("Leave Race LEAVE");
+    engine->step();
+    EXPECT_EQ(engine->world().sceneName(), handoff::DefData::mainScene);
     EXPECT_EQ(handoff::BetScore().getCoins(), 0);
+}
+
+TEST_F(RaceScene, UnderTheTrackTheBackedHorseShowsItsLivePlaceAndWhatThatPays) {
+    auto standing = [&] {
+        return platform::textOf(game().standing.placeCaption) + " " +
+               platform::textOf(game().standing.place) + " / " +
+               platform::textOf(game().standing.paysCaption) + " " + platform::textOf(game().standing.pays);
+    };
+    EXPECT_EQ(platform::textOf(engine->world().find("Prizes")),
+              "1st 10000   2nd 5000   3rd 2000   others 1000");
+    press("Button GREEN");
+    EXPECT_EQ(platform::textOf(game().standing.name), "Green Ace");
+    EXPECT_EQ(game().standing.name->get<platform::TextView>()->color, horse(2).MinimapColor);
+    // Green behind four, ahead of one.
+    const float xs[] = {9, 8, 5, 7, 6, 3};
+    for (std::size_t i = 0; i < 6; ++i) horse(i).newPos.x = xs[i];
+    engine->step();
+    EXPECT_EQ(game().livePlace(), 5);
+    EXPECT_EQ(standing(), "PLACE NOW 5th / WOULD PAY 1000 COINS");
+    horse(2).newPos.x = 8.5f;
+    engine->step();
+    EXPECT_EQ(standing(), "PLACE NOW 2nd / WOULD PAY 5000 COINS");
+    // A placed horse counts ahead wherever it stands; the backed horse keeps its own place.
+    horse(5).Place = 1;
+    game().tmp = 2;
+    engine->step();
+    EXPECT_EQ(standing(), "PLACE NOW 3rd / WOULD PAY 2000 COINS");
+    runUntil([&] { return horse(2).Place != race::kUnplaced; });
+    const int place = horse(2).Place;
+    EXPECT_EQ(game().livePlace(), place);
+    EXPECT_EQ(platform::textOf(game().standing.placeCaption), "FINAL PLACE");
+    EXPECT_EQ(platform::textOf(game().standing.pays), platform::generalNumber(game().PlayerWins) + " COINS");
+    EXPECT_FALSE(shown(game().Horse)) << "the results board covers it";
 }
 
 TEST_F(RaceScene, AHorseStopsAtTheEndOfTheTrackAndKeepsItsLastRunningRate) {
@@ -223,7 +276,7 @@ TEST_F(RaceScene, TheBackgroundCoversTheViewWithItsLeftEdgeOnTheViewsLeftEdge) {
     EXPECT_GE(box.extents.x, halfWidth - 1e-4f);
 }
 
-TEST_F(RaceScene, TheMinimapShowsEachHorseInItsColourAlongTheCourseOnlyWhileTheRaceRuns) {
+TEST_F(RaceScene, TheMinimapShowsEachHorseInItsColourBetweenTheStartAndTheFinishOnlyWhileTheRaceRuns) {
     RecordingGui gui(*engine);
     engine->step();
     EXPECT_TRUE(gui.styledBoxes.empty()) << "no minimap before the race";
@@ -231,18 +284,40 @@ TEST_F(RaceScene, TheMinimapShowsEachHorseInItsColourAlongTheCourseOnlyWhileTheR
     engine->stepSeconds(5);
     gui.clear();
     engine->step();
-    ASSERT_EQ(gui.styledBoxes.size(), 7u) << "the frame and six markers";
-    EXPECT_FLOAT_EQ(gui.styledBoxes[0].rect.h, 60) << "7.5 % of the 800 high reference frame";
+    ASSERT_FALSE(gui.styledBoxes.empty());
+    EXPECT_FLOAT_EQ(gui.styledBoxes[0].rect.h, 60) << "the frame: 7.5 % of the 800 high reference frame";
     const float s = 34.0f / 6;
+    std::vector<RecordingGui::Box> markers;
+    for (const RecordingGui::Box& box : gui.styledBoxes)
+        if (std::abs(box.rect.w - s) < 1e-3f && std::abs(box.rect.h - s) < 1e-3f) markers.push_back(box);
+    ASSERT_EQ(markers.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
-        const RecordingGui::Box& marker = gui.styledBoxes[i + 1];
+        const RecordingGui::Box& marker = markers[i];
         const race::Horse& h = *game().HorsesInfo[i].HorseScripts;
         EXPECT_EQ(marker.style.fill, h.MinimapColor);
-        EXPECT_FLOAT_EQ(marker.rect.w, s);
         EXPECT_NEAR(marker.rect.x, 2.4f + (480 - 4.8f - s - 6) * h.TrackCompletionPercentage(), 1e-3f);
         EXPECT_NEAR(marker.rect.y, 4 + static_cast<float>(i) * (s + 4), 1e-3f);
         EXPECT_GT(h.TrackCompletionPercentage(), 0) << h.Name << " has set off";
+        // Its lane runs from the start to the finish in its colour.
+        const auto lane =
+            std::find_if(gui.styledBoxes.begin(), gui.styledBoxes.end(), [&](const RecordingGui::Box& b) {
+                return b.style.fill.r == h.MinimapColor.r && b.style.fill.g == h.MinimapColor.g &&
+                       b.style.fill.b == h.MinimapColor.b && b.rect.h < s;
+            });
+        ASSERT_NE(lane, gui.styledBoxes.end()) << h.Name;
+        EXPECT_NEAR(lane->rect.x, 2.4f + s / 2, 1e-3f);
+        EXPECT_NEAR(lane->rect.x + lane->rect.w, 2.4f + s / 2 + 480 - 4.8f - s - 6, 1e-3f);
     }
+    const float bluesX = markers[0].rect.x;
+    EXPECT_EQ(std::count_if(gui.styledBoxes.begin(), gui.styledBoxes.end(),
+                            [&](const RecordingGui::Box& b) {
+                                return b.rect.w > s + 1 && b.rect.x < bluesX &&
+                                       b.rect.x + b.rect.w > bluesX + s && b.rect.h > s + 1 && b.rect.h < 20;
+                            }),
+              1)
+        << "a ring round the backed horse's marker alone";
+    for (const char* end : {"START", "FINISH"})
+        EXPECT_NE(std::find(gui.labels.begin(), gui.labels.end(), end), gui.labels.end()) << end;
 }
 
 TEST(FinishCaption, WithoutARaceControllerItSaysSoAndMakesNothing) {

@@ -2,6 +2,7 @@
 // and a run killed during the throw or after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "dice/dice_table.h"
@@ -10,6 +11,7 @@
 #include "scenarios/dice_visit.h"
 #include "scenarios/visits.h"
 #include "support/killed_child.h"
+#include "support/recording_gui.h"
 
 using namespace scenario;
 
@@ -56,6 +58,47 @@ Shown killedAfter(const std::string& dataDir, const std::function<void(platform:
 }
 
 }  // namespace
+
+TEST(DiceGame, TheWholeTableIsOnTheScreenAboveTheScoreAndEachDieAtRestWearsItsValue) {
+    TempDir dir;
+    auto engine = intoDiceGame(dir.path());
+    ASSERT_NE(engine, nullptr);
+    const auto* camera = engine->world().find("Main Camera")->get<platform::Camera>();
+    auto onScreen = [&](glm::vec3 at) {
+        return engine->display().toReference(camera->toScreen(at, engine->display()));
+    };
+    const dice::TableSize& table = engine->world().find("Table")->get<dice::DiceTable>()->size;
+    const float w = table.railWidth, h = table.railHeight;
+    for (const float x : {table.left - w, table.right + w})
+        for (const float z : {table.nearEdge - w, table.farEdge + w}) {
+            const glm::vec2 corner = onScreen({x, h, z});
+            SCOPED_TRACE(testing::Message() << "the rail's corner at " << x << ", " << z);
+            EXPECT_GE(corner.x, 0);
+            EXPECT_LE(corner.x, 480);
+            EXPECT_LT(corner.y, dice::AppDemo::kScorePlateRect.y)
+                << "the score's plate stays clear of the table";
+        }
+
+    ASSERT_TRUE(throwDice(*engine));
+    RecordingGui gui(*engine);
+    engine->step();
+    std::vector<RecordingGui::Label> badges;
+    for (const RecordingGui::Label& label : gui.drawnLabels)
+        if (label.rect.w == dice::AppDemo::kBadgeSize.x) badges.push_back(label);
+    EXPECT_EQ(std::count(gui.images.begin(), gui.images.end(), "dice/value_badge.svg"), 2);
+    ASSERT_EQ(badges.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& die = dice::Dice::allDice[i];
+        const platform::Node& node = die->live()->node();
+        const glm::vec2 at = onScreen(node.position());
+        float top = at.y;
+        for (const glm::vec3& corner : die->live()->shape().corners)
+            top = std::min(top, onScreen(glm::vec3(node.localToWorld() * glm::vec4(corner, 1))).y);
+        EXPECT_NEAR(badges[i].rect.x + badges[i].rect.w / 2, at.x, 1) << "over its die";
+        EXPECT_LE(badges[i].rect.y + badges[i].rect.h, top) << "clear of the die it marks";
+        EXPECT_EQ(badges[i].text, die->value() == 0 ? "?" : std::to_string(die->value()));
+    }
+}
 
 TEST(DiceGame, TheRotationOpensItTheThrowRestsAndTheMachineCreditsExactlyAThousandPerPipShown) {
     TempDir dir;

@@ -104,16 +104,92 @@ TEST(DoubleUp, AWinIsTheStakeAndRightCallsDoubleAndQuadrupleItUntilCollected) {
     // The row: the n-th card lands at x = s × (n − 1) × 0.5 − 2, one in front of the other.
     visit.engine->stepSeconds(0.6);
     const auto& row = visit.game().m_dealer;
+    const float s = visit.game().deckPlane->localScale.x;
     ASSERT_EQ(row.size(), 3u);
     for (std::size_t n = 0; n < row.size(); ++n) {
         const auto f = static_cast<float>(n);
-        EXPECT_EQ(row[n]->position(), glm::vec3(f * 0.5f - 2, 2.5f, -0.01f * f)) << "card " << n;
+        EXPECT_EQ(row[n]->position(), glm::vec3(s * f * 0.5f - 2, 2.5f, -0.01f * f)) << "card " << n;
     }
 
     visit.click(kCollect);
     ASSERT_TRUE(visit.backAtTheMachine());
     EXPECT_EQ(player(*visit.engine).coins, visit.balance - visit.stake + visit.stake * 16);
     EXPECT_EQ(visit.engine->store().getInt("PendingVisit"), 0);
+}
+
+// A joker's card is dealt like a called one: to the next place of the row, in front of the last
+// card and a step to its right, so the last card's corner still shows.
+TEST(DoubleUp, AJokersCardLandsAtTheNextPlaceAndLeavesTheLastCardsCornerInView) {
+    Visit visit;
+    ASSERT_TRUE(atTheTable(*visit.engine));
+    player(*visit.engine).jokerBr = 4;
+    // The first card comes by a joker: a call needs the pile, which the first deal shuffles.
+    const char* const actions[] = {"joker", "call", "joker", "joker", "call", "joker"};
+    for (const std::string action : actions) {
+        visit.click(action == "joker" ? kJoker : visit.colourCall(true));
+        visit.engine->stepSeconds(0.6);
+    }
+    const auto& row = visit.game().m_dealer;
+    ASSERT_EQ(row.size(), std::size(actions));
+    const float s = visit.game().deckPlane->localScale.x;
+    for (std::size_t n = 1; n < row.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << "card " << n << ", dealt by a " << actions[n]);
+        const glm::vec3 last = row[n - 1]->position(), card = row[n]->position();
+        EXPECT_FLOAT_EQ(card.x - last.x, s * 0.5f);
+        EXPECT_EQ(card.y, last.y);
+        EXPECT_LT(card.z, last.z) << "in front";
+    }
+}
+
+// The row and the deck on the felt: the felt's inside (the table art's 16..464 × 178..472) holds
+// the deck and the first fifteen cards of a visit, each of them wholly.
+TEST(DoubleUp, TheDeckAndFifteenCardsOfTheRowLieWhollyOnTheFelt) {
+    Visit visit;
+    ASSERT_TRUE(atTheTable(*visit.engine));
+    visit.click(kJoker);
+    for (int n = 1; n < 15; ++n) visit.click(visit.colourCall(true));
+    visit.engine->stepSeconds(0.6);
+    const auto* eye = visit.game().Camera->get<platform::Camera>();
+    const platform::Display& display = visit.engine->display();
+    auto onFelt = [&](const platform::Node& card) {
+        const glm::vec2 half = card.get<cards::Card>()->Definition->Stock->Size * 0.5f;
+        for (const glm::vec2 corner : {glm::vec2(-half.x, half.y), half, glm::vec2(half.x, -half.y), -half}) {
+            const glm::vec3 at = glm::vec3(card.localToWorld() * glm::vec4(corner, 0, 1));
+            const glm::vec2 p = display.toReference(eye->toScreen(at, display));
+            if (p.x < 16 || p.x > 464 || p.y < 178 || p.y > 472) return false;
+        }
+        return true;
+    };
+    const auto& row = visit.game().m_dealer;
+    ASSERT_EQ(row.size(), 15u);
+    for (std::size_t n = 0; n < row.size(); ++n) EXPECT_TRUE(onFelt(*row[n])) << "card " << n;
+    visit.engine->world().forEachNode([&](platform::Node& node) {
+        if (node.name == "DeckCard") {
+            EXPECT_TRUE(onFelt(node)) << "the deck";
+        }
+    });
+}
+
+// A right call is seen and heard: the new amount springs up from the stake's plate and settles,
+// and the win's sound plays.
+TEST(DoubleUp, ARightCallsNewAmountSpringsUpWithItsSound) {
+    Visit visit;
+    ASSERT_TRUE(atTheTable(*visit.engine));
+    visit.click(kJoker);
+    visit.engine->stepSeconds(0.6);
+    RecordingAudio audio(*visit.engine);
+    const platform::NodeRef& amount = visit.game().WinCoinsText;
+    EXPECT_EQ(amount->localScale.x, 1.0f);
+    visit.click(visit.colourCall(true));
+    float largest = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        largest = std::max(largest, amount->localScale.x);
+        visit.engine->step();
+    }
+    EXPECT_GT(largest, 1.2f);
+    EXPECT_EQ(amount->localScale, glm::vec3(1.0f)) << "settled";
+    EXPECT_EQ(audio.timesPlayed("card_win"), 1);
+    EXPECT_EQ(visit.shownAmount(), platform::fixedNoDecimals(visit.stake * 4));
 }
 
 TEST(DoubleUp, AWrongCallShowsNoWinAndGoesBackWithNothingAfterTwoSecondsOrAtTheNextPress) {
@@ -216,7 +292,7 @@ TEST(DoubleUp, TheTableMidDealAndAfterACallLooksFinished) {
     ASSERT_TRUE(visit.engine->screenshot(after));
     const platform::Display& display = visit.engine->display();
     // The first card of the row rests face up on the felt: its cream paper left of the next card.
-    const Rgb paper = meanAt(display, after, 40, 300, 14, 40);
+    const Rgb paper = meanAt(display, after, 56, 300, 12, 40);
     EXPECT_GT(paper.r, 200) << paper.r << " " << paper.g << " " << paper.b;
     EXPECT_GT(paper.b, 170);
     // The felt around the row in its gold rim.

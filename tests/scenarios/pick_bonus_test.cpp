@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "dudur/machine/bonus_rotation.h"
@@ -224,6 +225,48 @@ TEST_F(PickBonus, APickedChestsPrizeFloatsOverItOutlinedAndFadingInAndEveryPrize
     gui.clear();
     engine->step();
     EXPECT_TRUE(gui.labels.empty());
+}
+
+// The reveal reads as a result: a second after the last pick every chest stands open where it
+// stood (the chests themselves are no longer drawn), the picked ones marked, the others dimmer,
+// and the picks left still on the board; all of it goes with the board.
+TEST_F(PickBonus, TheRevealShowsEveryChestOpenWhereItStoodThePickedOnesMarkedAndThePicksLeft) {
+    pickBonusIsNext();
+    slot.BonusSpinWin();
+    waitForTheBoard();
+    const auto& revealed = slot.pickBoard.scene().revealed;
+    ASSERT_EQ(revealed.size(), board().bonusItemInfo.size());
+    auto resultShown = [&] {
+        return std::any_of(revealed.begin(), revealed.end(),
+                           [](const auto& c) { return c.opened->activeInTree(); });
+    };
+    const std::set<std::size_t> picked{0, 4, 8};
+    for (const std::size_t chest : picked) pick(chest);
+    engine->stepSeconds(0.95);
+    EXPECT_FALSE(resultShown()) << "the picks stay as they are for a second";
+    engine->stepSeconds(0.1);
+    ASSERT_TRUE(resultShown());
+    for (std::size_t i = 0; i < revealed.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "chest " << i);
+        const platform::Node& chest = *board().bonusItemInfo[i].object;
+        EXPECT_FALSE(chest.get<platform::SpriteView>()->enabled) << "the chest itself is not drawn";
+        const platform::Node& opened = *revealed[i].opened;
+        EXPECT_TRUE(opened.activeInTree());
+        EXPECT_EQ(opened.position(), chest.position());
+        EXPECT_EQ(opened.get<platform::SpriteView>()->sprite.art, slot.pickBoard.scene().openChest.art);
+        const bool wasPicked = picked.count(i) == 1;
+        EXPECT_EQ(revealed[i].picked->activeInTree(), wasPicked);
+        EXPECT_EQ(opened.get<platform::SpriteView>()->color == platform::Color::white(), wasPicked)
+            << "the chests not picked are dimmer";
+    }
+    EXPECT_TRUE(isShown(*engine, "Bonus Picks")) << "the picks left stay readable";
+    EXPECT_EQ(textOf(*engine, "Bonus Picks"), "0");
+    EXPECT_FALSE(dudur::VegasDudur::shown(board().bonusInfoParent));
+    engine->stepSeconds(1.9);
+    EXPECT_TRUE(resultShown()) << "for the two seconds of the reveal";
+    playUntilTheBoardCloses();
+    EXPECT_FALSE(resultShown());
+    for (const auto& chest : revealed) EXPECT_FALSE(chest.picked->activeInTree());
 }
 
 TEST_F(PickBonus, TheWordShowsOverTheMachineThenTheBoardAndItsMusicFadeIn) {

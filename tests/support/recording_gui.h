@@ -1,5 +1,6 @@
 #pragma once
 // A GUI that notes what the game draws through it, for tests.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,11 @@ public:
         platform::GuiRect rect;
         std::string text;
         platform::GuiLabelStyle style;
+        float referencePixels = 0;  // the height of its letters on the reference screen
     };
     std::vector<std::string> labels, images;
     std::vector<Label> drawnLabels;  // the labels above with where and how they were drawn
+    std::vector<Label> buttonCaptions;
     struct Box {
         platform::GuiRect rect;
         platform::GuiBoxStyle style;
@@ -37,12 +40,18 @@ public:
         labels.clear();
         images.clear();
         drawnLabels.clear();
+        buttonCaptions.clear();
         styledBoxes.clear();
         boxes.clear();
         sliders.clear();
     }
 
-    void beginCanvas(glm::vec2 size, const platform::GuiSkin& skin) override { gui_.beginCanvas(size, skin); }
+    void beginCanvas(glm::vec2 size, const platform::GuiSkin& skin) override {
+        // A canvas fits the game area as the 480 × 800 reference screen does.
+        canvasToReference_ = std::min(480.0f / size.x, 800.0f / size.y);
+        skinFontSize_ = skin.fontSize;
+        gui_.beginCanvas(size, skin);
+    }
     void endCanvas() override { gui_.endCanvas(); }
     void beginGroup(platform::GuiRect rect, bool boxed) override { gui_.beginGroup(rect, boxed); }
     void endGroup() override { gui_.endGroup(); }
@@ -60,7 +69,8 @@ public:
     }
     void label(platform::GuiRect rect, std::string_view text, const platform::GuiLabelStyle& style) override {
         labels.emplace_back(text);
-        drawnLabels.push_back({rect, std::string(text), style});
+        const float fontSize = style.fontSize > 0 ? style.fontSize : skinFontSize_;
+        drawnLabels.push_back({rect, std::string(text), style, fontSize * canvasToReference_});
         gui_.label(rect, text, style);
     }
     void image(platform::GuiRect rect, const std::string& art) override {
@@ -68,6 +78,7 @@ public:
         gui_.image(rect, art);
     }
     bool button(platform::GuiRect rect, std::string_view caption) override {
+        buttonCaptions.push_back({rect, std::string(caption), {}, skinFontSize_ * canvasToReference_});
         return gui_.button(rect, caption);
     }
     bool imageButton(platform::GuiRect rect, const std::string& art) override {
@@ -81,4 +92,5 @@ public:
 private:
     platform::Services& services_;
     platform::Gui& gui_;
+    float canvasToReference_ = 1, skinFontSize_ = 14;
 };

@@ -295,6 +295,13 @@ PixelRect HouseAds::bannerRect() const {
     return {(out.x - width) / 2, out.y - height, width, height};
 }
 
+PixelRect HouseAds::bannerPicture() const {
+    const PixelRect strip = bannerRect();
+    const int width =
+        std::min(strip.w, static_cast<int>(std::lround(strip.h * kStandardBannerWidth / kBannerHeight)));
+    return {strip.x + (strip.w - width) / 2, strip.y, width, strip.h};
+}
+
 void HouseAds::draw(Canvas& canvas, const std::string& artRoot) {
     canvas.setClip(std::nullopt);
     if (banner_) drawBanner(canvas, artRoot);
@@ -304,7 +311,7 @@ void HouseAds::draw(Canvas& canvas, const std::string& artRoot) {
 void HouseAds::drawBanner(Canvas& canvas, const std::string& artRoot) const {
     const glm::ivec2 out = display_.outputSize();
     fill(canvas, {0, out.y - display_.reservedBottom(), out.x, display_.reservedBottom()}, kShade);
-    const PixelRect rect = bannerRect();
+    const PixelRect rect = bannerPicture();
     drawArt(canvas, artRoot, "ads/banner.svg", rect);
     const auto h = static_cast<float>(rect.h);
     const glm::vec2 centre{static_cast<float>(rect.x) + static_cast<float>(rect.w) * 0.5f + h * 0.3f,

@@ -45,6 +45,9 @@ public:
     bool bannerShown() const;
     // The close button of the full-screen ad, in output pixels.
     PixelRect closeButton() const;
+    // Where the banner's picture is drawn, in output pixels: the banner's strip, or in a smart
+    // banner's strip wider than the picture, the picture in its own shape at the middle.
+    PixelRect bannerPicture() const;
 
 private:
     friend class HouseMediation;

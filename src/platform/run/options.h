@@ -23,7 +23,7 @@ struct EngineOptions {
     std::string screenshot;
     std::string script;
     std::string scene;
-    int width = 480, height = 800;  // headless output size
+    int width = 480, height = 800;  // the headless picture's size, and the window's as it opens
     // Art the first frame draws: paths under the art root, at their pixel size in a window of
     // the size it opens at. The desktop rasterises them while the window opens.
     std::vector<ArtRequest> firstFrameArt;

@@ -222,8 +222,8 @@ std::unique_ptr<Backend> openDesktopBackend(const EngineOptions& options, const 
             firstArt.push_back({artRoot + "/" + art.path, art.pixelSize});
         artAhead = rasteriseAhead(firstArt, artCacheFolder);
     }
-    window->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 480, 800,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                      options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window->window == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
