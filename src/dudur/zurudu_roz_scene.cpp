@@ -149,8 +149,8 @@ void buildPaylines(Kit& kit, VegasDudur& controller, const std::vector<PaylineSp
         box.setPosition(line.lineBoxPosition);
         box.add<platform::SpriteView>(Sprite{"ui/line_box.svg", kCabinet.size(28, 40)}, LineBoxes).color =
             line.thisColor;
-        kit.text("Line Number " + std::to_string(i + 1), std::to_string(i + 1), line.lineBoxPosition, 0.3f,
-                 Color::white(), LineBoxes + 1, &box);
+        line.lineBoxNumber = &kit.text("Line Number " + std::to_string(i + 1), std::to_string(i + 1),
+                                       line.lineBoxPosition, 0.3f, Color::white(), LineBoxes + 1, &box);
         line.lineBox = &box;
         controller.linesInfo.lineInfo.push_back(line);
     }

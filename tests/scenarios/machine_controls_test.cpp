@@ -138,6 +138,46 @@ TEST_F(Machine, LineAndBetControlsWrapAndRefreshTheDisplays) {
     EXPECT_EQ(user.currentBet, 1);
 }
 
+// The drawings show only while the count changes; the number boxes say at all times which lines play.
+TEST_F(Machine, TheNumberBoxesOfLinesThatDoNotPlayAreFadedOut) {
+    auto payline = [&](int line) -> const dudur::LineInfo& {
+        return slot.paylines()[static_cast<std::size_t>(line - 1)];
+    };
+    auto boxColour = [&](int line) { return payline(line).lineBox->get<platform::SpriteView>()->color; };
+    auto numberColour = [&](int line) {
+        return payline(line).lineBoxNumber->get<platform::TextView>()->color;
+    };
+    const int n = static_cast<int>(slot.paylines().size());
+    auto expectPlaying = [&](int playing) {
+        for (int line = 1; line <= n; ++line) {
+            SCOPED_TRACE("line " + std::to_string(line) + " of " + std::to_string(playing));
+            const platform::Color own = payline(line).thisColor;
+            if (line <= playing) {
+                // In its colour, or darkened while the ticker names another line, never faded.
+                EXPECT_EQ(boxColour(line).a, own.a);
+                EXPECT_EQ(numberColour(line), platform::Color::white());
+            } else {
+                EXPECT_LT(boxColour(line).a, 0.7f) << "faded";
+                EXPECT_LT(numberColour(line).a, 0.5f);
+            }
+        }
+    };
+    expectPlaying(n);
+    setLines(slot, 5);
+    expectPlaying(5);
+    for (int line = 1; line <= 5; ++line) EXPECT_EQ(boxColour(line), payline(line).thisColor);
+    for (int spin = 0; spin < 3; ++spin) {
+        ASSERT_TRUE(spinOnce(*engine));
+        for (int line = 1; line <= n; ++line) EXPECT_FALSE(lineShown(line)) << "the spin hid the drawings";
+        expectPlaying(5);
+    }
+    slot.IncreaseLines();
+    expectPlaying(6);
+    user.coins = 1000;
+    slot.MaxBet();
+    expectPlaying(n);
+}
+
 TEST_F(Machine, TheMenuButtonOpensTheMenuAndHomeLeavesForTheLobbyOnlyWhileNothingIsUnderWay) {
     click(ButtonFunction::Settings);
     EXPECT_TRUE(slot.panels.shown(PanelId::MenuPanel)) << "the scene's menu action opens the menu";
