@@ -682,7 +682,9 @@ void buildPanels(Kit& kit, VegasDudur& controller, PartScenes& parts) {
                                                        .title = "BONUS SPIN",
                                                        .body = {"Your bonus game is ready!"},
                                                        .buttons = {{"PLAY", op("BonusSpinWin")}},
-                                                       .closesInput = true}));
+                                                       .closesInput = true,
+                                                       .height = scenekit::kShortPanelHeight,
+                                                       .art = scenekit::kShortPanelArt}));
 
     Node& broke = kit.panel({.name = "OutOfMoneyPanel",
                              .title = "OUT OF COINS",
@@ -752,7 +754,9 @@ void buildPanels(Kit& kit, VegasDudur& controller, PartScenes& parts) {
                                                   .title = "LEAVE?",
                                                   .body = {"Your coins are saved."},
                                                   .buttons = {{"YES", op("YesQuit")}, {"NO", op("NoQuit")}},
-                                                  .closesInput = true}));
+                                                  .closesInput = true,
+                                                  .height = scenekit::kShortPanelHeight,
+                                                  .art = scenekit::kShortPanelArt}));
 }
 
 // Every retained button of the scene clicks through the click behaviour, on the machine's click

@@ -423,6 +423,41 @@ TEST_F(Machine, EveryPanelButtonSitsInsideItsPanelsFrame) {
     }
 }
 
+// A panel's plate holds what it says: no wide empty band between its words or pictures and its buttons.
+TEST_F(Machine, EveryPanelIsSizedToWhatItHolds) {
+    const float ppu = 400.0f / engine->world().find("SlotCamera")->get<platform::Camera>()->halfHeight;
+    for (const char* name :
+         {"MenuPanel", "RateUsPanel", "NoInternetPanel", "TriplePayoutPanel", "BonusSpinPanel", "QuitPanel",
+          "DoubleWinPanel", "BoostPanel", "OutOfMoneyPanel", "AutospinPanel"}) {
+        SCOPED_TRACE(name);
+        const platform::Node* panel = engine->world().find(name);
+        const platform::Node* plate = panel->findChild(panel->name + " Plate");
+        const platform::Bounds frame = plate->get<platform::SpriteView>()->bounds();
+        float contentBottom = frame.center.y + frame.extents.y, buttonsTop = frame.center.y - frame.extents.y;
+        engine->world().forEachNode([&](platform::Node& node) {
+            bool inPanel = false;
+            for (const platform::Node* up = &node; up != nullptr && !inPanel; up = up->parent())
+                inPanel = up == panel;
+            if (!inPanel || &node == plate) return;
+            // The row of the kit's buttons is the lowest thing on the plate.
+            const bool rowButton = node.parent() == panel && node.get<platform::UiButton>() != nullptr;
+            if (const auto* sprite = node.get<platform::SpriteView>()) {
+                const platform::Bounds b = sprite->bounds();
+                if (rowButton)
+                    buttonsTop = std::max(buttonsTop, b.center.y + b.extents.y);
+                else
+                    contentBottom = std::min(contentBottom, b.center.y - b.extents.y);
+            } else if (const auto* text = node.get<platform::TextView>();
+                       text != nullptr && node.parent() != nullptr &&
+                       node.parent()->get<platform::UiButton>() == nullptr) {
+                contentBottom = std::min(contentBottom, node.position().y - text->characterSize / 2);
+            }
+        });
+        const float emptyPixels = (contentBottom - buttonsTop) * ppu;
+        EXPECT_LT(emptyPixels, 60) << "pixels of empty plate above the buttons";
+    }
+}
+
 TEST_F(Machine, TheBackKeyClosesOnePanelAtATimeInItsOrderThenAsksToLeave) {
     engine->pressKey(platform::Key::Escape);
     engine->step();
