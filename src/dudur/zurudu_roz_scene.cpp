@@ -473,19 +473,6 @@ void buildIndicators(Kit& kit, VegasDudur& controller, PartScenes& parts) {
     boosts.TripleTimerText->setActive(false);
 }
 
-// The sound switch above the menu's SOUND button.
-void buildSoundSwitch(Kit& kit, Node& menu, MachineSound::Scene& sound) {
-    const Node* soundButton = kit.world().find("MenuPanel SOUND");
-    sound.OnOff = {Sprite{"ui/sound_on.svg", kCabinet.size(40, 40)},
-                   Sprite{"ui/sound_off.svg", kCabinet.size(40, 40)}};
-    Node& onOff = kit.world().create("ONOFF", &menu);
-    onOff.setPosition(soundButton->position() + glm::vec3(0, 1.0f, 0));
-    onOff.add<platform::SpriteView>(sound.OnOff[0], PanelText);
-    sound.ONOFF = &onOff;
-    sound.OnOffText = &kit.text("OnOffText", "ON", soundButton->position() + glm::vec3(0, 0.55f, 0), 0.26f,
-                                kGold, PanelText, &menu);
-}
-
 // What an offer's panel adds to the kit's plate: pictures, lines and buttons, placed in pixels of
 // the plate from its top left, in the panel's own layers.
 class Plate {
@@ -574,6 +561,21 @@ void buildVolumeSliders(Kit& kit, VegasDudur& controller, Node& menu, MachineSou
     }
 }
 
+// The sound switch in the menu, under the volumes: its speaker picture and its word take the tap.
+void buildSoundSwitch(Kit& kit, VegasDudur& controller, Node& menu, MachineSound::Scene& sound) {
+    Plate plate(kit, menu);
+    constexpr float kRowY = 172;
+    plate.line("SOUND Caption", "SOUND", 30, kRowY, 0.24f, kGold, platform::TextAlign::Left);
+    sound.OnOff = {Sprite{"ui/sound_on.svg", kCabinet.size(40, 40)},
+                   Sprite{"ui/sound_off.svg", kCabinet.size(40, 40)}};
+    Node& onOff = plate.picture("ONOFF", "ui/sound_on.svg", {130, kRowY - 20, 40, 40});
+    auto& hit = onOff.add<platform::HitBox>(glm::vec3(kCabinet.size(110, 44), 0.1f));
+    hit.center = glm::vec3(kCabinet.size(35, 0).x, 0, 0);  // over the word beside the picture too
+    onOff.add<platform::UiButton>().onClick = [&controller] { controller.call("Mute"); };
+    sound.ONOFF = &onOff;
+    sound.OnOffText = &plate.line("OnOffText", "ON", 182, kRowY, 0.26f, kCream, platform::TextAlign::Left);
+}
+
 // Autospin: how many spins, when a win stops them, and turbo.
 void buildAutospinPanel(Kit& kit, VegasDudur& controller, Autospin::Scene& autospin) {
     Node& panel = kit.panel(
@@ -623,14 +625,13 @@ void buildPanels(Kit& kit, VegasDudur& controller, PartScenes& parts) {
     auto op = [&controller](const std::string& name) {
         return [&controller, name] { controller.call(name); };
     };
-    Node& menu =
-        kit.panel({.name = "MenuPanel",
-                   .title = "MENU",
-                   .body = {},
-                   .buttons = {{"INFO", op("InfoOn")}, {"SOUND", op("Mute")}, {"CLOSE", op("MenuQuit")}}});
+    Node& menu = kit.panel({.name = "MenuPanel",
+                            .title = "MENU",
+                            .body = {},
+                            .buttons = {{"INFO", op("InfoOn")}, {"CLOSE", op("MenuQuit")}}});
     panels.attach(PanelId::MenuPanel, &menu);
-    buildSoundSwitch(kit, menu, parts.sound);
     buildVolumeSliders(kit, controller, menu, parts.sound);
+    buildSoundSwitch(kit, controller, menu, parts.sound);
     Node& info = kit.panel({.name = "InfoPanel",
                             .title = "HOW TO PLAY",
                             .body = {"Pick your lines and bet, then SPIN.", "Symbols pay in any order; a lone",
