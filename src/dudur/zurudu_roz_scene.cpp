@@ -439,20 +439,28 @@ void buildIndicators(Kit& kit, VegasDudur& controller, PartScenes& parts) {
         &kit.text("ScatterCount", "0", scatter.position() + glm::vec3(0, -0.1f, 0), 0.3f, Color::white(),
                   Labels + 1, &scatter);
     controller.scatterObject = &scatter;
-    Node& doubleWin = kit.sprite("DoubleWinIndicator", "ui/x2_badge.svg", {68, 200, 70, 40}, Labels);
-    kit.sprite("DoubleWinTimer", "ui/timer_plate.svg", {62, 236, 82, 24}, Labels, &doubleWin);
-    boosts.doubleWinTimerText = &kit.text("DoubleWinTimerText", "05:00", kCabinet.centre({90, 236, 50, 24}),
-                                          0.22f, kCream, Labels + 1, &doubleWin);
-    doubleWin.setActive(false);
-    boosts.doubleWinIdicator = &doubleWin;
-    boosts.tripleWinIdicator =
-        &kit.sprite("TripleWinIndicator", "ui/x3_badge.svg", {331, 200, 70, 40}, Labels);
-    boosts.tripleWinIdicator->setActive(false);
-    Node& bonusTimer = kit.sprite("BonusTimer", "ui/timer_plate.svg", {190, 232, 90, 26}, Labels);
-    boosts.bonusTimerText = &kit.text("BonusTimerText", "02:00", kCabinet.centre({221, 232, 54, 26}), 0.24f,
-                                      kCream, Labels + 1, &bonusTimer);
-    bonusTimer.setActive(false);
-    boosts.bonusTimerObject = &bonusTimer;
+    // The running boosts' badges line up in the row between the home and menu buttons, over the
+    // marquee: clear of its frame, of the reels and of every panel's plate.
+    constexpr ReferenceRect kBadge{180.5f, 65, 108, 40};
+    boosts.badgeRow = kCabinet.centre(kBadge);
+    boosts.badgePitch = kCabinet.size(114, 0).x;
+    auto badge = [&](const std::string& name, const std::string& icon, const ReferenceRect& iconRect,
+                     const std::string& timerName, platform::NodeRef& timerText) -> Node& {
+        Node& plate = kit.sprite(name, "ui/boost_badge.svg", kBadge, Labels);
+        kit.sprite(name + " Icon", icon,
+                   {kBadge[0] + iconRect[0], kBadge[1] + iconRect[1], iconRect[2], iconRect[3]}, Labels + 1,
+                   &plate);
+        timerText = &kit.text(timerName, "00:00", kCabinet.centre({kBadge[0] + 51, kBadge[1], 50, 40}), 0.27f,
+                              kCream, Labels + 2, &plate);
+        plate.setActive(false);
+        return plate;
+    };
+    boosts.doubleWinIdicator = &badge("DoubleWinIndicator", "ui/x2_badge.svg", {5, 7, 46, 26},
+                                      "DoubleWinTimerText", boosts.doubleWinTimerText);
+    boosts.tripleWinIdicator = &badge("TripleWinIndicator", "ui/x3_badge.svg", {5, 7, 46, 26},
+                                      "TripleTimerText", boosts.TripleTimerText);
+    boosts.bonusTimerObject =
+        &badge("BonusTimer", "symbols/chest.svg", {7, 1, 38, 38}, "BonusTimerText", boosts.bonusTimerText);
 
     // Between the menu and the collect button; its picture and attention animation are its own.
     const ReferenceRect tripleRect{411, 112, 50, 56};
@@ -468,9 +476,6 @@ void buildIndicators(Kit& kit, VegasDudur& controller, PartScenes& parts) {
         0.25f,
         true};
     boosts.TripleX = boosts.TripleButtonImage = boosts.animatorTripleX = &triple;
-    boosts.TripleTimerText = &kit.text("TripleTimerText", "01:00", kCabinet.centre({411, 150, 50, 12}), 0.19f,
-                                       kCream, Labels, &triple);
-    boosts.TripleTimerText->setActive(false);
 }
 
 // What an offer's panel adds to the kit's plate: pictures, lines and buttons, placed in pixels of
