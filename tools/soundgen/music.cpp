@@ -98,6 +98,12 @@ struct Form {
     void add(Section section, std::initializer_list<const Chord*> chords) {
         for (const Chord* chord : chords) bars.push_back({chord, section});
     }
+    // write(bar, its chord, its section, the bar after it), for every bar in turn.
+    template <typename Write>
+    void eachBar(Write write) const {
+        for (std::size_t i = 0; i < bars.size(); ++i)
+            write(static_cast<int>(i), *bars[i].chord, bars[i].section, bars[(i + 1) % bars.size()]);
+    }
     std::vector<Bar> bars;
 };
 
@@ -116,11 +122,7 @@ Buffer machineMusic() {
     Song song(96, static_cast<int>(form.bars.size()), 0x7a11);
 
     const Adsr bassEnv{0.01, 0.15, 0.5, 0.1};
-    for (std::size_t i = 0; i < form.bars.size(); ++i) {
-        const auto bar = static_cast<int>(i);
-        const Chord& c = *form.bars[i].chord;
-        const Section section = form.bars[i].section;
-        const auto& following = form.bars[(i + 1) % form.bars.size()];
+    form.eachBar([&](int bar, const Chord& c, Section section, const auto& following) {
         const double next = following.chord->root;
         const bool lastOfPhrase = bar % 4 == 3 || section == Turn;
         // A walking bass: up the chord, then a step into the next root; B climbs to the octave.
@@ -160,7 +162,7 @@ Buffer machineMusic() {
         } else {
             song.mix(snare(song.noise, 0.12, 0.3), bar, 3, 0.08);
         }
-    }
+    });
     for (const int bar : {8, 16}) song.mix(cymbal(song.noise, 1.5, 0.6), bar, 0, 0.05);
 
     // Over Dm7 G7 Cmaj7 Am7: the tune, its answer, and the answer the last time round that leads
@@ -205,10 +207,7 @@ Buffer bonusMusic() {
     Song song(120, static_cast<int>(form.bars.size()), 0x3a51c);
 
     const Adsr bassEnv{0.005, 0.1, 0.6, 0.06};
-    for (std::size_t i = 0; i < form.bars.size(); ++i) {
-        const auto bar = static_cast<int>(i);
-        const Chord& ch = *form.bars[i].chord;
-        const Section section = form.bars[i].section;
+    form.eachBar([&](int bar, const Chord& ch, Section section, const auto& following) {
         // The break's first half holds its chords still; its second half builds back up.
         const bool quiet = section == Break && bar < 28;
         if (quiet) {
@@ -236,11 +235,11 @@ Buffer bonusMusic() {
             song.mix(hat(song.noise, offBeat ? 0.035 : 0.025), bar, e * 0.5, offBeat ? 0.14 : 0.09);
         }
         // A pickup kick and an open hat turn each section into the next.
-        if (bar % 8 == 7) {
+        if (following.section != section) {
             song.mix(kick(0.3, 0.8), bar, 3.5, 0.4);
             song.mix(hat(song.noise, 0.09), bar, 3.5, 0.08);
         }
-    }
+    });
     for (const int bar : {0, 8, 16}) song.mix(cymbal(song.noise, 1.6, 0.5), bar, 0, 0.12);
     song.mix(cymbal(song.noise, 2.0, 0.8), 24, 0, 0.08);
     // The snare rolls up to the top of the loop.
