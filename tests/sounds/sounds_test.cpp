@@ -1,5 +1,5 @@
-// Generates the sound files into a scratch folder and reads them back with a
-// parser of the test's own, the way the game's mixer will see them.
+// Generates the sound files into a scratch folder and reads them back, the PCM with a parser
+// of the test's own and the compressed music through SDL, the way the game's mixer sees them.
 #include "soundgen/sounds.h"
 
 #include <SDL.h>
