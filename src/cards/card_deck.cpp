@@ -33,7 +33,7 @@ CardRef CardDeck::Pop() {
 }
 
 void DeckStandard::Initialize() {
-    platform::log::line("Atlas = " + (Atlas != nullptr ? Atlas->node().name : std::string("(none)")));
+    platform::log::debug("Atlas = " + (Atlas != nullptr ? Atlas->node().name : std::string("(none)")));
     m_itemList.clear();
     for (auto& card : standardCards(Atlas, Stock)) m_itemList.push_back(DeckItem{1, std::move(card)});
 }

@@ -71,7 +71,7 @@ void CardGame::started() {
 // [SECTION] messages and texts
 
 void CardGame::OnButton(std::string message) {
-    platform::log::line("OnButton = " + message);
+    platform::log::debug("OnButton = " + message);
     if (lose) message = "collect";
     // Built once, shared by every table.
     static const std::map<std::string, void (*)(CardGame&)> kActions{

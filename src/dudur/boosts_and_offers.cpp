@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "dudur/vegas_dudur.h"
 #include "platform/core/log.h"
@@ -34,8 +35,6 @@ void setInteractable(const NodeRef& node, bool interactable) {
 // [SECTION] scene start and frame
 
 void BoostsAndOffers::start() {
-    if (scene_.doubleWinIdicator)
-        if (auto* renderer = scene_.doubleWinIdicator->get<platform::SpriteView>()) renderer->color.a = 0.6f;
     if (machine_.userData == nullptr) return;
     profile::UserData& user = *machine_.userData;
     VegasDudur::show(scene_.bonusTimerObject, user.isMoreBonus);
@@ -80,8 +79,22 @@ void BoostsAndOffers::perFrame() {
     if (user.tripleWinPayout && user.doubleWinPayout) user.ResetDoubleWinPayout();
     VegasDudur::show(scene_.doubleWinIdicator, user.doubleWinPayout);
     if (user.doubleWinPayout) setDisplayedTimer(scene_.doubleWinTimerText, user.doubleWinPayoutTimer);
+    lineUpBadges();
     // The boost panel's double win waits for a triple win to end; it looks so.
     if (scene_.boostDoubleWinButton) scenekit::showDimmed(*scene_.boostDoubleWinButton, user.tripleWinPayout);
+}
+
+void BoostsAndOffers::lineUpBadges() {
+    std::vector<platform::Node*> running;
+    for (const NodeRef* badge :
+         {&scene_.doubleWinIdicator, &scene_.tripleWinIdicator, &scene_.bonusTimerObject})
+        if (VegasDudur::shown(*badge)) running.push_back(badge->get());
+    const float pitch = scene_.badgePitch;
+    float x = -pitch * 0.5f * (static_cast<float>(running.size()) - 1);
+    for (platform::Node* badge : running) {
+        badge->setPosition(scene_.badgeRow + glm::vec3(x, 0, 0));
+        x += pitch;
+    }
 }
 
 void BoostsAndOffers::setDisplayedTimer(const NodeRef& object, float timer) {

@@ -28,8 +28,12 @@ public:
         platform::NodeRef TripleTimerText, TripleBrText;
         std::array<platform::Sprite, 2> TriplexTimer;  // 0 idle, 1 running
         platform::NodeRef bonusTimerObject, doubleWinIdicator, tripleWinIdicator;
-        // The texts of the more-bonus and double-win timers, inside bonusTimerObject and doubleWinIdicator.
+        // Each running boost's badge (doubleWinIdicator, tripleWinIdicator, bonusTimerObject) shows
+        // its picture and its time left: doubleWinTimerText, TripleTimerText and bonusTimerText.
         platform::NodeRef bonusTimerText, doubleWinTimerText;
+        // The badges shown line up side by side, centred on the row's middle, a pitch apart.
+        glm::vec3 badgeRow{0.0f};
+        float badgePitch = 0;
         // The boost panel's double-win offer, which waits while a triple win runs.
         platform::NodeRef boostDoubleWinButton;
         platform::Sprite collectBonusButtonUpLight;
@@ -80,6 +84,7 @@ private:
     IconInfo* bonusIcon();
     ButtonInfo* collectBonusButton();
     void showTripleXRunning(bool running);
+    void lineUpBadges();
     void openLink(const char* setting);
 
     VegasDudur& machine_;

@@ -164,7 +164,7 @@ void buildPaytableScreen(scenekit::Kit& kit, VegasDudur& controller) {
         "The golden " + nameOf(role::wild50) + " lands on the right reel only,",
         "stands in too and multiplies the prize by " + number(kWild50Factor) + ".",
         rounding,
-        "Blank plates and a reel on a blank stop pay nothing.",
+        "Blank spaces and a reel on a blank stop pay nothing.",
         "DOUBLE WINS: ×2 for " + minutesOrSeconds(profile::UserData::kDoubleWinSeconds) +
             ". TRIPLE WINS: ×3 for " + minutesOrSeconds(profile::UserData::kTripleWinSeconds) + ",",
         "a double win waits. MORE BONUS: more chests, " +

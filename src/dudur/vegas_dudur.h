@@ -66,7 +66,7 @@ struct LineInfo {
     LineNumbersInfo LineNumbers;
     glm::vec3 lineBoxPosition{0.0f};
     platform::NodeRef lineParent;
-    platform::NodeRef lineBox;  // the numbered box at the line's side
+    platform::NodeRef lineBox, lineBoxNumber;  // the numbered box at the line's side, and its number
     platform::Color thisColor;
     float winningValue = 0;
     bool winner = false;
@@ -309,6 +309,9 @@ public:
     void LineVisuals(int ID);
     void ReverseLineVisuals(int ID);
     void SetVisuals();
+    // Each number box in its line's colour while the line plays, faded out while it does not; while
+    // the ticker names a line, the other playing lines' boxes are darkened.
+    void showLineBoxes();
     void CreateLine() { generatingLine = true; }
     void GenerateNewLine();
 

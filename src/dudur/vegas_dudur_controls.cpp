@@ -127,8 +127,9 @@ void VegasDudur::MaxBet() {
     lineCount = n;
     userData->currentBet = static_cast<float>(maxBet - 1);
     userData->saveBetStep();
-    // The plates show what was set, whether or not the balance pays for the spin.
+    // The plates and the number boxes show what was set, whether or not the balance pays for the spin.
     UpdateText();
+    showLineBoxes();
     startRoutine(Spin(static_cast<float>(n) * betAmounts[static_cast<std::size_t>(maxBet - 1)]));
 }
 

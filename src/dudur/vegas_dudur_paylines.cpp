@@ -7,6 +7,7 @@
 
 namespace dudur {
 
+using platform::Color;
 using platform::Node;
 
 platform::Node* VegasDudur::lineSegment(int line, int reel) const {
@@ -90,6 +91,23 @@ void VegasDudur::SetVisuals() {
     winTicker.stop();  // it named the lines of the outcome before
     for (int n = 1; n <= static_cast<int>(linesInfo.lineInfo.size()); ++n)
         show(linesInfo.lineInfo[static_cast<std::size_t>(n - 1)].lineParent, n <= lineCount);
+    showLineBoxes();
+}
+
+void VegasDudur::showLineBoxes() {
+    // The drawings show only while the count changes, so the boxes alone say which lines play.
+    const int named = winTicker.line();
+    for (int i = 0; i < static_cast<int>(linesInfo.lineInfo.size()); ++i) {
+        const LineInfo& line = linesInfo.lineInfo[static_cast<std::size_t>(i)];
+        const Color c = line.thisColor;
+        if (i >= lineCount) {
+            tint(line.lineBox, Color{0.2f + 0.25f * c.r, 0.2f + 0.25f * c.g, 0.2f + 0.25f * c.b, 0.55f});
+            tint(line.lineBoxNumber, Color{1, 1, 1, 0.35f});
+        } else {
+            tint(line.lineBox, named >= 0 && named != i ? Color{c.r * 0.4f, c.g * 0.4f, c.b * 0.4f, c.a} : c);
+            tint(line.lineBoxNumber, Color::white());
+        }
+    }
 }
 
 void VegasDudur::GenerateNewLine() {

@@ -10,13 +10,6 @@ namespace dudur {
 
 using platform::Color;
 
-namespace {
-
-// A number box beside the one the ticker names keeps its colour, darkened.
-Color dimmed(Color c) { return Color{c.r * 0.4f, c.g * 0.4f, c.b * 0.4f, c.a}; }
-
-}  // namespace
-
 void WinTicker::start(const PayContext& context) {
     stop();
     context_ = context;
@@ -28,7 +21,7 @@ void WinTicker::stop() {
     line_ = -1;
     VegasDudur::show(scene_.plate, false);
     VegasDudur::show(scene_.lineBoxGlow, false);
-    for (const LineInfo& line : machine_.paylines()) VegasDudur::tint(line.lineBox, line.thisColor);
+    machine_.showLineBoxes();
 }
 
 platform::Routine WinTicker::TickWins() {
@@ -85,8 +78,7 @@ void WinTicker::showLine(int index) {
         text->characterSize = letters > 44 ? 0.18f : letters > 34 ? 0.21f : 0.25f;
     }
 
-    for (const LineInfo& other : lines)
-        VegasDudur::tint(other.lineBox, &other == &line ? line.thisColor : dimmed(other.thisColor));
+    machine_.showLineBoxes();
     const platform::NodeRef& glow = scene_.lineBoxGlow;
     if (glow && line.lineBox) {
         glow->setPosition(line.lineBox->position());

@@ -149,8 +149,8 @@ void buildPaylines(Kit& kit, VegasDudur& controller, const std::vector<PaylineSp
         box.setPosition(line.lineBoxPosition);
         box.add<platform::SpriteView>(Sprite{"ui/line_box.svg", kCabinet.size(28, 40)}, LineBoxes).color =
             line.thisColor;
-        kit.text("Line Number " + std::to_string(i + 1), std::to_string(i + 1), line.lineBoxPosition, 0.3f,
-                 Color::white(), LineBoxes + 1, &box);
+        line.lineBoxNumber = &kit.text("Line Number " + std::to_string(i + 1), std::to_string(i + 1),
+                                       line.lineBoxPosition, 0.3f, Color::white(), LineBoxes + 1, &box);
         line.lineBox = &box;
         controller.linesInfo.lineInfo.push_back(line);
     }
@@ -457,20 +457,28 @@ void buildIndicators(Kit& kit, VegasDudur& controller, PartScenes& parts) {
         &kit.text("ScatterCount", "0", scatter.position() + glm::vec3(0, -0.1f, 0), 0.3f, Color::white(),
                   Labels + 1, &scatter);
     controller.scatterObject = &scatter;
-    Node& doubleWin = kit.sprite("DoubleWinIndicator", "ui/x2_badge.svg", {68, 200, 70, 40}, Labels);
-    kit.sprite("DoubleWinTimer", "ui/timer_plate.svg", {62, 236, 82, 24}, Labels, &doubleWin);
-    boosts.doubleWinTimerText = &kit.text("DoubleWinTimerText", "05:00", kCabinet.centre({90, 236, 50, 24}),
-                                          0.22f, kCream, Labels + 1, &doubleWin);
-    doubleWin.setActive(false);
-    boosts.doubleWinIdicator = &doubleWin;
-    boosts.tripleWinIdicator =
-        &kit.sprite("TripleWinIndicator", "ui/x3_badge.svg", {331, 200, 70, 40}, Labels);
-    boosts.tripleWinIdicator->setActive(false);
-    Node& bonusTimer = kit.sprite("BonusTimer", "ui/timer_plate.svg", {190, 232, 90, 26}, Labels);
-    boosts.bonusTimerText = &kit.text("BonusTimerText", "02:00", kCabinet.centre({221, 232, 54, 26}), 0.24f,
-                                      kCream, Labels + 1, &bonusTimer);
-    bonusTimer.setActive(false);
-    boosts.bonusTimerObject = &bonusTimer;
+    // The running boosts' badges line up in the row between the home and menu buttons, over the
+    // marquee: clear of its frame, of the reels and of every panel's plate.
+    constexpr ReferenceRect kBadge{180.5f, 65, 108, 40};
+    boosts.badgeRow = kCabinet.centre(kBadge);
+    boosts.badgePitch = kCabinet.size(114, 0).x;
+    auto badge = [&](const std::string& name, const std::string& icon, const ReferenceRect& iconRect,
+                     const std::string& timerName, platform::NodeRef& timerText) -> Node& {
+        Node& plate = kit.sprite(name, "ui/boost_badge.svg", kBadge, Labels);
+        kit.sprite(name + " Icon", icon,
+                   {kBadge[0] + iconRect[0], kBadge[1] + iconRect[1], iconRect[2], iconRect[3]}, Labels + 1,
+                   &plate);
+        timerText = &kit.text(timerName, "00:00", kCabinet.centre({kBadge[0] + 51, kBadge[1], 50, 40}), 0.27f,
+                              kCream, Labels + 2, &plate);
+        plate.setActive(false);
+        return plate;
+    };
+    boosts.doubleWinIdicator = &badge("DoubleWinIndicator", "ui/x2_badge.svg", {5, 7, 46, 26},
+                                      "DoubleWinTimerText", boosts.doubleWinTimerText);
+    boosts.tripleWinIdicator = &badge("TripleWinIndicator", "ui/x3_badge.svg", {5, 7, 46, 26},
+                                      "TripleTimerText", boosts.TripleTimerText);
+    boosts.bonusTimerObject =
+        &badge("BonusTimer", "symbols/chest.svg", {7, 1, 38, 38}, "BonusTimerText", boosts.bonusTimerText);
 
     // Between the menu and the collect button; its picture and attention animation are its own.
     const ReferenceRect tripleRect{411, 112, 50, 56};
@@ -486,22 +494,6 @@ void buildIndicators(Kit& kit, VegasDudur& controller, PartScenes& parts) {
         0.25f,
         true};
     boosts.TripleX = boosts.TripleButtonImage = boosts.animatorTripleX = &triple;
-    boosts.TripleTimerText = &kit.text("TripleTimerText", "01:00", kCabinet.centre({411, 150, 50, 12}), 0.19f,
-                                       kCream, Labels, &triple);
-    boosts.TripleTimerText->setActive(false);
-}
-
-// The sound switch above the menu's SOUND button.
-void buildSoundSwitch(Kit& kit, Node& menu, MachineSound::Scene& sound) {
-    const Node* soundButton = kit.world().find("MenuPanel SOUND");
-    sound.OnOff = {Sprite{"ui/sound_on.svg", kCabinet.size(40, 40)},
-                   Sprite{"ui/sound_off.svg", kCabinet.size(40, 40)}};
-    Node& onOff = kit.world().create("ONOFF", &menu);
-    onOff.setPosition(soundButton->position() + glm::vec3(0, 1.0f, 0));
-    onOff.add<platform::SpriteView>(sound.OnOff[0], PanelText);
-    sound.ONOFF = &onOff;
-    sound.OnOffText = &kit.text("OnOffText", "ON", soundButton->position() + glm::vec3(0, 0.55f, 0), 0.26f,
-                                kGold, PanelText, &menu);
 }
 
 // What an offer's panel adds to the kit's plate: pictures, lines and buttons, placed in pixels of
@@ -592,6 +584,21 @@ void buildVolumeSliders(Kit& kit, VegasDudur& controller, Node& menu, MachineSou
     }
 }
 
+// The sound switch in the menu, under the volumes: its speaker picture and its word take the tap.
+void buildSoundSwitch(Kit& kit, VegasDudur& controller, Node& menu, MachineSound::Scene& sound) {
+    Plate plate(kit, menu);
+    constexpr float kRowY = 172;
+    plate.line("SOUND Caption", "SOUND", 30, kRowY, 0.24f, kGold, platform::TextAlign::Left);
+    sound.OnOff = {Sprite{"ui/sound_on.svg", kCabinet.size(40, 40)},
+                   Sprite{"ui/sound_off.svg", kCabinet.size(40, 40)}};
+    Node& onOff = plate.picture("ONOFF", "ui/sound_on.svg", {130, kRowY - 20, 40, 40});
+    auto& hit = onOff.add<platform::HitBox>(glm::vec3(kCabinet.size(110, 44), 0.1f));
+    hit.center = glm::vec3(kCabinet.size(35, 0).x, 0, 0);  // over the word beside the picture too
+    onOff.add<platform::UiButton>().onClick = [&controller] { controller.call("Mute"); };
+    sound.ONOFF = &onOff;
+    sound.OnOffText = &plate.line("OnOffText", "ON", 182, kRowY, 0.26f, kCream, platform::TextAlign::Left);
+}
+
 // Autospin: how many spins, when a win stops them, and turbo.
 void buildAutospinPanel(Kit& kit, VegasDudur& controller, Autospin::Scene& autospin) {
     Node& panel = kit.panel(
@@ -641,14 +648,13 @@ void buildPanels(Kit& kit, VegasDudur& controller, PartScenes& parts) {
     auto op = [&controller](const std::string& name) {
         return [&controller, name] { controller.call(name); };
     };
-    Node& menu =
-        kit.panel({.name = "MenuPanel",
-                   .title = "MENU",
-                   .body = {},
-                   .buttons = {{"INFO", op("InfoOn")}, {"SOUND", op("Mute")}, {"CLOSE", op("MenuQuit")}}});
+    Node& menu = kit.panel({.name = "MenuPanel",
+                            .title = "MENU",
+                            .body = {},
+                            .buttons = {{"INFO", op("InfoOn")}, {"CLOSE", op("MenuQuit")}}});
     panels.attach(PanelId::MenuPanel, &menu);
-    buildSoundSwitch(kit, menu, parts.sound);
     buildVolumeSliders(kit, controller, menu, parts.sound);
+    buildSoundSwitch(kit, controller, menu, parts.sound);
     Node& info = kit.panel({.name = "InfoPanel",
                             .title = "HOW TO PLAY",
                             .body = {"Pick your lines and bet, then SPIN.", "Symbols pay in any order; a lone",
@@ -700,7 +706,9 @@ void buildPanels(Kit& kit, VegasDudur& controller, PartScenes& parts) {
                                                        .title = "BONUS SPIN",
                                                        .body = {"Your bonus game is ready!"},
                                                        .buttons = {{"PLAY", op("BonusSpinWin")}},
-                                                       .closesInput = true}));
+                                                       .closesInput = true,
+                                                       .height = scenekit::kShortPanelHeight,
+                                                       .art = scenekit::kShortPanelArt}));
 
     Node& broke = kit.panel({.name = "OutOfMoneyPanel",
                              .title = "OUT OF COINS",
@@ -770,7 +778,9 @@ void buildPanels(Kit& kit, VegasDudur& controller, PartScenes& parts) {
                                                   .title = "LEAVE?",
                                                   .body = {"Your coins are saved."},
                                                   .buttons = {{"YES", op("YesQuit")}, {"NO", op("NoQuit")}},
-                                                  .closesInput = true}));
+                                                  .closesInput = true,
+                                                  .height = scenekit::kShortPanelHeight,
+                                                  .art = scenekit::kShortPanelArt}));
 }
 
 // Every retained button of the scene clicks through the click behaviour, on the machine's click

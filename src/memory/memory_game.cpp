@@ -107,7 +107,7 @@ void Logic::CheckCards(MemoryCard& card) {
     numMatchedCards =
         matchesOf(std::span(pictures.data(), static_cast<std::size_t>(cardsOpen) + 1), card.cardnumber);
     cardsOpen += 1;
-    platform::log::line("Broj karata koje se poklapaju: " + std::to_string(numMatchedCards));
+    platform::log::debug("Broj karata koje se poklapaju: " + std::to_string(numMatchedCards));
     nroftries += 1;
     if (numMatchedCards == kCopies - 1)
         if (auto* chime = pairSound ? pairSound->get<platform::SoundPlayer>() : nullptr) chime->play();
@@ -121,9 +121,9 @@ void Logic::CheckCards(MemoryCard& card) {
 void Logic::GameEnd() {
     if (auto* picking = onMainCamera<ClickController>(world())) picking->enabled = false;
     if (auto* shuffle = onMainCamera<Shuffle>(world())) shuffle->call("ShowAllMemoryCard");
-    platform::log::line("Game has ended, number of tries: " + std::to_string(nroftries));
+    platform::log::debug("Game has ended, number of tries: " + std::to_string(nroftries));
     memoryScore.setCoins(static_cast<float>(winScore));
-    platform::log::line("dobili ste: " + std::to_string(winScore));
+    platform::log::debug("dobili ste: " + std::to_string(winScore));
     if (Node* ui = world().find(kUiRoot)) sendToTree(*ui, "GameFinished");
 }
 

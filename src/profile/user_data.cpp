@@ -88,7 +88,7 @@ void UserData::created() {
     doubleWinEnabled = true;
     freeBonusPeriod = kFreeBonusPeriod;
     notificationPeriod = 172800;
-    platform::log::line("UserData Awake");
+    platform::log::debug("UserData Awake");
     node().persistent = true;
     restoreSound(store(), *world().services().audio);
 
@@ -106,7 +106,7 @@ void UserData::created() {
     if (!rateusactive) {
         counterrateUs = plusOneSaturating(counterrateUs);
         NextrateUs = 8;
-        platform::log::line("Rate Us " + std::to_string(counterrateUs));
+        platform::log::debug("Rate Us " + std::to_string(counterrateUs));
         if (reviewCounter == 3 || counterrateUs == NextrateUs) {
             review = true;
             counterrateUs = 3;
@@ -284,7 +284,7 @@ void UserData::started() {
     nextDoubleWinPopup = 500;
     counterDoubleWin = 400;
     nextBonus = 30;
-    platform::log::line("UserData variable");
+    platform::log::debug("UserData variable");
 }
 
 void UserData::perFrame() {
@@ -318,7 +318,7 @@ void UserData::perFrame() {
         if (intervalTimer > 5.0f) {
             intervalTimer = 0;
             const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now() - lastFreeBonusDate).count();
-            platform::log::line(std::to_string(elapsed));
+            platform::log::debug("free bonus: " + std::to_string(elapsed) + " s since the last");
             if (elapsed < 0) {
                 // A collection in the future: the clock was set back. The period starts again now
                 // rather than waiting for the clock to come back to it.

@@ -77,6 +77,9 @@ struct ButtonSpec {
 
 // A panel's plate, in reference pixels.
 inline constexpr float kPanelWidth = 400, kPanelHeight = 300;
+// The plate of a panel that says a line and asks for an answer, drawn for its own height.
+inline constexpr float kShortPanelHeight = 190;
+inline constexpr const char* kShortPanelArt = "ui/panel_short.svg";
 
 struct PanelButton {
     std::string label;

@@ -189,7 +189,7 @@ void SpinWheel::RewardPlayer() {
                             "; paying slice " + std::to_string(targetSlice));
         SelectedReward(targetSlice);
     }
-    platform::log::line("You have won " + std::to_string(_selectReward));
+    platform::log::debug("You have won " + std::to_string(_selectReward));
     ui->SpinCompleted();
     const RewardItem& reward = setup->rewarItem[static_cast<std::size_t>(_selectReward)];
     if (paysCoins(reward)) {

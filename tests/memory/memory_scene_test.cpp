@@ -44,7 +44,9 @@ TEST_F(MemoryScene, TwoFiftiesATenAndTheThirdFiftyWinFiftyAndTheRestIsRevealedDi
     clickCard(*engine, *tens[0]);
     EXPECT_FALSE(ended()) << "two of a picture face up do not end the game";
     platform::log::Capture log;
+    platform::log::setDebug(true);  // the tally is the developer's line
     clickCard(*engine, *fifties[2]);
+    platform::log::setDebug(false);
     ASSERT_TRUE(ended());
     EXPECT_TRUE(log.contains("Game has ended, number of tries: 4")) << log.text();
     EXPECT_EQ(engine->world().find("YouWinText")->get<platform::TextView>()->text, "50 coins");

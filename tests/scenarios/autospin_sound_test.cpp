@@ -234,7 +234,7 @@ TEST(SoundSettings, VolumesAndMuteSurviveARestart) {
         engine->step();
         EXPECT_NEAR(engine->services().audio->groupVolume(platform::SoundGroup::Music), 0.25f, 0.02f);
         EXPECT_EQ(textOf(*engine, "MenuPanel MUSIC Value"), "25%");
-        engine->click(onScreen(*engine, "MenuPanel SOUND"));
+        engine->click(onScreen(*engine, "MenuPanel ONOFF"));
         engine->step();
         EXPECT_TRUE(engine->services().audio->paused());
     }
@@ -244,12 +244,35 @@ TEST(SoundSettings, VolumesAndMuteSurviveARestart) {
     EXPECT_FLOAT_EQ(audio.groupVolume(platform::SoundGroup::Effects), profile::kDefaultVolume);
     EXPECT_TRUE(audio.paused());
     engine->step();
-    EXPECT_EQ(textOf(*engine, "OnOffText"), "OFF");
+    EXPECT_EQ(textOf(*engine, "MenuPanel OnOffText"), "OFF");
 
     engine->store().setFloat(profile::kEffectsVolumeKey, 7.0f);
     auto damaged = startGame(dir.path());
     EXPECT_FLOAT_EQ(damaged->services().audio->groupVolume(platform::SoundGroup::Effects),
                     profile::kDefaultVolume);
+}
+
+// The speaker in the menu is the switch itself: a tap on it or on its word turns the sound off and on.
+TEST(SoundSettings, TheMenusSpeakerSwitchesTheSoundAndShowsWhichWay) {
+    TempDir dir;
+    auto engine = startGame(dir.path());
+    auto& slot = machine(*engine);
+    const platform::AudioDevice& audio = *engine->services().audio;
+    engine->click(buttonOnScreen(*engine, ButtonFunction::Settings));
+    engine->step();
+    ASSERT_TRUE(slot.panels.shown(PanelId::MenuPanel));
+    const auto& look = slot.sound.scene().OnOff;
+    const platform::NodeRef speaker = engine->world().find("MenuPanel ONOFF");
+    for (const char* tapped : {"MenuPanel ONOFF", "MenuPanel OnOffText", "MenuPanel ONOFF"}) {
+        SCOPED_TRACE(tapped);
+        const bool wasPaused = audio.paused();
+        engine->click(onScreen(*engine, tapped));
+        engine->step();
+        EXPECT_NE(audio.paused(), wasPaused);
+        EXPECT_EQ(textOf(*engine, "MenuPanel OnOffText"), audio.paused() ? "OFF" : "ON");
+        EXPECT_EQ(shownSprite(speaker).art, look[audio.paused() ? 1 : 0].art);
+        EXPECT_TRUE(slot.panels.shown(PanelId::MenuPanel)) << "the menu stays open";
+    }
 }
 
 // Sounds asked for while muted are not held back to start together when the sound comes back.

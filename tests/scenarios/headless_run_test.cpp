@@ -131,3 +131,13 @@ TEST(HeadlessRun, ScriptsThatCannotRunAndUnsavedScreenshotsFailTheRun) {
         EXPECT_FALSE(capture.contains("screenshot: " + c.screenshot + "\n")) << c.what;
     }
 }
+
+// The log holds what happened: a machine left alone writes nothing, frame after frame.
+TEST(HeadlessRun, AMinuteAtTheIdleMachineWritesNoLogLine) {
+    TempDir dir;
+    auto engine = startGame(dir.path());
+    engine->stepSeconds(2);
+    platform::log::Capture capture;
+    engine->stepSeconds(60);
+    EXPECT_EQ(capture.text(), "");
+}

@@ -138,6 +138,46 @@ TEST_F(Machine, LineAndBetControlsWrapAndRefreshTheDisplays) {
     EXPECT_EQ(user.currentBet, 1);
 }
 
+// The drawings show only while the count changes; the number boxes say at all times which lines play.
+TEST_F(Machine, TheNumberBoxesOfLinesThatDoNotPlayAreFadedOut) {
+    auto payline = [&](int line) -> const dudur::LineInfo& {
+        return slot.paylines()[static_cast<std::size_t>(line - 1)];
+    };
+    auto boxColour = [&](int line) { return payline(line).lineBox->get<platform::SpriteView>()->color; };
+    auto numberColour = [&](int line) {
+        return payline(line).lineBoxNumber->get<platform::TextView>()->color;
+    };
+    const int n = static_cast<int>(slot.paylines().size());
+    auto expectPlaying = [&](int playing) {
+        for (int line = 1; line <= n; ++line) {
+            SCOPED_TRACE("line " + std::to_string(line) + " of " + std::to_string(playing));
+            const platform::Color own = payline(line).thisColor;
+            if (line <= playing) {
+                // In its colour, or darkened while the ticker names another line, never faded.
+                EXPECT_EQ(boxColour(line).a, own.a);
+                EXPECT_EQ(numberColour(line), platform::Color::white());
+            } else {
+                EXPECT_LT(boxColour(line).a, 0.7f) << "faded";
+                EXPECT_LT(numberColour(line).a, 0.5f);
+            }
+        }
+    };
+    expectPlaying(n);
+    setLines(slot, 5);
+    expectPlaying(5);
+    for (int line = 1; line <= 5; ++line) EXPECT_EQ(boxColour(line), payline(line).thisColor);
+    for (int spin = 0; spin < 3; ++spin) {
+        ASSERT_TRUE(spinOnce(*engine));
+        for (int line = 1; line <= n; ++line) EXPECT_FALSE(lineShown(line)) << "the spin hid the drawings";
+        expectPlaying(5);
+    }
+    slot.IncreaseLines();
+    expectPlaying(6);
+    user.coins = 1000;
+    slot.MaxBet();
+    expectPlaying(n);
+}
+
 TEST_F(Machine, TheMenuButtonOpensTheMenuAndHomeLeavesForTheLobbyOnlyWhileNothingIsUnderWay) {
     click(ButtonFunction::Settings);
     EXPECT_TRUE(slot.panels.shown(PanelId::MenuPanel)) << "the scene's menu action opens the menu";
@@ -380,6 +420,41 @@ TEST_F(Machine, EveryPanelButtonSitsInsideItsPanelsFrame) {
             EXPECT_TRUE(lowest.x >= 0 && lowest.y >= 0 && highest.x >= 0 && highest.y >= 0)
                 << child->name << " sticks out";
         }
+    }
+}
+
+// A panel's plate holds what it says: no wide empty band between its words or pictures and its buttons.
+TEST_F(Machine, EveryPanelIsSizedToWhatItHolds) {
+    const float ppu = 400.0f / engine->world().find("SlotCamera")->get<platform::Camera>()->halfHeight;
+    for (const char* name :
+         {"MenuPanel", "RateUsPanel", "NoInternetPanel", "TriplePayoutPanel", "BonusSpinPanel", "QuitPanel",
+          "DoubleWinPanel", "BoostPanel", "OutOfMoneyPanel", "AutospinPanel"}) {
+        SCOPED_TRACE(name);
+        const platform::Node* panel = engine->world().find(name);
+        const platform::Node* plate = panel->findChild(panel->name + " Plate");
+        const platform::Bounds frame = plate->get<platform::SpriteView>()->bounds();
+        float contentBottom = frame.center.y + frame.extents.y, buttonsTop = frame.center.y - frame.extents.y;
+        engine->world().forEachNode([&](platform::Node& node) {
+            bool inPanel = false;
+            for (const platform::Node* up = &node; up != nullptr && !inPanel; up = up->parent())
+                inPanel = up == panel;
+            if (!inPanel || &node == plate) return;
+            // The row of the kit's buttons is the lowest thing on the plate.
+            const bool rowButton = node.parent() == panel && node.get<platform::UiButton>() != nullptr;
+            if (const auto* sprite = node.get<platform::SpriteView>()) {
+                const platform::Bounds b = sprite->bounds();
+                if (rowButton)
+                    buttonsTop = std::max(buttonsTop, b.center.y + b.extents.y);
+                else
+                    contentBottom = std::min(contentBottom, b.center.y - b.extents.y);
+            } else if (const auto* text = node.get<platform::TextView>();
+                       text != nullptr && node.parent() != nullptr &&
+                       node.parent()->get<platform::UiButton>() == nullptr) {
+                contentBottom = std::min(contentBottom, node.position().y - text->characterSize / 2);
+            }
+        });
+        const float emptyPixels = (contentBottom - buttonsTop) * ppu;
+        EXPECT_LT(emptyPixels, 60) << "pixels of empty plate above the buttons";
     }
 }
 

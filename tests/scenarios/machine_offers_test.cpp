@@ -273,6 +273,68 @@ TEST_F(Offers, ADoubleWinThenATripleXBoostPaysTripleForSixtySecondsNeverSixfoldT
     EXPECT_EQ(user.doubleWinPayoutTimer, 0) << "an expired timer stops at 0";
 }
 
+// Each running boost shows its own picture and time left, in the row over the marquee: clear of its
+// frame, of the reels and of every panel's plate, and of the other badges.
+TEST_F(Offers, RunningBoostsShowTheirBadgesSideBySideClearOfTheMarqueeAndEveryPanel) {
+    struct Box {
+        float left, right, bottom, top;
+        bool overlaps(const Box& o) const {
+            return left < o.right && o.left < right && bottom < o.top && o.bottom < top;
+        }
+    };
+    auto box = [&](const std::string& name) {
+        const platform::Bounds b = engine->world().find(name)->get<platform::SpriteView>()->bounds();
+        return Box{b.center.x - b.extents.x, b.center.x + b.extents.x, b.center.y - b.extents.y,
+                   b.center.y + b.extents.y};
+    };
+    const float ppu = 400.0f / engine->world().find("SlotCamera")->get<platform::Camera>()->halfHeight;
+    std::vector<std::string> plates = {"Marquee", "Reel Strip 0", "CoinInfo", "Button Lobby",
+                                       "Button Settings"};
+    engine->world().forEachNode([&](platform::Node& node) {
+        // The paytable is a screen of its own, over the whole machine.
+        if (node.name.ends_with("Panel Plate") && node.name != "PaytablePanel Plate")
+            plates.push_back(node.name);
+    });
+    auto expectBadges = [&](const std::vector<std::pair<std::string, std::string>>& running) {
+        std::set<std::string> icons;
+        std::vector<Box> badges;
+        for (const auto& [badge, timer] : running) {
+            SCOPED_TRACE(badge);
+            ASSERT_TRUE(isShown(*engine, badge));
+            const Box b = box(badge);
+            icons.insert(engine->world().find(badge + " Icon")->get<platform::SpriteView>()->sprite.art);
+            const platform::Node* text = engine->world().find(timer);
+            EXPECT_TRUE(text->activeInTree());
+            EXPECT_TRUE(text->position().x > b.left && text->position().x < b.right &&
+                        text->position().y > b.bottom && text->position().y < b.top)
+                << "the time is on the badge";
+            EXPECT_GE(text->get<platform::TextView>()->characterSize * ppu, 14) << "readable";
+            for (const std::string& other : plates) EXPECT_FALSE(b.overlaps(box(other))) << other;
+            for (const Box& before : badges) EXPECT_FALSE(b.overlaps(before));
+            badges.push_back(b);
+        }
+        EXPECT_EQ(icons.size(), running.size()) << "each its own picture";
+    };
+
+    user.SetDoubleWinPayout();
+    slot.SetMoreBonus();
+    engine->stepSeconds(1.5);
+    expectBadges({{"DoubleWinIndicator", "DoubleWinTimerText"}, {"BonusTimer", "BonusTimerText"}});
+    EXPECT_EQ(textOf(*engine, "DoubleWinTimerText"), "04:58");
+    EXPECT_EQ(textOf(*engine, "BonusTimerText"), "01:58");
+
+    user.TripleXBr = 1;
+    slot.TriplexButton();
+    engine->stepSeconds(1.5);
+    EXPECT_FALSE(isShown(*engine, "DoubleWinIndicator")) << "the double win waits";
+    expectBadges({{"TripleWinIndicator", "TripleTimerText"}, {"BonusTimer", "BonusTimerText"}});
+    EXPECT_EQ(textOf(*engine, "TripleTimerText"), "00:58");
+
+    slot.ReSetMoreBonus();
+    engine->step();
+    expectBadges({{"TripleWinIndicator", "TripleTimerText"}});
+}
+
 // Before any frame has suspended the double win, as a store saved with both flags would start.
 TEST_F(Offers, ATripleWinPaysTripleEvenWhileTheDoubleWinIsStillSet) {
     const float base = threeCherries();

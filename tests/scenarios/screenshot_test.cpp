@@ -2,6 +2,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "scenarios/scenario.h"
 
 using namespace scenario;
@@ -67,6 +70,49 @@ TEST(Screenshot, TheHeadlessPictureShowsTheMachine) {
     EXPECT_TRUE(banner.r > 60 && banner.b > banner.g)
         << "the banner's purple plate: got rgb(" << int(banner.r) << ", " << int(banner.g) << ", " << int(banner.b) << ")";
     SDL_FreeSurface(shot);
+}
+
+// A blank is the reel's own strip between symbols, not an empty slot: a face of blanks looks as
+// the reels do with no symbol on them at all.
+TEST(Screenshot, BlankSpacesShowTheReelItself) {
+    TempDir dir;
+    auto engine = startGame(dir.path());
+    auto& slot = machine(*engine);
+    engine->stepSeconds(0.5);
+    const auto blank = std::find_if(slot.symbols().begin(), slot.symbols().end(),
+                                    [](const dudur::IconInfo& icon) { return icon.Name == "Prazna"; });
+    ASSERT_NE(blank, slot.symbols().end());
+    auto everySlot = [&](const std::function<void(const platform::NodeRef&)>& change) {
+        for (const auto& reel : slot.reels())
+            for (const auto& position : reel.slotOrder) change(position.sprite);
+    };
+    auto picture = [&](const std::string& name) {
+        const std::string path = (dir.path() / name).string();
+        EXPECT_TRUE(engine->screenshot(path));
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        return shot;
+    };
+    everySlot([&](const platform::NodeRef& node) { dudur::VegasDudur::showSprite(node, blank->sprite); });
+    SDL_Surface* blanks = picture("blanks.png");
+    everySlot([](const platform::NodeRef& node) { dudur::VegasDudur::show(node, false); });
+    SDL_Surface* bare = picture("bare.png");
+    ASSERT_TRUE(blanks != nullptr && bare != nullptr);
+
+    const platform::Display& display = engine->display();
+    const glm::vec2 from = display.fromReference({60, 245}), to = display.fromReference({420, 560});
+    int largest = 0;
+    for (int y = static_cast<int>(from.y); y < static_cast<int>(to.y); ++y)
+        for (int x = static_cast<int>(from.x); x < static_cast<int>(to.x); ++x)
+            for (int channel = 0; channel < 3; ++channel) {
+                const auto at = static_cast<std::size_t>(y * blanks->pitch + x * 4 + channel);
+                largest = std::max(largest, std::abs(static_cast<Uint8*>(blanks->pixels)[at] -
+                                                     static_cast<Uint8*>(bare->pixels)[at]));
+            }
+    EXPECT_LE(largest, 2) << "a blank draws a plate over the reel";
+    SDL_FreeSurface(blanks);
+    SDL_FreeSurface(bare);
 }
 
 // The pick bonus's board mid-pick, in place of the machine: its red title ribbon, closed purple

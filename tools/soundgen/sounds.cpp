@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <utility>
 #include <fstream>
 #include <initializer_list>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/log.h"
+#include "soundgen/music.h"
+#include "soundgen/wav.h"
 
 namespace soundgen {
 namespace {
@@ -20,16 +22,23 @@ Sound oneShot(const char* name, Buffer b, double fade) {
     removeDc(b);
     fadeIn(b, 0.001);
     fadeOut(b, fade);
-    normalise(b, kPeakDb);
+    levelTo(b, kEffectRmsDb, kEffectCeilingDb);
     return {name, false, std::move(b)};
 }
 
 // Loops are mixed with wrap-around, so the seam is already continuous; only
-// operations that treat every sample alike may touch them now.
+// operations that treat every sample alike, or wrap round the seam, may touch them now.
 Sound loop(const char* name, Buffer b) {
     removeMean(b);
-    normalise(b, kPeakDb);
+    levelTo(b, kEffectRmsDb, kEffectCeilingDb);
     return {name, true, std::move(b)};
+}
+
+Sound music(const char* name, const Buffer& full) {
+    Buffer b = halfRateLoop(full);
+    removeMean(b);
+    normalise(b, kMusicPeakDb);
+    return {name, true, std::move(b), kMusicRate, true};
 }
 
 struct Note {
@@ -486,91 +495,6 @@ Sound raceWin() {
     return oneShot("race_win", std::move(out), 0.25);
 }
 
-// --- music ---
-
-// Four bars at 120 beats a minute: exactly eight seconds, so the loop lands on the beat.
-Sound bonusMusic() {
-    constexpr double beat = 0.5;
-    Buffer out = silence(16 * beat);
-    Noise noise(0x3a51c);
-    auto at = [](int bar, double b) { return (bar * 4 + b) * beat; };
-
-    // C, A minor, F, G: roots and fifths for the bass, triads for the stabs.
-    const double bassNotes[4][4] = {{48, 55, 48, 55}, {45, 52, 45, 52}, {41, 48, 41, 48}, {43, 50, 47, 50}};
-    const double chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {57, 60, 65}, {59, 62, 67}};
-    const Adsr bassEnv{0.005, 0.1, 0.6, 0.06};
-    for (int bar = 0; bar < 4; ++bar) {
-        for (int b = 0; b < 4; ++b) {
-            mixAt(out, bass(noteHz(bassNotes[bar][b]), 0.4, bassEnv), at(bar, b), 0.5, true);
-            for (double m : chords[bar]) mixAt(out, keys(noteHz(m), 0.16, 0.2), at(bar, b + 0.5), 0.13, true);
-        }
-    }
-
-    struct Step {
-        double beat, beats, midi;
-    };
-    const Step melody[] = {
-        {0, 1, 76},  {1, .5, 79},  {1.5, .5, 81},  {2, 1, 79},    {3, .5, 76},   {3.5, .5, 72},
-        {4, 1, 81},  {5, .5, 84},  {5.5, .5, 83},  {6, 1, 81},    {7, 1, 76},
-        {8, 1, 77},  {9, .5, 81},  {9.5, .5, 84},  {10, 1, 86},   {11, .5, 84},  {11.5, .5, 81},
-        {12, 1, 83}, {13, .5, 86}, {13.5, .5, 83}, {14, .5, 79},  {14.5, .5, 77}, {15, 1, 74},
-    };
-    const Adsr leadEnv{0.008, 0.12, 0.55, 0.08};
-    for (const Step& s : melody) {
-        mixAt(out, lead(noteHz(s.midi), s.beats * beat * 0.85, leadEnv), s.beat * beat, 0.3, true);
-    }
-    for (int bar : {0, 2}) mixAt(out, bell(noteHz(chords[bar][0] + 24), 0.9, 0.3, 2.0, 0.7), at(bar, 0), 0.12, true);
-
-    for (int bar = 0; bar < 4; ++bar) {
-        for (double b : {0.0, 2.0}) mixAt(out, kick(0.3, 0.8), at(bar, b), 0.55, true);
-        for (double b : {1.0, 3.0}) mixAt(out, snare(noise, 0.15, 0.5), at(bar, b), 0.22, true);
-        for (int e = 0; e < 8; ++e) {
-            const bool offBeat = e % 2 == 1;
-            mixAt(out, hat(noise, offBeat ? 0.035 : 0.025), at(bar, e * 0.5), offBeat ? 0.14 : 0.09, true);
-        }
-    }
-    // A pickup kick and an open hat turn the phrase back to its start.
-    mixAt(out, kick(0.3, 0.8), at(3, 3.5), 0.4, true);
-    mixAt(out, hat(noise, 0.09), at(3, 3.5), 0.08, true);
-    return loop("bonus_music", std::move(out));
-}
-
-// The machine's own loop, calmer than the bonus music so it can play for hours: four bars of a
-// lounge turnaround at 96 beats a minute (ten seconds), soft keys, a walking bass and a bell tune.
-Sound machineMusic() {
-    constexpr double beat = 0.625;
-    Buffer out = silence(16 * beat);
-    Noise noise(0x7a11);
-    auto at = [](int bar, double b) { return (bar * 4 + b) * beat; };
-
-    // D minor 7, G 7, C major 7, A minor 7.
-    const double bassNotes[4][4] = {{38, 41, 45, 48}, {43, 47, 50, 53}, {36, 40, 43, 47}, {45, 43, 41, 40}};
-    const double chords[4][4] = {{62, 65, 69, 72}, {59, 62, 65, 67}, {60, 64, 67, 71}, {57, 60, 64, 67}};
-    const Adsr bassEnv{0.01, 0.15, 0.5, 0.1};
-    for (int bar = 0; bar < 4; ++bar) {
-        for (int b = 0; b < 4; ++b)
-            mixAt(out, bass(noteHz(bassNotes[bar][b]), beat * 0.8, bassEnv), at(bar, b), 0.45, true);
-        for (double b : {0.0, 1.5, 2.5})
-            for (double m : chords[bar]) mixAt(out, keys(noteHz(m), beat * 0.6, 0.5), at(bar, b), 0.07, true);
-    }
-    struct Step {
-        double beat, midi;
-    };
-    const Step tune[] = {{0, 81}, {1.5, 77}, {2.5, 76},  {4, 79},  {5.5, 77}, {6.5, 74}, {8, 76},
-                         {9, 79}, {10, 83},  {11.5, 84}, {12, 81}, {14, 79},  {15, 76}};
-    for (const Step& s : tune) mixAt(out, bell(noteHz(s.midi), 1.4, 0.5, 2.0, 0.9), s.beat * beat, 0.1, true);
-
-    for (int bar = 0; bar < 4; ++bar) {
-        mixAt(out, kick(0.3, 0.4), at(bar, 0), 0.3, true);
-        mixAt(out, kick(0.3, 0.4), at(bar, 2.5), 0.2, true);
-        for (int e = 0; e < 8; ++e)
-            mixAt(out, hat(noise, e % 2 == 1 ? 0.04 : 0.02), at(bar, e * 0.5), e % 2 == 1 ? 0.08 : 0.05,
-                  true);
-        mixAt(out, snare(noise, 0.12, 0.3), at(bar, 3), 0.08, true);
-    }
-    return loop("machine_music", std::move(out));
-}
-
 // --- the double-up table ---
 
 // A card slides off the deck: a short brushed swish that rises.
@@ -608,14 +532,6 @@ Sound cardLose() {
     return oneShot("card_lose", std::move(out), 0.2);
 }
 
-void putLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xffU));
-}
-
-void putTag(std::vector<std::uint8_t>& out, const char* tag) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
-}
-
 }  // namespace
 
 std::vector<Sound> renderAll() {
@@ -639,7 +555,7 @@ std::vector<Sound> renderAll() {
     all.push_back(scatterAward());
     all.push_back(bonusWord());
     all.push_back(bonusStart());
-    all.push_back(bonusMusic());
+    all.push_back(music("bonus_music", bonusMusic()));
     all.push_back(chestOpen());
     all.push_back(bonusEnd());
     all.push_back(coinCount());
@@ -653,7 +569,7 @@ std::vector<Sound> renderAll() {
     all.push_back(memoryWin());
     all.push_back(wheelTick());
     all.push_back(wheelWin());
-    all.push_back(machineMusic());
+    all.push_back(music("machine_music", machineMusic()));
     all.push_back(raceStart());
     all.push_back(hooves());
     all.push_back(raceWin());
@@ -661,30 +577,6 @@ std::vector<Sound> renderAll() {
     all.push_back(cardWin());
     all.push_back(cardLose());
     return all;
-}
-
-std::vector<std::uint8_t> encodeWav(const Buffer& samples) {
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + dataBytes);
-    putTag(out, "RIFF");
-    putLe(out, 36 + dataBytes, 4);
-    putTag(out, "WAVE");
-    putTag(out, "fmt ");
-    putLe(out, 16, 4);
-    putLe(out, 1, 2);  // PCM
-    putLe(out, 1, 2);  // mono
-    putLe(out, kRate, 4);
-    putLe(out, kRate * 2, 4);
-    putLe(out, 2, 2);
-    putLe(out, 16, 2);
-    putTag(out, "data");
-    putLe(out, dataBytes, 4);
-    for (double s : samples) {
-        const long q = std::clamp(std::lround(s * 32767.0), -32767L, 32767L);
-        putLe(out, static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(q))), 2);
-    }
-    return out;
 }
 
 bool writeAll(const std::filesystem::path& dir) {
@@ -697,7 +589,13 @@ bool writeAll(const std::filesystem::path& dir) {
     bool ok = true;
     for (const Sound& s : renderAll()) {
         const std::filesystem::path path = dir / (s.name + ".wav");
-        const std::vector<std::uint8_t> bytes = encodeWav(s.samples);
+        const std::vector<std::uint8_t> bytes =
+            s.adpcm ? encodeAdpcmWav(s.samples, s.rate) : encodePcmWav(s.samples, s.rate);
+        if (bytes.empty()) {
+            platform::log::warning("soundgen: " + s.name + " is not a whole number of ADPCM blocks");
+            ok = false;
+            continue;
+        }
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         file.close();

@@ -161,6 +161,48 @@ void normalise(Buffer& b, double peakDb) {
     for (double& s : b) s *= g;
 }
 
+double rmsDbOf(const Buffer& b) {
+    if (b.empty()) return -200.0;
+    double sum = 0;
+    for (double s : b) sum += s * s;
+    return 10.0 * std::log10(std::max(sum / static_cast<double>(b.size()), 1e-20));
+}
+
+void levelTo(Buffer& b, double rmsDb, double ceilingDb) {
+    const double peak = peakOf(b);
+    if (peak <= 0) return;
+    const double g = std::min(dbToGain(rmsDb - rmsDbOf(b)), dbToGain(ceilingDb) / peak);
+    for (double& s : b) s *= g;
+}
+
+Buffer halfRateLoop(const Buffer& b) {
+    // A windowed sinc cut off at 10 kHz, the kept band of a 22.05 kHz file.
+    constexpr int kHalfTaps = 48;
+    constexpr double kCutoff = 10000.0 / kRate;
+    double taps[2 * kHalfTaps + 1];
+    double sum = 0;
+    for (int k = -kHalfTaps; k <= kHalfTaps; ++k) {
+        const double x = kTwoPi * kCutoff * k;
+        const double sinc = k == 0 ? 1.0 : std::sin(x) / x;
+        const double window =
+            0.42 + 0.5 * std::cos(kPi * k / (kHalfTaps + 1)) + 0.08 * std::cos(kTwoPi * k / (kHalfTaps + 1));
+        taps[k + kHalfTaps] = sinc * window;
+        sum += taps[k + kHalfTaps];
+    }
+    const auto n = static_cast<long>(b.size());
+    Buffer out(b.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double acc = 0;
+        for (int k = -kHalfTaps; k <= kHalfTaps; ++k) {
+            long at = (2 * static_cast<long>(i) + k) % n;
+            if (at < 0) at += n;
+            acc += taps[k + kHalfTaps] * b[static_cast<std::size_t>(at)];
+        }
+        out[i] = acc / sum;
+    }
+    return out;
+}
+
 namespace {
 
 // Sum of w[k] * sin(k * phase) for k = 1..count, via the Chebyshev recurrence

@@ -67,6 +67,13 @@ void removeDc(Buffer& b);  // one-pole high-pass, for one-shots
 void removeMean(Buffer& b);  // keeps a loop's seam intact
 void normalise(Buffer& b, double peakDb);
 double peakOf(const Buffer& b);
+// The RMS of the whole buffer, in dB of full scale.
+double rmsDbOf(const Buffer& b);
+// Scaled to the RMS asked for, or less where its peak would pass the ceiling.
+void levelTo(Buffer& b, double rmsDb, double ceilingDb);
+// A loop at half the rate: low-passed below the new top of the band, wrapping round the seam,
+// then every other sample.
+Buffer halfRateLoop(const Buffer& b);
 
 // --- instruments; each returns a freshly rendered note starting at 0 ---
 

@@ -9,11 +9,16 @@ std::mutex guard;
 std::FILE* file = nullptr;
 bool echo = true;
 bool verbose = false;
+bool debugLines = false;
 std::string* captured = nullptr;
 
-void write(std::string_view text, bool isWarning) {
+enum class Level { Debug, Line, Warning };
+
+void write(std::string_view text, Level level) {
     std::lock_guard lock(guard);
-    const char* prefix = isWarning ? "warning: " : "";
+    if (level == Level::Debug && !debugLines) return;
+    const bool isWarning = level == Level::Warning;
+    const char* prefix = isWarning ? "warning: " : level == Level::Debug ? "debug: " : "";
     if (echo && (isWarning || verbose))
         std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
     if (file != nullptr) {
@@ -50,9 +55,16 @@ void setVerbose(bool on) {
     verbose = on;
 }
 
-void line(std::string_view text) { write(text, false); }
+void setDebug(bool on) {
+    std::lock_guard lock(guard);
+    debugLines = on;
+}
 
-void warning(std::string_view text) { write(text, true); }
+void line(std::string_view text) { write(text, Level::Line); }
+
+void warning(std::string_view text) { write(text, Level::Warning); }
+
+void debug(std::string_view text) { write(text, Level::Debug); }
 
 Capture::Capture() {
     std::lock_guard lock(guard);

@@ -68,6 +68,7 @@ Engine::Engine(const EngineOptions& options)
     std::filesystem::create_directories(dataDir_, ec);
     if (ec) log::warning("data folder " + dataDir_ + " cannot be created: " + ec.message());
     log::setVerbose(options.verbose);
+    log::setDebug(options.debug);
     log::openFile(dataDir_ + "/zorvella.log");
     settings_ = Settings::load(chooseSettingsFile(options, assets_));
     log::line("settings: " + settings_.describe());

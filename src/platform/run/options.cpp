@@ -19,11 +19,9 @@ int daysInMonth(int year, int month) {
 }  // namespace
 
 std::string usage() {
-    return "usage: zorvella [--headless] [--verbose] [--data-dir DIR] [--settings FILE] [--seed N] [--now "
-           "\"YYYY-MM-DD HH:MM:SS\"]\n"
-           "                [--fps N] [--frames N | --seconds S] [--screenshot PATH] [--script FILE] "
-           "[--scene NAME]\n"
-           "                [--size WxH]";
+    return "usage: zorvella [--headless] [--verbose] [--debug] [--data-dir DIR] [--settings FILE]\n"
+           "                [--seed N] [--now \"YYYY-MM-DD HH:MM:SS\"] [--fps N] [--frames N | --seconds S]\n"
+           "                [--screenshot PATH] [--script FILE] [--scene NAME] [--size WxH]";
 }
 
 std::optional<TimePoint> parseLocalTime(const std::string& text) {
@@ -56,6 +54,7 @@ std::optional<EngineOptions> parseOptions(const std::vector<std::string>& args, 
     const std::vector<CommandOption> table = {
         switchOption("--headless", options.headless),
         switchOption("--verbose", options.verbose),
+        switchOption("--debug", options.debug),
         textOption("--data-dir", options.dataDir),
         textOption("--settings", options.settingsFile),
         textOption("--screenshot", options.screenshot),

@@ -13,6 +13,7 @@ namespace platform {
 struct EngineOptions {
     bool headless = false;
     bool verbose = false;      // every log line on the terminal, not only the warnings
+    bool debug = false;        // the developer's debug lines too, in the log and with verbose
     std::string dataDir;       // empty: the platform's per-user folder
     std::string settingsFile;  // empty: ZORVELLA_SETTINGS or config/settings.json
     std::optional<std::uint64_t> seed;
