@@ -39,6 +39,7 @@ AGREE, CONTINUE = (137, 602), (240, 736)
 LOBBY_FIRST_MACHINE = (142, 125)
 SPIN, TROPHY, OFFER_PLAY = (393, 734), (158, 731), (238, 444)
 DOUBLE_UP_COLLECT = (351, 720)
+RACE_LEAVE = (320, 462)  # the race asks before leaving with no horse backed
 SPINS_PER_OFFER = 30
 TOTAL_BET = 9  # a fresh player's nine lines at a bet of one
 DICE_TABLE = (240, 400)
@@ -306,6 +307,9 @@ def play(page, checks, shots):
         page.wait_game_seconds(2)
         page.screenshot(os.path.join(shots, "bonus.png"))
         page.js("history.back()")
+        if bonus == "HorseRaceGame":
+            page.wait_game_seconds(0.5)
+            page.tap(RACE_LEAVE)
         page.wait_scene("ZuruduRoz", 60)
         checks.check("the back gesture leaves the bonus game", True)
     return spin_frames
