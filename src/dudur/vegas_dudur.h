@@ -200,7 +200,7 @@ public:
         platform::NodeRef bigWinWords;  // BIG, MEGA or EPIC WIN
         platform::NodeRef levelUpBanner, levelUpText;
         platform::NodeRef source;
-        platform::SoundClip fanfare, refusalSound, levelUpSound;
+        platform::SoundClip fanfare, winJingle, refusalSound, levelUpSound;
     };
     void configure(const MachineSettings& settings) { static_cast<MachineSettings&>(*this) = settings; }
     void attach(const ProfileDisplays& displays) { profileDisplays_ = displays; }
@@ -411,6 +411,7 @@ public:
     void AddCoins(float amount, bool increment);
     void AddExperience(float amount);
     platform::Routine ShowBigWin(float payout);
+    void playWinJingle();  // a win too small for the big-win fanfare
     platform::Routine BlinkWinBet();
     void setDefaultButtonLeaderBoard();
     platform::Routine CheckForAnimatedIcons(int r, int s);

@@ -171,7 +171,10 @@ void VegasDudur::StopReel(int key) {
         else
             LightenButtons();
     }
-    if (displayWinningEffects) startRoutine(ShowBigWin(amount));
+    if (displayWinningEffects)
+        startRoutine(ShowBigWin(amount));
+    else if (amount > 0)
+        playWinJingle();
     if (amount > 0) winTicker.start(lastPayContext);
     for (int r = 0; r < numOfReels; ++r) {
         const int length = static_cast<int>(reelInfo[static_cast<std::size_t>(r)].slotOrder.size());

@@ -76,6 +76,8 @@ void VegasDudur::setDefaultButtonLeaderBoard() {
     if (userData != nullptr) userData->winDoubleBet = false;
 }
 
+void VegasDudur::playWinJingle() { playCue(cues_.source, cues_.winJingle, 0.8f); }
+
 platform::Routine VegasDudur::ShowBigWin(float payout) {
     platform::setText(bigWinText, "0");
     showBigWinTier(0);

@@ -15,7 +15,8 @@ using scenekit::kCream;
 using scenekit::kGold;
 using enum scenekit::DrawOrder;
 
-void buildWinExplained(scenekit::Kit& kit, VegasDudur& controller, VegasDudur::Cues& cues) {
+void buildWinExplained(scenekit::Kit& kit, VegasDudur& controller, const MachineLook& look,
+                       VegasDudur::Cues& cues) {
     platform::World& world = kit.world();
     const scenekit::ScreenLayout& layout = kit.layout();
 
@@ -58,7 +59,8 @@ void buildWinExplained(scenekit::Kit& kit, VegasDudur& controller, VegasDudur::C
     Node& source = world.create("CueAudio");
     source.add<platform::SoundPlayer>();
     cues.source = &source;
-    cues.fanfare = clip("big_win.wav");
+    cues.fanfare = clip(look.bigWinFanfare);
+    if (!look.winJingle.empty()) cues.winJingle = clip(look.winJingle);
     cues.refusalSound = clip("refusal.wav");
     cues.levelUpSound = clip("level_up.wav");
 }

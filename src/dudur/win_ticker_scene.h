@@ -9,6 +9,7 @@ class Kit;
 
 namespace dudur {
 
-void buildWinExplained(scenekit::Kit& kit, VegasDudur& controller, VegasDudur::Cues& cues);
+// The fanfare and the win jingle are the machine's own (look).
+void buildWinExplained(scenekit::Kit& kit, VegasDudur& controller, const MachineLook& look, VegasDudur::Cues& cues);
 
 }  // namespace dudur

@@ -1,11 +1,10 @@
 #include "dudur/zurudu_roz_scene.h"
 
-#include <algorithm>
-#include <filesystem>
-
+#include "dudur/machine_choice.h"
 #include "dudur/vegas_dudur.h"
 #include "platform/core/assets.h"
 #include "platform/core/data_file.h"
+#include "platform/core/log.h"
 #include "platform/core/text_file.h"
 
 namespace dudur {
@@ -40,14 +39,9 @@ bool readRect(DataReader& reader, DataValue object, const std::string& path, std
 bool readMachineName(DataReader& reader, DataValue root, std::string& out) {
     if (!root.isObject()) return reader.fail("(top level)", "expected an object");
     reader.warnUnknown(root, "",
-                       {"machine", "sounds", "spinSounds", "bonusSymbolSound", "machineMusic", "clickSound",
-                        "buttons", "captions", "displays"});
-    if (!reader.requireString(root, "", "machine", out)) return false;
-    const std::filesystem::path name(out);
-    const bool inside = !name.empty() && name.is_relative() &&
-                        std::none_of(name.begin(), name.end(), [](const auto& part) { return part == ".."; });
-    return inside ||
-           reader.fail("machine", "expected a file name under the assets folder, got \"" + out + "\"");
+                       {"machine", "sounds", "spinSounds", "bonusSymbolSound", "clickSound", "buttons",
+                        "captions", "displays"});
+    return reader.require(root, "", "machine") && reader.readFileName(root, "", "machine", out);
 }
 
 bool readSound(DataReader& reader, DataValue entry, const std::string& at, SoundSpec& spec) {
@@ -88,7 +82,6 @@ bool readScene(DataReader& reader, DataValue root, SceneData& data) {
         if (!reader.stringValue((*spins)[i], DataReader::index("spinSounds", i), data.spinSounds[i]))
             return false;
     if (!reader.readString(root, "", "bonusSymbolSound", data.bonusSymbolSound) ||
-        !reader.readString(root, "", "machineMusic", data.machineMusic) ||
         !reader.readString(root, "", "clickSound", data.clickSound) ||
         !reader.readObjects(root, "buttons", 9, kMaxButtons, true,
                             {"function", "up", "down", "rect", "label", "hidden"}, data.buttons,
@@ -110,17 +103,32 @@ bool readScene(DataReader& reader, DataValue root, SceneData& data) {
 }  // namespace
 
 std::optional<SceneData> parseSceneData(const std::string& jsonText, const std::string& fileName,
-                                        const platform::Assets& assets, std::string& error) {
+                                        const platform::Assets& assets, const std::string& chosenMachine,
+                                        std::string& error) {
     DataReader reader(fileName);
     DataDocument root;
-    std::string machineFile;
-    if (!reader.parse(jsonText, root) || !readMachineName(reader, root.root(), machineFile)) {
+    std::string firstFile;
+    if (!reader.parse(jsonText, root) || !readMachineName(reader, root.root(), firstFile)) {
         error = reader.error();
         return std::nullopt;
     }
-    auto machine = loadMachineFile(assets.path(machineFile), error);
-    if (!machine) return std::nullopt;
     SceneData data;
+    const std::string firstName = machineNameOf(firstFile);
+    std::optional<MachineDefinition> machine;
+    if (!chosenMachine.empty() && chosenMachine != firstName) {
+        std::string why = "it is not a machine's name";
+        if (isMachineName(chosenMachine)) machine = readMachineFile(assets.path(machineFileOf(chosenMachine)), why);
+        if (machine)
+            data.machineName = chosenMachine;
+        else
+            platform::log::warning("ZuruduRoz: the saved machine \"" + chosenMachine + "\" cannot open (" + why +
+                                   "); the first machine plays");
+    }
+    if (!machine) {
+        machine = loadMachineFile(assets.path(firstFile), error);
+        if (!machine) return std::nullopt;
+        data.machineName = firstName;
+    }
     data.machine = std::move(*machine);
     if (!readScene(reader, root.root(), data)) {
         error = reader.error();
@@ -129,11 +137,12 @@ std::optional<SceneData> parseSceneData(const std::string& jsonText, const std::
     return data;
 }
 
-std::optional<SceneData> loadSceneData(const platform::Assets& assets, std::string& error) {
+std::optional<SceneData> loadSceneData(const platform::Assets& assets, const std::string& chosenMachine,
+                                       std::string& error) {
     const std::string path = assets.path("scenes/ZuruduRoz.json");
     std::string text;
     if (!platform::readTextFile(path, text, error)) return std::nullopt;
-    return parseSceneData(text, "ZuruduRoz.json", assets, error);
+    return parseSceneData(text, "ZuruduRoz.json", assets, chosenMachine, error);
 }
 
 }  // namespace dudur

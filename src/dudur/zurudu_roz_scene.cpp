@@ -5,6 +5,7 @@
 
 #include "ads/player_profile.h"
 #include "behaviours/behaviours.h"
+#include "dudur/machine_choice.h"
 #include "dudur/paytable_screen.h"
 #include "dudur/vegas_dudur.h"
 #include "dudur/win_ticker_scene.h"
@@ -49,6 +50,14 @@ constexpr ScreenLayout kCabinet{
 constexpr float kReelX[kNumReels] = {-2.45f, -0.05f, 2.35f};
 constexpr float kReelY = -1.15f;
 
+// The marquee's window holds about nine capitals at the full height; longer titles shrink to fit.
+float titleHeight(const std::string& title) {
+    constexpr float kFullHeight = 0.95f;
+    constexpr std::size_t kFullLength = 9;
+    return title.size() <= kFullLength ? kFullHeight
+                                       : kFullHeight * static_cast<float>(kFullLength) / static_cast<float>(title.size());
+}
+
 platform::Camera& buildCamera(World& world, Color background) {
     return scenekit::layoutCamera(world, "SlotCamera", kCabinet, background);
 }
@@ -61,19 +70,24 @@ void buildErrorScene(Kit& kit, const std::string& error) {
     kit.text("Error Text", error, {kCabinet.cameraCentre.x, 0.2f, 0}, 0.18f, Color::white(), Labels);
 }
 
-// The back layer, reel strips, and the face drawn over the scrolling symbols.
-void buildCabinet(Kit& kit) {
+Color colorOf(const Rgba& c) { return Color{c[0], c[1], c[2], c[3]}; }
+
+// The back layer, reel strips, and the face drawn over the scrolling symbols, in the machine's look.
+void buildCabinet(Kit& kit, const MachineLook& look) {
     const ReferenceRect screen{0, 0, 469, 800};
-    kit.sprite("Cabinet Back", "cabinet/background.svg", screen, Back);
+    kit.sprite("Cabinet Back", look.background, screen, Back);
     for (int r = 0; r < kNumReels; ++r) {
         Node& strip = kit.world().create("Reel Strip " + std::to_string(r));
         strip.setPosition({kReelX[r], kReelY, 0});
-        strip.add<platform::SpriteView>(Sprite{"reels/strip.svg", {2.0f, 6.0f}}, Strip);
+        strip.add<platform::SpriteView>(Sprite{look.strip, {2.0f, 6.0f}}, Strip);
     }
-    kit.sprite("Cabinet Front", "cabinet/front.svg", screen, Front);
-    Node& marquee = kit.sprite("Marquee", "cabinet/marquee.svg", {60, 118, 350, 110}, Deck);
-    kit.marqueeLights({60, 118, 350, 110});
-    kit.outlinedText("Title", "ZORVELLA", marquee.position() + glm::vec3(0, 0.05f, 0), 0.95f, kGold, Labels);
+    kit.sprite("Cabinet Front", look.front, screen, Front);
+    Node& marquee = kit.sprite("Marquee", look.marquee, {60, 118, 350, 110}, Deck);
+    std::vector<Color> lights;
+    for (const Rgba& light : look.lights) lights.push_back(colorOf(light));
+    kit.marqueeLights({60, 118, 350, 110}, std::move(lights));
+    kit.outlinedText("Title", look.title, marquee.position() + glm::vec3(0, 0.05f, 0), titleHeight(look.title),
+                     colorOf(look.titleColor), Labels);
     // Not a dialog: one line in the gap under the marquee, for as long as nothing can be saved.
     if (!kit.world().services().store->savesToDisk())
         kit.text("NoSaveNotice", "Progress cannot be saved on this device",
@@ -301,7 +315,7 @@ void buildSounds(World& world, VegasDudur& controller, const SceneData& data, Pa
     controller.bonusSymbolAudio = &bonusSymbol;
     Node& music = world.create("MachineMusic");
     auto& musicPlayer = music.add<platform::SoundPlayer>();
-    musicPlayer.clip = clip(data.machineMusic);
+    musicPlayer.clip = clip(data.machine.look.music);
     musicPlayer.loop = true;
     musicPlayer.volume = 0.5f;
     musicPlayer.group = platform::SoundGroup::Music;
@@ -798,16 +812,18 @@ void addClickSounds(World& world, const platform::NodeRef& clickAudio) {
 void buildZuruduRoz(World& world) {
     Kit kit(world, kCabinet);
     std::string error;
-    auto loaded = loadSceneData(*world.services().assets, error);
+    const platform::Services& services = world.services();
+    auto loaded = loadSceneData(*services.assets, chosenMachine(*services.store), error);
     if (!loaded) {
         buildErrorScene(kit, error);
         return;
     }
     const SceneData& data = *loaded;
-    platform::Camera& camera = buildCamera(world, Color::rgb(0x0b1030));
+    platform::log::line("ZuruduRoz: playing the machine " + data.machineName);
+    platform::Camera& camera = buildCamera(world, colorOf(data.machine.look.backdrop));
     Node& cameraNode = camera.node();
     cameraNode.add<platform::SoundPlayer>();
-    buildCabinet(kit);
+    buildCabinet(kit, data.machine.look);
     const VegasDudur::ProfileDisplays profileDisplays = buildProfilePanels(kit);
     auto& controller = cameraNode.add<VegasDudur>();
     controller.attach(profileDisplays);
@@ -820,7 +836,7 @@ void buildZuruduRoz(World& world) {
     wireMenuAndHome(controller);
     VegasDudur::Cues cues;
     buildWinPresentation(kit, controller, cues);
-    buildWinExplained(kit, controller, cues);
+    buildWinExplained(kit, controller, data.machine.look, cues);
     controller.attach(cues);
     buildBonusWord(world, parts);
     buildSounds(world, controller, data, parts);

@@ -43,10 +43,10 @@ struct SoundSpec {
 
 struct SceneData {
     MachineDefinition machine;
+    std::string machineName;  // the machine's file name without folder and extension
     std::vector<SoundSpec> sounds;
     std::vector<std::string> spinSounds;
     std::string bonusSymbolSound;
-    std::string machineMusic;  // loops while the machine is played
     std::string clickSound;    // every button's press
     std::vector<ButtonSpec> buttons;
     std::vector<DisplaySpec> displays;
@@ -55,11 +55,14 @@ struct SceneData {
 
 inline constexpr const char* kSceneName = handoff::DefData::mainScene;
 
-// Reads and checks the scene's data; a broken invariant is refused with a line naming
-// the file and the field.
-std::optional<SceneData> loadSceneData(const platform::Assets& assets, std::string& error);
+// Reads and checks the scene's data with the chosen machine (machine_choice.h); a broken invariant
+// is refused with a line naming the file and the field. A chosen machine that cannot open gives
+// way to the scene's first machine, with one log line; none chosen: the first machine.
+std::optional<SceneData> loadSceneData(const platform::Assets& assets, const std::string& chosenMachine,
+                                       std::string& error);
 std::optional<SceneData> parseSceneData(const std::string& jsonText, const std::string& fileName,
-                                        const platform::Assets& assets, std::string& error);
+                                        const platform::Assets& assets, const std::string& chosenMachine,
+                                        std::string& error);
 
 // Builds the scene into the world (registered under kSceneName). Refused data leaves a
 // scene that shows the error instead of the machine.

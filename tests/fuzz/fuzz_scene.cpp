@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)quiet;
     static const platform::Assets assets = platform::Assets::locate();
     std::string error;
-    dudur::parseSceneData(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json", assets, error);
+    dudur::parseSceneData(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json", assets, "", error);
     return 0;
 }

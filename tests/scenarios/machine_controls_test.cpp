@@ -326,7 +326,7 @@ TEST_F(Machine, EachReelStopsWithOneClickAtTheStopSlotsVolume) {
     RecordingAudio audio(*engine);
     ASSERT_TRUE(spinOnce(*engine));
     std::string error;
-    const auto data = dudur::loadSceneData(engine->assets(), error);
+    const auto data = dudur::loadSceneData(engine->assets(), "", error);
     ASSERT_TRUE(data) << error;
     ASSERT_FLOAT_EQ(data->sounds[1].volume, 0.8f) << "the stop slot";
     EXPECT_EQ(audio.timesPlayed("reel_stop"), 3);

@@ -25,7 +25,7 @@ json authoredScene(const platform::Assets& assets) {
 TEST(SceneData, TheAuthoredSceneLoadsAndBrokenInvariantsAreRefusedByFileAndField) {
     const platform::Assets assets = platform::Assets::locate();
     std::string error;
-    ASSERT_TRUE(dudur::loadSceneData(assets, error)) << error;
+    ASSERT_TRUE(dudur::loadSceneData(assets, "", error)) << error;
 
     struct Case {
         const char* what;
@@ -74,17 +74,17 @@ TEST(SceneData, TheAuthoredSceneLoadsAndBrokenInvariantsAreRefusedByFileAndField
         json scene = authoredScene(assets);
         c.damage(scene);
         error.clear();
-        EXPECT_FALSE(dudur::parseSceneData(scene.dump(), "ZuruduRoz.json", assets, error)) << c.what;
+        EXPECT_FALSE(dudur::parseSceneData(scene.dump(), "ZuruduRoz.json", assets, "", error)) << c.what;
         EXPECT_NE(error.find(std::string("ZuruduRoz.json: ") + c.field + ":"), std::string::npos)
             << c.what << ": expected the file and field in \"" << error << "\"";
     }
-    EXPECT_FALSE(dudur::parseSceneData("{ not json", "ZuruduRoz.json", assets, error));
+    EXPECT_FALSE(dudur::parseSceneData("{ not json", "ZuruduRoz.json", assets, "", error));
     EXPECT_EQ(error.rfind("ZuruduRoz.json: not valid JSON (", 0), 0u) << error;
 
     json misspelt = authoredScene(assets);
     misspelt["buttons"][1]["lable"] = "LINES";
     platform::log::Capture capture;
-    EXPECT_TRUE(dudur::parseSceneData(misspelt.dump(), "ZuruduRoz.json", assets, error)) << error;
+    EXPECT_TRUE(dudur::parseSceneData(misspelt.dump(), "ZuruduRoz.json", assets, "", error)) << error;
     EXPECT_TRUE(capture.contains("ZuruduRoz.json: buttons[1].lable: unknown field, ignored"))
         << capture.text();
 }

@@ -95,8 +95,27 @@ struct MachineSettings {
     PayoutOrder payoutOrder = PayoutOrder::fromLeft;
 };
 
+using Rgba = std::array<float, 4>;  // r, g, b, a in 0..1
+
+// How a machine looks and sounds: the cabinet's art and colours, its music and win jingles.
+// Files are relative to the art and sound folders; the simulator reads none of it.
+struct MachineLook {
+    std::string title = "ZORVELLA";  // on the marquee and in the lobby
+    std::string background = "cabinet/background.svg";
+    std::string front = "cabinet/front.svg";  // the frame drawn over the scrolling reels
+    std::string marquee = "cabinet/marquee.svg";
+    std::string strip = "reels/strip.svg";  // behind each reel's symbols
+    Rgba backdrop{0x0b / 255.0f, 0x10 / 255.0f, 0x30 / 255.0f, 1};  // outside the cabinet
+    Rgba titleColor{1, 0xd4 / 255.0f, 0x5a / 255.0f, 1};
+    std::vector<Rgba> lights;  // the marquee's bulbs in turn; none: the cabinet's own
+    std::string music = "machine_music.wav";
+    std::string winJingle;  // as a line win starts to count; none: no jingle
+    std::string bigWinFanfare = "big_win.wav";
+};
+
 // The authored machine as the scene and the simulator both load it.
 struct MachineDefinition : MachineSettings {
+    MachineLook look;
     std::vector<SymbolSpec> symbols;
     std::vector<PaylineSpec> paylines;
     // One prize factor per chest of the pick bonus's board (pick_bonus.h); none: no board.
@@ -111,7 +130,9 @@ struct MachineDefinition : MachineSettings {
 // sets error to a line naming the file and the field ("ZuruduRoz.json: symbols[3].frequency: ...").
 std::optional<MachineDefinition> parseMachine(const std::string& jsonText, const std::string& fileName,
                                               std::string& error);
-// Reads the file and parses it; failures are also written to the log.
+// Reads the file and parses it.
+std::optional<MachineDefinition> readMachineFile(const std::string& path, std::string& error);
+// As readMachineFile, with failures also written to the log.
 std::optional<MachineDefinition> loadMachineFile(const std::string& path, std::string& error);
 
 // Draws symbols by the table's frequencies as they are at construction time: an entry of

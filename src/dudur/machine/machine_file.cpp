@@ -2,6 +2,7 @@
 // typo in the JSON points at itself instead of surfacing as odd reels later.
 #include <filesystem>
 #include <initializer_list>
+#include <utility>
 
 #include "dudur/machine/machine.h"
 #include "dudur/machine/pick_bonus.h"
@@ -31,6 +32,8 @@ constexpr float kMinFrameSeconds = 0.01f, kMaxFrameSeconds = 10.0f;
 constexpr float kMaxMultiplier = 10000.0f;
 constexpr float kMaxWorldCoordinate = 10.0f;
 constexpr float kMaxPrizeFactor = 10000.0f;  // times the bet per line
+constexpr std::size_t kMaxTitle = 24;         // fits the marquee and a lobby cell
+constexpr std::size_t kMaxLightColors = 8;
 
 constexpr std::initializer_list<const char*> kIconTypes = {"Normal", "Bonus", "Scatter", "Wild"};
 constexpr std::initializer_list<const char*> kFrequencies = {"MostCommon", "Common", "LessCommon", "Rare"};
@@ -54,6 +57,12 @@ bool parseColor(const std::string& text, std::array<float, 4>& out) {
         color[c] = static_cast<float>(high * 16 + low) / 255.0f;
     }
     out = color;
+    return true;
+}
+
+bool readColor(DataReader& reader, DataValue value, const std::string& at, Rgba& out) {
+    if (!value.isString() || !parseColor(value.text(), out))
+        return reader.fail(at, "expected \"#rrggbb\" or \"#rrggbbaa\"");
     return true;
 }
 
@@ -83,10 +92,8 @@ bool readPayline(DataReader& reader, DataValue node, const std::string& at, Payl
         if (!reader.enumValue((*rows)[j], DataReader::index(at + ".rows", j), kRows, line.rows[j]))
             return false;
 
-    if (const auto color = node.find("color")) {
-        if (!color->isString() || !parseColor(color->text(), line.color))
-            return reader.fail(at + ".color", "expected \"#rrggbb\" or \"#rrggbbaa\"");
-    }
+    if (const auto color = node.find("color"); color && !readColor(reader, *color, at + ".color", line.color))
+        return false;
     const auto position = reader.array(node, at, "lineBoxPosition", 3, 3, false);
     if (!position) return false;
     for (std::size_t c = 0; c < position->size(); ++c)
@@ -96,7 +103,34 @@ bool readPayline(DataReader& reader, DataValue node, const std::string& at, Payl
     return true;
 }
 
+bool readLook(DataReader& reader, DataValue root, MachineLook& look) {
+    const auto node = root.find("look");
+    if (!node) return true;
+    if (!node->isObject()) return reader.fail("look", "expected an object");
+    reader.warnUnknown(*node, "look",
+                       {"title", "background", "front", "marquee", "strip", "backdrop", "titleColor", "lights",
+                        "music", "winJingle", "bigWinFanfare"});
+    if (!reader.readString(*node, "look", "title", look.title)) return false;
+    if (look.title.empty() || look.title.size() > kMaxTitle)
+        return reader.fail("look.title", "expected 1 to " + std::to_string(kMaxTitle) + " characters");
+    for (const auto& [key, file] :
+         {std::pair{"background", &look.background}, std::pair{"front", &look.front},
+          std::pair{"marquee", &look.marquee}, std::pair{"strip", &look.strip}, std::pair{"music", &look.music},
+          std::pair{"winJingle", &look.winJingle}, std::pair{"bigWinFanfare", &look.bigWinFanfare}})
+        if (!reader.readFileName(*node, "look", key, *file)) return false;
+    for (const auto& [key, color] : {std::pair{"backdrop", &look.backdrop}, std::pair{"titleColor", &look.titleColor}})
+        if (const auto value = node->find(key); value && !readColor(reader, *value, DataReader::join("look", key), *color))
+            return false;
+    const auto lights = reader.array(*node, "look", "lights", 0, kMaxLightColors, false);
+    if (!lights) return false;
+    look.lights.resize(lights->size());
+    for (std::size_t i = 0; i < lights->size(); ++i)
+        if (!readColor(reader, (*lights)[i], DataReader::index("look.lights", i), look.lights[i])) return false;
+    return true;
+}
+
 bool readMachine(DataReader& reader, DataValue root, MachineDefinition& machine) {
+    if (!readLook(reader, root, machine.look)) return false;
     if (!reader.readInt(root, "", "iconsPerReel", machine.iconsPerReel, 3, kMaxFirstStrip) ||
         !reader.readInt(root, "", "iconsPerReelDifference", machine.iconsPerReelDifference, 0,
                         kMaxStripGrowth) ||
@@ -132,19 +166,20 @@ std::optional<MachineDefinition> parseMachine(const std::string& jsonText, const
     auto machine = platform::readDataObject<MachineDefinition>(
         jsonText, fileName,
         {"iconsPerReel", "iconsPerReelDifference", "iconSize", "reboundAmount", "reboundSpeed", "maxBet",
-         "payoutOrder", "tempScatter", "symbols", "paylines", "pickBonusFactors"},
+         "payoutOrder", "tempScatter", "symbols", "paylines", "pickBonusFactors", "look"},
         error, readMachine);
     if (machine) error.clear();
     return machine;
 }
 
-std::optional<MachineDefinition> loadMachineFile(const std::string& path, std::string& error) {
+std::optional<MachineDefinition> readMachineFile(const std::string& path, std::string& error) {
     std::string text;
-    if (!platform::readTextFile(path, text, error)) {
-        platform::log::warning(error);
-        return std::nullopt;
-    }
-    auto machine = parseMachine(text, std::filesystem::path(path).filename().string(), error);
+    if (!platform::readTextFile(path, text, error)) return std::nullopt;
+    return parseMachine(text, std::filesystem::path(path).filename().string(), error);
+}
+
+std::optional<MachineDefinition> loadMachineFile(const std::string& path, std::string& error) {
+    auto machine = readMachineFile(path, error);
     if (!machine) platform::log::warning(error);
     return machine;
 }

@@ -1,5 +1,8 @@
 #include "platform/core/data_file.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/format.h"
@@ -214,6 +217,23 @@ bool DataReader::readBool(DataValue object, const std::string& path, const char*
 bool DataReader::readString(DataValue object, const std::string& path, const char* key, std::string& out) {
     const auto value = object.find(key);
     return !value || stringValue(*value, join(path, key), out);
+}
+
+bool DataReader::isInsideFolder(const std::string& file) {
+    const std::filesystem::path name(file);
+    return !name.empty() && name.is_relative() &&
+           std::none_of(name.begin(), name.end(), [](const auto& part) { return part == ".."; });
+}
+
+bool DataReader::readFileName(DataValue object, const std::string& path, const char* key, std::string& out) {
+    const auto value = object.find(key);
+    if (!value) return true;
+    std::string name;
+    if (!stringValue(*value, join(path, key), name)) return false;
+    if (!isInsideFolder(name))
+        return fail(join(path, key), "expected a file name under the assets folder, got \"" + name + "\"");
+    out = std::move(name);
+    return true;
 }
 
 int DataReader::indexOfName(std::string_view text, std::initializer_list<const char*> names) {

@@ -121,6 +121,9 @@ public:
                    float max);
     bool readBool(DataValue object, const std::string& path, const char* key, bool& out);
     bool readString(DataValue object, const std::string& path, const char* key, std::string& out);
+    // A file of the assets: a relative path that stays inside its folder.
+    bool readFileName(DataValue object, const std::string& path, const char* key, std::string& out);
+    static bool isInsideFolder(const std::string& file);
     template <typename Enum>
     bool readEnum(DataValue object, const std::string& path, const char* key,
                   std::initializer_list<const char*> names, Enum& out) {
