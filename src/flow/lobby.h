@@ -26,6 +26,9 @@ struct LevelInfo {
     std::string sceneName;
     int levelToUnlock = 0;
     bool Locked = false;  // authored; no rule reads it
+    // Our own field: the machine the hub plays when this entry opens it (machine_choice.h); empty
+    // for an entry that opens another scene.
+    std::string machine;
 };
 
 class Lobby : public platform::Behaviour {

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "dudur/machine_choice.h"
 #include "flow/flow_scenes.h"
 #include "platform/core/data_file.h"
 
@@ -27,12 +28,15 @@ bool readMachine(DataReader& reader, DataValue entry, const std::string& at, Lev
            reader.requireString(entry, at, "iconName", machine.Icon.name) &&
            reader.requireString(entry, at, "sceneName", machine.sceneName) &&
            reader.readInt(entry, at, "levelToUnlock", machine.levelToUnlock, 0, kMaxLevel) &&
-           reader.readBool(entry, at, "locked", machine.Locked);
+           reader.readBool(entry, at, "locked", machine.Locked) &&
+           reader.readString(entry, at, "machine", machine.machine) &&
+           (machine.machine.empty() || dudur::isMachineName(machine.machine) ||
+            reader.fail(at + ".machine", "expected a machine's name (letters and digits)"));
 }
 
 bool readLobby(DataReader& reader, DataValue root, LobbyData& data) {
     return reader.readObjects(root, "machines", 0, kMaxMachines, true,
-                              {"icon", "iconName", "sceneName", "levelToUnlock", "locked"}, data.machines,
+                              {"icon", "iconName", "sceneName", "levelToUnlock", "locked", "machine"}, data.machines,
                               readMachine) &&
            readPair(reader, root, "buttonSize", 1, kMaxSide, data.buttonSize) &&
            reader.requireString(root, "", "lockTexture", data.lockTexture) &&
