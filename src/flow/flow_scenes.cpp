@@ -1,5 +1,10 @@
 #include "flow/flow_scenes.h"
 
+#include <algorithm>
+
+#include "dudur/machine/machine.h"
+#include "dudur/machine_choice.h"
+
 #include "ads/player_profile.h"
 #include "behaviours/behaviours.h"
 #include "flow/gdpr.h"
@@ -42,8 +47,8 @@ Node& buildCamera(World& world, const ScreenLayout& layout) {
     return scenekit::layoutCamera(world, "Main Camera", layout, kNight).node();
 }
 
-void buildTitle(Kit& kit, const ScreenLayout& layout, float top) {
-    kit.outlinedText("Title", "ZORVELLA", layout.centre({0, top, layout.aspect * 800, 56}), 1.1f, kGold,
+void buildTitle(Kit& kit, const ScreenLayout& layout, float top, float height = 1.1f) {
+    kit.outlinedText("Title", "ZORVELLA", layout.centre({0, top, layout.aspect * 800, 56}), height, kGold,
                      Labels);
 }
 
@@ -54,7 +59,7 @@ const std::vector<Color> kNeon = {Color::rgb(0xfff1a8), Color::rgb(0xff7ac8), Co
 // A burst of sparkles over the featured machine as the lobby opens; it goes once its last spark has.
 void buildWelcomeSparkles(World& world) {
     Node& burst = world.create("Welcome Sparkles");
-    burst.setPosition(kLobbyView.centre({75, 190, 350, 110}));
+    burst.setPosition(kLobbyView.centre({75, 240, 350, 100}));
     auto& sparks = burst.add<platform::ParticleEmitter>();
     sparks.sprite = platform::Sprite{"fx/sparkle.svg", kLobbyView.size(22, 22)};
     sparks.drawOrder = Labels;
@@ -79,9 +84,9 @@ void addClicks(World& world, const std::vector<Node*>& buttons) {
 
 platform::GuiSkin lobbySkin() {
     platform::GuiSkin skin;
-    skin.fontSize = 24;
-    skin.rounding = 10;
-    skin.borderWidth = 2;
+    skin.fontSize = 30;
+    skin.rounding = 12;
+    skin.borderWidth = 3;
     skin.text = kCream;
     skin.buttonFace = Color::rgb(0x431a6b);
     skin.buttonHovered = Color::rgb(0x6a2aa8);
@@ -100,30 +105,41 @@ std::optional<LobbyData> loadLobbyData(const platform::Assets& assets) {
     return data;
 }
 
-// The featured machine between the selection strip and the loading bar.
-void buildShowcase(Kit& kit) {
-    Node& marquee = kit.sprite("Showcase Marquee", "cabinet/marquee.svg", {75, 190, 350, 110}, Deck);
-    kit.marqueeLights({75, 190, 350, 110}, kNeon);
-    kit.text("Showcase Name", "ZURUDU ROZ", marquee.position() + glm::vec3(0, 0.04f, 0), 0.7f, kGold, Labels);
-    kit.sprite("Showcase Reels", "flow/showcase_reels.svg", {60, 312, 380, 170}, Strip);
-    const char* symbols[] = {"symbols/seven_red.svg", "symbols/wild50.svg", "symbols/seven_blue.svg"};
-    for (int i = 0; i < 3; ++i)
-        kit.sprite("Showcase Symbol " + std::to_string(i), symbols[i],
-                   {88.0f + 112.0f * static_cast<float>(i), 338, 100, 118}, Symbols);
-    kit.text("Showcase Hint", "TAP A MACHINE TO PLAY", kLobbyView.centre({0, 508, 500, 30}), 0.5f, kCream,
-             Labels);
-    kit.text("Showcase Levels", "MORE MACHINES OPEN AS YOU LEVEL UP", kLobbyView.centre({0, 548, 500, 24}),
-             0.34f, kPink, Labels);
+Color colorOf(const dudur::Rgba& c) { return Color{c[0], c[1], c[2], c[3]}; }
+
+// The machine the loading bar opens, between the selection strip and the loading bar: its
+// marquee, its title and three of its symbols.
+void buildShowcase(Kit& kit, const dudur::MachineDefinition& machine) {
+    const dudur::MachineLook& look = machine.look;
+    Node& marquee = kit.sprite("Showcase Marquee", look.marquee, {75, 240, 350, 100}, Deck);
+    std::vector<Color> lights;
+    for (const dudur::Rgba& light : look.lights) lights.push_back(colorOf(light));
+    kit.marqueeLights({75, 240, 350, 100}, lights.empty() ? kNeon : lights);
+    const float titleHeight = std::min(0.7f, 6.3f / static_cast<float>(std::max<std::size_t>(look.title.size(), 1)));
+    kit.text("Showcase Name", look.title, marquee.position() + glm::vec3(0, 0.04f, 0), titleHeight,
+             colorOf(look.titleColor), Labels);
+    kit.sprite("Showcase Reels", "flow/showcase_reels.svg", {60, 350, 380, 150}, Strip);
+    // A red seven, the ×50 wild and a blue seven: the table's roles, in this machine's art.
+    constexpr std::size_t kShown[] = {5, 7, 4};
+    for (std::size_t i = 0; i < 3; ++i)
+        kit.sprite("Showcase Symbol " + std::to_string(i), machine.symbols[kShown[i]].sprite,
+                   {96.0f + 112.0f * static_cast<float>(i), 369, 84, 104}, Symbols);
 }
 
-LobbyX& buildLoadingBar(Kit& kit, float start, float speed) {
+// The lobby's first machine, or the saved choice, as the hub will play it.
+std::optional<dudur::MachineDefinition> readMachineToOpen(const platform::Assets& assets, const LevelInfo* entry) {
+    if (entry == nullptr) return std::nullopt;
+    std::string error;
+    return dudur::readMachineFile(assets.path(dudur::machineFileOf(entry->machine)), error);
+}
+
+LobbyX& buildLoadingBar(Kit& kit, float start, float speed, const std::string& caption) {
     World& world = kit.world();
     Node& canvas = world.create("Canvas");
     auto& bar = canvas.add<LobbyX>();
     bar.currentAmount = start;
     bar.speed = speed;
-    kit.text("Loading Caption", "LOADING", kLobbyView.centre({0, 612, 500, 26}), 0.42f, kCream, Labels,
-             &canvas);
+    kit.text("Loading Caption", caption, kLobbyView.centre({0, 612, 500, 26}), 0.42f, kCream, Labels, &canvas);
     kit.sprite("Loading Frame", "flow/loading_frame.svg", {50, 644, 400, 44}, Front, &canvas);
     // The fill grows rightwards from the frame's inner left edge.
     constexpr float kFillLeft = 62, kFillTop = 654, kFillWidth = 376, kFillHeight = 24;
@@ -222,12 +238,12 @@ void buildLobby(World& world) {
     Kit kit(world, kLobbyView);
     buildCamera(world, kLobbyView).add<camera>();
     kit.sprite("Background", kScreenBackground, {0, 0, 500, 800}, Back);
-    buildTitle(kit, kLobbyView, 6);
-    buildShowcase(kit);
+    buildTitle(kit, kLobbyView, -2, 0.85f);
     kit.text("Footer", "Virtual coins only: no cash value, no prizes", kLobbyView.centre({0, 744, 500, 24}),
              0.3f, Color::rgb(0xb9a6d8), Labels);
 
-    const std::optional<LobbyData> data = loadLobbyData(*world.services().assets);
+    const platform::Services& services = world.services();
+    const std::optional<LobbyData> data = loadLobbyData(*services.assets);
     const LobbyData authored = data.value_or(LobbyData{});
     Node& node = world.create("Lobby");
     auto& lobby = node.add<Lobby>();
@@ -238,7 +254,20 @@ void buildLobby(World& world) {
     lobby.lockTexture = authored.lockTexture;
     lobby.lockSize = authored.lockSize;
     lobby.lockOffset = authored.lockOffset;
-    buildLoadingBar(kit, authored.loadingStart, authored.loadingSpeed);
+    lobby.cards = readMachineCards(authored.machines, *services.assets);
+
+    const auto next = readMachineToOpen(
+        *services.assets, machineToOpen(authored.machines, lobby.cards, dudur::chosenMachine(*services.store)));
+    if (next) {
+        buildShowcase(kit, *next);
+        kit.text("Showcase Hint", "TAP A MACHINE TO PLAY", kLobbyView.centre({0, 512, 500, 30}), 0.5f, kCream,
+                 Labels);
+        kit.text("Showcase Levels", "MORE MACHINES OPEN AS YOU LEVEL UP", kLobbyView.centre({0, 550, 500, 24}),
+                 0.34f, kPink, Labels);
+    }
+    // The bar opens the machine last played, or the first, by itself when it is full.
+    buildLoadingBar(kit, authored.loadingStart, authored.loadingSpeed,
+                    next ? "OPENING " + next->look.title : std::string("OPENING THE MACHINE"));
     buildWelcomeSparkles(world);
 }
 

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "dudur/machine/machine.h"
+#include "dudur/machine_choice.h"
 #include "dudur/zurudu_roz_scene.h"
+#include "platform/core/assets.h"
+#include "platform/core/format.h"
+#include "platform/core/log.h"
 #include "platform/core/services.h"
 #include "platform/store/store.h"
 #include "profile/user_data.h"
@@ -21,18 +26,49 @@ platform::Routine Lobby::createProfile() {
         world().createFrom(userData, node().position(), node().localRotation);
 }
 
+std::vector<MachineCard> readMachineCards(const std::vector<LevelInfo>& entries, const platform::Assets& assets) {
+    std::vector<MachineCard> cards;
+    for (const LevelInfo& entry : entries) {
+        MachineCard card;
+        if (!entry.machine.empty()) {
+            std::string error;
+            if (const auto machine = dudur::readMachineFile(assets.path(dudur::machineFileOf(entry.machine)), error)) {
+                card.title = machine->look.title;
+            } else {
+                card.title = entry.machine;
+                card.cannotOpen = true;
+                platform::log::warning("Lobby: the machine " + entry.machine + " cannot open: " + error);
+            }
+        }
+        cards.push_back(std::move(card));
+    }
+    return cards;
+}
+
+const LevelInfo* machineToOpen(const std::vector<LevelInfo>& entries, const std::vector<MachineCard>& cards,
+                               const std::string& chosen) {
+    const LevelInfo* first = nullptr;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].machine.empty() || (i < cards.size() && cards[i].cannotOpen)) continue;
+        if (entries[i].machine == chosen) return &entries[i];
+        if (first == nullptr) first = &entries[i];
+    }
+    return first;
+}
+
 void Lobby::gui() {
     platform::Gui& gui = *services().gui;
     gui.beginCanvas(kScreen, menuSkin);
+    const int level = storedLevel();
+    drawWallet(gui, level);
     if (!slotData.empty()) {
         const float bx = buttonSize.x, by = buttonSize.y;
         const float stripWidth = bx * 5 + 30;
         gui.beginGroup({kScreen.x / 2 - stripWidth / 2, 90, stripWidth, by + 10}, true);
         const float pageOffset = pageNumber * (stripWidth - 5);
-        const int level = storedLevel();
         for (std::size_t i = 0; i < slotData.size(); ++i) {
             const GuiRect cell{static_cast<float>(i) * (bx + 5) + 5 - pageOffset, 5, bx, by};
-            drawEntry(gui, slotData[i], cell, level);
+            drawEntry(gui, i, cell, level);
         }
         gui.endGroup();
         if (gui.button({75, 90, 40, by + 10}, "<") && pageNumber > 0) pageNumber -= 1;
@@ -41,21 +77,61 @@ void Lobby::gui() {
     gui.endCanvas();
 }
 
-void Lobby::drawEntry(platform::Gui& gui, const LevelInfo& entry, GuiRect cell, int level) {
+// The balance and the level the player brings to the machines, under the strip.
+void Lobby::drawWallet(platform::Gui& gui, int level) {
+    const auto* profile = world().find(profile::UserData::kObjectName);
+    const auto* user = profile != nullptr ? profile->get<profile::UserData>() : nullptr;
+    const float coins = user != nullptr ? user->coins : services().store->getFloat("Coins", 0);
+    platform::GuiLabelStyle style;
+    style.align = platform::GuiAlign::Center;
+    style.wrap = false;
+    style.fontSize = 30;
+    gui.image({120, 272, 264, 62}, "ui/coin_panel.svg");
+    gui.label({186, 272, 186, 62}, platform::fixedNoDecimals(coins), style);
+    gui.image({408, 272, 180, 62}, "ui/level_panel.svg");
+    style.fontSize = 26;
+    gui.label({466, 272, 116, 62}, "LEVEL " + std::to_string(std::max(level, 1)), style);
+}
+
+void Lobby::drawEntry(platform::Gui& gui, std::size_t i, GuiRect cell, int level) {
+    const LevelInfo& entry = slotData[i];
+    const MachineCard card = i < cards.size() ? cards[i] : MachineCard{};
     const bool placeholder = entry.Icon.name == kComingSoonIcon;
-    const bool opens = level >= entry.levelToUnlock && !placeholder;
-    if (entry.Icon && gui.imageButton(cell, entry.Icon.art) && opens) world().loadScene(entry.sceneName);
-    if (level < entry.levelToUnlock && !placeholder) {
-        gui.image({cell.x + lockOffset.x, 5 + lockOffset.y, lockSize.x, lockSize.y}, lockTexture);
-        if (gui.pointerInside(cell)) {
-            platform::GuiLabelStyle style;
-            style.align = platform::GuiAlign::Center;
-            style.fontSize = kHoverFontSize;
-            style.outline = menuSkin.buttonPressed;
-            gui.label({cell.x, cell.y, cell.w, cell.h / 2}, "Level " + std::to_string(entry.levelToUnlock),
-                      style);
-        }
+    const bool locked = level < entry.levelToUnlock && !placeholder;
+    const bool opens = !locked && !placeholder && !card.cannotOpen;
+    if (entry.Icon && gui.imageButton(cell, entry.Icon.art) && opens) open(entry);
+
+    platform::GuiLabelStyle name;
+    name.align = platform::GuiAlign::Center;
+    name.fontSize = kCardFontSize;
+    name.outline = menuSkin.buttonPressed;
+    const std::string title = placeholder ? "COMING SOON" : card.title;
+    gui.label({cell.x + 2, cell.y + cell.h * 0.73f, cell.w - 4, cell.h * 0.27f}, title, name);
+    if (card.cannotOpen) {
+        platform::GuiLabelStyle broken = name;
+        broken.color = platform::Color::rgb(0xff5a5a);
+        gui.label({cell.x, cell.y + cell.h * 0.2f, cell.w, cell.h * 0.3f}, "CANNOT OPEN", broken);
     }
+    if (!locked) return;
+    gui.image({cell.x + lockOffset.x, 5 + lockOffset.y, lockSize.x, lockSize.y}, lockTexture);
+    const std::string levelText = "Level " + std::to_string(entry.levelToUnlock);
+    platform::GuiLabelStyle hover;
+    hover.align = platform::GuiAlign::Center;
+    hover.fontSize = kHoverFontSize;
+    hover.outline = menuSkin.buttonPressed;
+    if (gui.pointerInside(cell)) {
+        gui.label({cell.x, cell.y, cell.w, cell.h / 2}, levelText, hover);
+    } else {
+        // Also without a pointer to hover, as on a phone, the level a machine waits for is in view.
+        hover.fontSize = kCardFontSize;
+        hover.color = menuSkin.border;
+        gui.label({cell.x, 5 + lockOffset.y + lockSize.y + 2, cell.w, kCardFontSize * 1.4f}, levelText, hover);
+    }
+}
+
+void Lobby::open(const LevelInfo& entry) {
+    if (!entry.machine.empty()) dudur::chooseMachine(*services().store, entry.machine);
+    world().loadScene(entry.sceneName);
 }
 
 void LobbyX::started() { loading = true; }

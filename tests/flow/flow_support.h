@@ -43,8 +43,12 @@ inline flow::Lobby& lobbyOf(platform::Engine& engine) {
 }
 
 // The middle of machine cell i of the page shown, on the reference screen.
-inline glm::vec2 lobbyCell(int i) { return {115 + 5 + 22 + 49.0f * static_cast<float>(i), 90 + 5 + 30}; }
-inline const glm::vec2 kNextPage{385, 125}, kPreviousPage{95, 125};
+inline glm::vec2 lobbyCell(int i) {
+    const float scale = flow::Lobby::kPixelsPerReference;
+    return {(115 + 5 + 46 + 97.0f * static_cast<float>(i)) / scale, (90 + 5 + 75) / scale};
+}
+inline const glm::vec2 kNextPage{625 / flow::Lobby::kPixelsPerReference, 170 / flow::Lobby::kPixelsPerReference},
+    kPreviousPage{95 / flow::Lobby::kPixelsPerReference, 170 / flow::Lobby::kPixelsPerReference};
 
 using RecordingGui = ::RecordingGui;
 

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "flow_support.h"
 #include "platform/core/text_file.h"
+#include "platform/render/components.h"
 
 using namespace flowtest;
 
@@ -41,30 +44,31 @@ TEST(Lobby, PagesStopAtZeroAndAtFour) {
     EXPECT_EQ(lobby.pageNumber, 0);
 }
 
-TEST(Lobby, AMachineNeedingLevelThreeOpensOnlyFromStoredLevelThreeAndShowsItsLevelWhenHovered) {
+TEST(Lobby, ALockedMachineOpensOnlyFromItsStoredLevelAndShowsItsLevelWhenHovered) {
+    TempDir probe;
+    const int needed = lobbyOf(*lobbyAtLevel(probe, 0)).slotData[1].levelToUnlock;
+    ASSERT_GT(needed, 1);
     struct Case {
         int level;
         bool opens;
     };
-    for (const Case& c : {Case{0, false}, Case{2, false}, Case{3, true}, Case{7, true}}) {
+    for (const Case& c : {Case{0, false}, Case{needed - 1, false}, Case{needed, true}, Case{needed + 4, true}}) {
         TempDir dir;
         auto engine = lobbyAtLevel(dir, c.level);
         flow::Lobby& lobby = lobbyOf(*engine);
-        ASSERT_EQ(lobby.slotData[1].levelToUnlock, 3);
-        // Machines of scenes that exist in place of the placeholders, so an opening shows.
-        for (std::size_t i = 1; i <= 4; ++i) {
-            lobby.slotData[i].Icon.name = "Machine " + std::to_string(i);
-            lobby.slotData[i].sceneName = "ZuruduRoz";
-        }
         RecordingGui gui(*engine);
         clickAndSettle(*engine, lobbyCell(1));
         EXPECT_EQ(engine->world().sceneName(), c.opens ? "ZuruduRoz" : "Lobby") << "level " << c.level;
         if (c.opens) continue;
-        // The pointer stays where it was released, over the locked machine.
+        const std::string levelText = "Level " + std::to_string(needed);
+        // The pointer stays where it was released, over the locked machine: the text is over the
+        // picture's upper half instead of under the lock, once.
         gui.clear();
         engine->step();
-        EXPECT_EQ(count(gui.labels, "Level 3"), 1) << "level " << c.level;
-        EXPECT_EQ(count(gui.images, lobby.lockTexture), 4) << "the four locked machines of the first page";
+        EXPECT_EQ(count(gui.labels, levelText), 1) << "level " << c.level;
+        const auto lockedOnPage = std::count_if(lobby.slotData.begin(), lobby.slotData.begin() + 5,
+                                                [&](const flow::LevelInfo& e) { return e.levelToUnlock > c.level; });
+        EXPECT_EQ(count(gui.images, lobby.lockTexture), lockedOnPage) << "level " << c.level;
     }
 }
 
@@ -131,4 +135,101 @@ TEST(Lobby, TheAuthoredDataIsReadAndBrokenDataIsRefusedByField) {
         EXPECT_FALSE(flow::parseLobbyData(json, "Lobby.json", error)) << json;
         EXPECT_NE(error.find(field), std::string::npos) << "expected " << field << " in: " << error;
     }
+}
+
+namespace {
+
+std::string titleShown(platform::Engine& engine) { return platform::textOf(engine.world().find("Title")); }
+
+std::string logOf(const TempDir& dir) {
+    std::string text, error;
+    platform::readTextFile((dir.path() / "zorvella.log").string(), text, error);
+    return text;
+}
+
+// The game's assets with one machine file replaced, for as long as it lives: every other file
+// is the real one, linked.
+class AssetsWithMachine {
+public:
+    AssetsWithMachine(const std::string& machine, const std::string& text) : real_(std::getenv("ZORVELLA_ASSETS")) {
+        namespace fs = std::filesystem;
+        for (const auto& entry : fs::directory_iterator(real_))
+            if (entry.path().filename() != "machines")
+                fs::create_directory_symlink(entry.path(), dir_.path() / entry.path().filename());
+        fs::create_directory(dir_.path() / "machines");
+        for (const auto& entry : fs::directory_iterator(fs::path(real_) / "machines"))
+            if (entry.path().stem() != machine)
+                fs::create_symlink(entry.path(), dir_.path() / "machines" / entry.path().filename());
+        std::ofstream(dir_.path() / "machines" / (machine + ".json")) << text;
+        setenv("ZORVELLA_ASSETS", dir_.str().c_str(), 1);
+    }
+    ~AssetsWithMachine() { setenv("ZORVELLA_ASSETS", real_.c_str(), 1); }
+
+private:
+    std::string real_;
+    TempDir dir_;
+};
+
+}  // namespace
+
+TEST(Lobby, ATappedMachineIsSavedAndPlayedAndTheNextStartOpensItAgain) {
+    TempDir dir;
+    std::string chosen, title;
+    {
+        auto engine = lobbyAtLevel(dir, 99);
+        const flow::Lobby& lobby = lobbyOf(*engine);
+        chosen = lobby.slotData[1].machine;
+        title = lobby.cards[1].title;
+        ASSERT_FALSE(lobby.cards[1].cannotOpen);
+        EXPECT_EQ(platform::textOf(engine->world().find("Loading Caption")), "OPENING " + lobby.cards[0].title);
+        clickAndSettle(*engine, lobbyCell(1));
+        ASSERT_EQ(engine->world().sceneName(), "ZuruduRoz");
+        EXPECT_EQ(titleShown(*engine), title);
+    }
+    EXPECT_EQ(platform::openSqliteStore(dir.str())->getString("ChosenMachine"), chosen);
+
+    auto engine = startIn(dir.str(), "Lobby");
+    EXPECT_EQ(platform::textOf(engine->world().find("Loading Caption")), "OPENING " + title);
+    engine->stepSeconds(6);
+    ASSERT_EQ(engine->world().sceneName(), "ZuruduRoz");
+    EXPECT_EQ(titleShown(*engine), title) << "the loading bar opens the machine last played";
+}
+
+TEST(Lobby, AMachineThatCannotOpenSaysSoAndTheOthersPlayOn) {
+    std::string text, error;
+    ASSERT_TRUE(platform::readTextFile(std::string(std::getenv("ZORVELLA_ASSETS")) + "/machines/CherryNights.json",
+                                       text, error));
+    text.replace(text.find("\"frequency\": \"MostCommon\""), 25, "\"frequency\": \"Often\"");
+    const AssetsWithMachine assets("CherryNights", text);
+    TempDir dir;
+    platform::openSqliteStore(dir.str())->setString("ChosenMachine", "CherryNights");
+    auto engine = lobbyAtLevel(dir, 99);
+    const flow::Lobby& lobby = lobbyOf(*engine);
+    ASSERT_EQ(lobby.slotData[1].machine, "CherryNights");
+    EXPECT_TRUE(lobby.cards[1].cannotOpen);
+    EXPECT_NE(logOf(dir).find("CherryNights.json: symbols[0].frequency"), std::string::npos) << logOf(dir);
+    EXPECT_EQ(platform::textOf(engine->world().find("Loading Caption")), "OPENING " + lobby.cards[0].title)
+        << "the saved choice cannot open: the bar opens the first machine";
+
+    const std::string first = lobby.cards[0].title, third = lobby.cards[2].title;
+    {
+        RecordingGui gui(*engine);
+        engine->step();
+        EXPECT_EQ(count(gui.labels, "CANNOT OPEN"), 1);
+        clickAndSettle(*engine, lobbyCell(1));
+        EXPECT_EQ(engine->world().sceneName(), "Lobby");
+    }
+    clickAndSettle(*engine, lobbyCell(2));
+    ASSERT_EQ(engine->world().sceneName(), "ZuruduRoz");
+    EXPECT_EQ(titleShown(*engine), third);
+
+    // A saved choice whose file broke since: the hub plays the first machine, with one line.
+    engine.reset();
+    platform::openSqliteStore(dir.str())->setString("ChosenMachine", "CherryNights");
+    engine = startIn(dir.str(), "ZuruduRoz");
+    EXPECT_EQ(titleShown(*engine), first);
+    const std::string log = logOf(dir);
+    const std::string line = "the saved machine \"CherryNights\" cannot open (CherryNights.json: symbols[0].frequency";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line));
 }

@@ -32,7 +32,7 @@ TEST(StartUp, FirstStartAsksForConsentThenTheLobbyOpensTheMachineAndLaterStartsG
         engine->stepSeconds(1.0);
         const std::string lobby = shotPath(dir, "start_2_lobby.png");
         ASSERT_TRUE(engine->screenshot(lobby));
-        EXPECT_TRUE(gold(meanAt(engine->display(), lobby, 115, 90, 250, 2))) << "the machine strip has its gold rim";
+        EXPECT_TRUE(gold(meanAt(engine->display(), lobby, 100, 56, 280, 1))) << "the machine strip has its gold rim";
         const Rgb fill = meanAt(engine->display(), lobby, 65, 648, 60, 12);
         EXPECT_TRUE(fill.r > 180 && fill.g < 120 && fill.b > 100) << "the loading bar fills in neon pink";
 
