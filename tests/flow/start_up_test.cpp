@@ -32,7 +32,10 @@ TEST(StartUp, FirstStartAsksForConsentThenTheLobbyOpensTheMachineAndLaterStartsG
         engine->stepSeconds(1.0);
         const std::string lobby = shotPath(dir, "start_2_lobby.png");
         ASSERT_TRUE(engine->screenshot(lobby));
-        EXPECT_TRUE(gold(meanAt(engine->display(), lobby, 100, 56, 280, 1))) << "the machine strip has its gold rim";
+        // The strip's top edge, wherever an ad banner leaves the lobby's canvas.
+        bool rim = false;
+        for (float y = 52; y <= 62 && !rim; ++y) rim = gold(meanAt(engine->display(), lobby, 100, y, 280, 1));
+        EXPECT_TRUE(rim) << "the machine strip has its gold rim";
         const Rgb fill = meanAt(engine->display(), lobby, 65, 648, 60, 12);
         EXPECT_TRUE(fill.r > 180 && fill.g < 120 && fill.b > 100) << "the loading bar fills in neon pink";
 
