@@ -39,11 +39,12 @@ void BoostsAndOffers::start() {
     profile::UserData& user = *machine_.userData;
     VegasDudur::show(scene_.bonusTimerObject, user.isMoreBonus);
     if (user.isMoreBonus) {
-        // The symbol table was loaded afresh with its authored classes; the boost's must be one of them.
-        if (const IconInfo* chest = bonusIcon(); chest != nullptr && !isFrequency(user.tempBonusFrequency)) {
-            platform::log::warning(
-                "saved TempBonusFrequency " + std::to_string(user.tempBonusFrequency) +
-                " is not a frequency class; the more-bonus boost ends on the authored one");
+        // The symbol table was loaded afresh with its authored classes, and it may be another
+        // machine's than the one the boost began on: the boost ends on this machine's own class.
+        if (const IconInfo* chest = bonusIcon(); chest != nullptr) {
+            if (!isFrequency(user.tempBonusFrequency))
+                platform::log::warning("saved TempBonusFrequency " + std::to_string(user.tempBonusFrequency) +
+                                       " is not a frequency class; the more-bonus boost ends on the authored one");
             user.tempBonusFrequency = static_cast<int>(chest->frequency);
         }
         SetBonusFrequency();

@@ -484,17 +484,21 @@ TEST_F(Offers, MoreBonusStartedTwiceEndsOnTheAuthoredClassAndPausesOutsideTheMac
     EXPECT_EQ(engine->store().getInt("IsMoreBonus"), 0);
 }
 
-TEST_F(Offers, ADamagedSavedClassEndsTheMoreBonusBoostOnTheAuthoredOne) {
+TEST_F(Offers, TheMoreBonusBoostEndsOnThisMachinesAuthoredClassWhateverWasSaved) {
     const Frequency authored = chestClass();
-    user.isMoreBonus = true;
-    user.moreBonusTimer = 1;
-    user.tempBonusFrequency = 9;
-    engine->world().loadScene(dudur::kSceneName);
-    engine->step();
-    engine->stepSeconds(1.1);
-    dudur::VegasDudur& again = machine(*engine);
-    EXPECT_FALSE(user.isMoreBonus);
-    EXPECT_EQ(again.symbols()[static_cast<std::size_t>(again.bonusSymbol())].frequency, authored);
+    const int otherMachines = authored == Frequency::Rare ? static_cast<int>(Frequency::Common)
+                                                          : static_cast<int>(Frequency::Rare);
+    for (const int saved : {9, otherMachines}) {  // damaged; the class of a machine the boost began on
+        user.isMoreBonus = true;
+        user.moreBonusTimer = 1;
+        user.tempBonusFrequency = saved;
+        engine->world().loadScene(dudur::kSceneName);
+        engine->step();
+        engine->stepSeconds(1.1);
+        dudur::VegasDudur& again = machine(*engine);
+        EXPECT_FALSE(user.isMoreBonus);
+        EXPECT_EQ(again.symbols()[static_cast<std::size_t>(again.bonusSymbol())].frequency, authored) << saved;
+    }
 }
 
 TEST_F(Offers, TheFreeBonusButtonBlinksWhenDueAndStartsTheNextBonusOnceWhateverTheClock) {
