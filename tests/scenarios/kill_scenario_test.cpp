@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <random>
 
+#include "dudur/machine_choice.h"
 #include "platform/core/log.h"
+#include "platform/render/components.h"
 #include "platform/store/store.h"
 #include "scenarios/kill_child.h"
 #include "scenarios/scenario.h"
@@ -110,6 +113,51 @@ TEST(KillScenario, AWinKilledMidSpinIsPaidAtTheNextStartOnce) {
         auto engine = startGame(dir.path(), seed);
         EXPECT_EQ(player(*engine).coins, report.coins + report.win) << "the win arrives once, never twice";
         EXPECT_EQ(capture.contains("interrupted before its reels stopped"), start == 0) << capture.text();
+    }
+}
+
+TEST(KillScenario, AWinKilledMidSpinOnAnotherMachineIsPaidOnceOnThatMachineWhenTheLobbyOpensItAgain) {
+    // A lobby machine other than the first, chosen as a tap in the lobby chooses it.
+    const std::string chosen = "CherryNights";
+    auto choose = [&](const TempDir& dir) { dudur::chooseMachine(*platform::openSqliteStore(dir.str()), chosen); };
+    std::uint64_t seed = 0;
+    for (std::uint64_t candidate = 1; candidate <= 100 && seed == 0; ++candidate) {
+        TempDir dir;
+        choose(dir);
+        auto engine = startGame(dir.path(), candidate);
+        if (spinOnce(*engine) && machine(*engine).totalWin() > 0) seed = candidate;
+    }
+    ASSERT_NE(seed, 0u);
+    TempDir dir;
+    choose(dir);
+    struct MidSpin {
+        float coins;
+        float win;
+        bool spinning;
+    };
+    const auto sent = reportThenKill<MidSpin>(dir.path(), seed, [](platform::Engine& engine) {
+        auto& slot = machine(engine);
+        startSpin(engine);
+        while (slot.reels()[0].spinning) engine.step();
+        return MidSpin{player(engine).coins, player(engine).pendingWin, slot.isSpinning()};
+    });
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(sent->spinning);
+    ASSERT_GT(sent->win, 0);
+
+    std::string error;
+    const auto file = dudur::readMachineFile(
+        std::string(std::getenv("ZORVELLA_ASSETS")) + "/" + dudur::machineFileOf(chosen), error);
+    ASSERT_TRUE(file) << error;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        auto engine = openGame(dir.path(), seed);
+        engine->world().loadScene("Lobby");
+        for (int i = 0; i < 60 * 10 && engine->world().sceneName() != dudur::kSceneName; ++i) engine->step();
+        ASSERT_EQ(engine->world().sceneName(), dudur::kSceneName) << "the loading bar opens the machine";
+        engine->step();
+        EXPECT_EQ(platform::textOf(engine->world().find("Title")), file->look.title);
+        EXPECT_EQ(player(*engine).coins, sent->coins + sent->win) << "the win arrives once, never twice";
     }
 }
 
