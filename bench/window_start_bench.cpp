@@ -3,6 +3,9 @@
 // presents one cleared frame. Each run is a fresh process of this program, timed from just
 // before it is spawned to the moment its first frame was presented, which the child reports
 // on the system-wide monotonic clock; the kinds alternate and the medians are printed.
+// Beside it, a switch of machines: from the tap on a machine in the lobby to the first presented
+// frame of that machine, for the first machine and for another one, with their art rasterised
+// anew (a fresh data folder) and kept from an earlier run.
 // Usage: bench_window_start [--rounds N]. Skips, with a line saying so, without a display.
 #include <SDL.h>
 #include <fcntl.h>
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/lobby.h"
 #include "platform/core/log.h"
 #include "platform/core/text_file.h"
 #include "platform/run/engine.h"
@@ -91,6 +95,30 @@ int gameChild(const std::string& dataDir) {
     return 0;
 }
 
+// From a lobby of a player who has every machine open: the tap on cell (0 to 4) and the machine's
+// first presented frame, both on the system-wide clock.
+int switchChild(const std::string& dataDir, int cell) {
+    platform::log::setEcho(false);
+    platform::EngineOptions options;
+    options.dataDir = dataDir;
+    options.firstFrameArt = scenes::firstFrameArt();
+    platform::Engine engine(options);
+    if (!isRealWindow(SDL_GetCurrentVideoDriver())) return kNoDisplay;
+    scenes::registerAll(engine.world());
+    engine.world().loadScene(scenes::kFirstScene);
+    for (int i = 0; i < 600 && engine.world().sceneName() != "Lobby"; ++i) engine.step();
+    engine.step();
+    // The lobby's strip is laid out in phone pixels over the game area; the cell's middle
+    // there, as the engine takes a click, in reference pixels.
+    const float scale = 1 / flow::Lobby::kPixelsPerReference;
+    const long long tapped = monotonicNanoseconds();
+    engine.click({(115 + 5 + 46 + 97.0f * static_cast<float>(cell)) * scale, (90 + 5 + 75) * scale});
+    for (int i = 0; i < 600 && engine.world().sceneName() != "ZuruduRoz"; ++i) engine.step();
+    engine.step();
+    std::printf("%lld %lld\n", tapped, monotonicNanoseconds());
+    return 0;
+}
+
 struct ChildRun {
     int exitCode = -1;
     std::optional<double> milliseconds;  // from the spawn to the child's first frame
@@ -98,7 +126,7 @@ struct ChildRun {
 };
 
 // The child's errors (and the audio libraries' chatter) go to errorFile, shown when it fails.
-ChildRun timeChild(std::vector<std::string> args, const std::string& errorFile) {
+ChildRun timeChild(std::vector<std::string> args, const std::string& errorFile, std::string* output = nullptr) {
     int out[2];
     if (pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -120,6 +148,7 @@ ChildRun timeChild(std::vector<std::string> args, const std::string& errorFile) 
     for (ssize_t n; failed == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<std::size_t>(n));
     close(out[0]);
+    if (output != nullptr) *output = text;
     ChildRun run;
     int status = 0;
     if (failed != 0 || waitpid(pid, &status, 0) != pid) return run;
@@ -145,6 +174,38 @@ struct Kind {
     bool freshDataFolder;
     std::vector<double> milliseconds;
 };
+
+// The four switches of the machine (first, another; new art, art kept), median milliseconds each.
+std::vector<double> compareSwitches(int rounds, const std::filesystem::path& root) {
+    std::filesystem::create_directories(root);
+    const std::string errors = (root / "child-errors.txt").string();
+    std::vector<double> medians;
+    for (const int cell : {0, 1}) {
+        for (const bool artKept : {false, true}) {
+            const std::string dir = (root / ("switch-" + std::to_string(cell))).string();
+            std::vector<double> times;
+            for (int round = 0; round <= rounds; ++round) {
+                if (!artKept || round == 0) {
+                    std::filesystem::remove_all(dir);
+                    auto store = platform::openSqliteStore(dir);
+                    store->setInt("result_gdpr", 1);
+                    store->setInt("Level", 99);
+                }
+                std::string text;
+                const ChildRun run = timeChild({"bench", "--switch", dir, std::to_string(cell)}, errors, &text);
+                long long tapped = 0, shown = 0;
+                // A kept art's first round fills the cache and is not counted.
+                if (run.exitCode == 0 && std::sscanf(text.c_str(), "%lld %lld", &tapped, &shown) == 2 &&
+                    (round > 0 || !artKept))
+                    times.push_back(static_cast<double>(shown - tapped) / 1e6);
+            }
+            std::filesystem::remove_all(dir);
+            medians.push_back(times.empty() ? 0 : median(times));
+        }
+    }
+    std::filesystem::remove_all(root);
+    return medians;
+}
 
 int compare(int rounds) {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "zorvella-bench-window-start";
@@ -182,12 +243,19 @@ int compare(int rounds) {
     }
     std::filesystem::remove_all(root);
     const double bare = median(kinds[0].milliseconds);
+    const std::vector<double> switches = compareSwitches(rounds, root);
     std::printf("start to first frame of a real window (SDL video driver %s), median of %d runs each:\n",
                 videoDriver.c_str(), rounds);
     for (const Kind& kind : kinds) {
         const double ms = median(kind.milliseconds);
         std::printf("  %-24s %7.1f ms  %5.2f x the bare SDL window\n", kind.name, ms, ms / bare);
     }
+    std::printf("a tap on a machine in the lobby to its first frame, median of %d runs each:\n", rounds);
+    const char* names[] = {"first machine, new art", "first machine, art kept", "another machine, new art",
+                           "another machine, art kept"};
+    for (std::size_t i = 0; i < switches.size(); ++i)
+        std::printf("  %-26s %7.1f ms  %5.2f x the bare SDL window's start\n", names[i], switches[i],
+                    switches[i] / bare);
     return 0;
 }
 
@@ -197,6 +265,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && args[0] == "--bare") return bareChild();
     if (args.size() == 2 && args[0] == "--game") return gameChild(args[1]);
+    if (args.size() == 3 && args[0] == "--switch") return switchChild(args[1], std::atoi(args[2].c_str()));
     int rounds = 15;
     if (args.size() == 2 && args[0] == "--rounds" && std::atoi(args[1].c_str()) > 0) {
         rounds = std::atoi(args[1].c_str());

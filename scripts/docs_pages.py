@@ -461,6 +461,9 @@ def game_speed():
         shown = re.match(r"\s+(game, .*?)\s+[\d.]+ ms\s+([\d.]+) x the bare SDL window", line)
         if shown:
             text += f"- Start to the first frame of a real window, {shown.group(1)}: {shown.group(2)} × a bare SDL program's (`bench_window_start`, under `xvfb-run`).\n"
+        switched = re.match(r"\s+((?:first|another) machine, .*?)\s+([\d.]+) ms\s+([\d.]+) x", line)
+        if switched:
+            text += f"- A tap on a machine in the lobby to its first frame, {switched.group(1)}: {switched.group(3)} × a bare SDL program's start (`bench_window_start`).\n"
     if not window:
         text += "- `bench_window_start` did not run: no real window could be opened here.\n"
     return text + f"- A minute of play at the machine peaks at {peak:.0f} MB of memory (`bench_frame`).\n\n{machine_line()}\n"
