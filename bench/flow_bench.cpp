@@ -62,7 +62,7 @@ void ReturningStartToMachineFrame(benchmark::State& state) {
     for (auto _ : state) {
         auto engine = startHeadless(dir, scenes::kFirstScene);
         engine->step();  // the lobby's first frame draws the machine strip
-        engine->click({142, 125});
+        engine->click({111, 113});  // the first machine of the strip
         while (engine->world().sceneName() != "ZuruduRoz") engine->step();
         engine->step();
     }

@@ -41,6 +41,12 @@ every_scene() {
   shot "$size" 02_consent "" "" <<<"wait 2"
   shot "$size" 03_lobby Lobby "" <<<"wait 1"
   shot "$size" 04_machine ZuruduRoz "" <<<"wait 2"
+  # The other machines of the lobby, each after a spin.
+  local m
+  for m in CherryNights BarRoyale LuckySevens StarJackpot; do
+    shot "$size" "04_machine_$m" ZuruduRoz "insert or replace into prefs values('ChosenMachine', 'string', '$m');" \
+      <<<$'wait 1.5\nclick 387 733\nwait 4'
+  done
   shot "$size" 05_machine_menu ZuruduRoz "" <<<$'wait 1.5\nclick 436 85\nwait 0.8'
   # The free bonus with the pick bonus next in the rotation.
   local pick="update prefs set value=5 where key='BonusGame'; update prefs set value=1 where key='FreeBonusActive';"
@@ -110,3 +116,8 @@ for size in 480x800 1280x720 1080x2400; do
     -fill '#fff1a8' -pointsize 14 -title "Zorvella at $size" -quality 88 "$out/sheet_$size.jpg"
   echo "screens: $out/sheet_$size.jpg"
 done
+# The five machines side by side, as a player meets them.
+montage -label '%t' "$pictures/480x800/04_machine.png" "$pictures/480x800"/04_machine_*.png -geometry x560+8+8 \
+  -tile 5x -background '#0b0820' -fill '#fff1a8' -pointsize 14 -title "The five machines" -quality 88 \
+  "$out/machines.jpg"
+echo "screens: $out/machines.jpg"

@@ -56,9 +56,17 @@ TEST(MachineFile, FieldsAreReadIntoTheirTypes) {
                        {"xThree", 7}};
     j["paylines"][0] = {
         {"rows", {"Top", "Middle", "Bottom"}}, {"color", "#ff800040"}, {"lineBoxPosition", {-3.8, 1.3, 0}}};
+    j["look"] = {{"title", "STAR JACKPOT"}, {"marquee", "machines/star/marquee.svg"}, {"backdrop", "#000080"},
+                 {"lights", {"#ffffff", "#ff0000"}}, {"winJingle", "star_win.wav"}};
     std::string error;
     const auto m = parseMachine(j.dump(), "m.json", error);
     ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->look.title, "STAR JACKPOT");
+    EXPECT_EQ(m->look.marquee, "machines/star/marquee.svg");
+    EXPECT_EQ(m->look.front, MachineLook{}.front) << "what the look leaves out is the first cabinet's";
+    EXPECT_FLOAT_EQ(m->look.backdrop[2], 128.0f / 255);
+    EXPECT_EQ(m->look.lights.size(), 2u);
+    EXPECT_EQ(m->look.winJingle, "star_win.wav");
     EXPECT_EQ(m->iconsPerReel, 12);
     EXPECT_EQ(m->payoutOrder, PayoutOrder::fromRight);
     EXPECT_EQ(m->pickBonusFactors, (std::vector<float>{5, 10, 20, 2.5f}));
@@ -132,6 +140,13 @@ TEST(MachineFile, ErrorsNameTheFileAndTheField) {
              j["paylines"][0]["lineBoxPosition"] = {1, 2, "z"};
          },
          "paylines[0].lineBoxPosition[2]: expected a number"},
+        {[](json& j) { j["look"] = "gold"; }, "look: expected an object"},
+        {[](json& j) { j["look"] = {{"title", ""}}; }, "look.title: expected 1 to 24 characters"},
+        {[](json& j) { j["look"] = {{"music", "../../etc/passwd"}}; },
+         "look.music: expected a file name under the assets folder"},
+        {[](json& j) { j["look"] = {{"front", "/tmp/front.svg"}}; },
+         "look.front: expected a file name under the assets folder"},
+        {[](json& j) { j["look"] = {{"lights", {"#ffffff", "pink"}}}; }, "look.lights[1]: expected \"#rrggbb\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dudur/machine/machine.h"
+#include "dudur/machine_choice.h"
 #include "flow_support.h"
 #include "platform/core/text_file.h"
 #include "platform/render/components.h"
@@ -92,9 +94,29 @@ TEST(Lobby, EveryMachineTheLobbyOffersOpensASceneOfThisBuildOrIsAPlaceholder) {
     auto engine = lobbyAtLevel(dir, 99);
     const flow::Lobby& lobby = lobbyOf(*engine);
     ASSERT_FALSE(lobby.slotData.empty());
-    for (const flow::LevelInfo& entry : lobby.slotData)
+    const std::filesystem::path art = std::string(std::getenv("ZORVELLA_ASSETS")) + "/art";
+    const std::filesystem::path sounds = std::string(std::getenv("ZORVELLA_GENERATED")) + "/sounds";
+    for (std::size_t i = 0; i < lobby.slotData.size(); ++i) {
+        const flow::LevelInfo& entry = lobby.slotData[i];
         EXPECT_TRUE(entry.Icon.name == flow::kComingSoonIcon || engine->world().hasScene(entry.sceneName))
             << entry.Icon.name << " opens \"" << entry.sceneName << "\", which this build does not have";
+        if (entry.machine.empty()) continue;
+        ASSERT_FALSE(lobby.cards[i].cannotOpen) << entry.machine;
+        std::string error;
+        const auto machine = dudur::readMachineFile(
+            std::string(std::getenv("ZORVELLA_ASSETS")) + "/" + dudur::machineFileOf(entry.machine), error);
+        ASSERT_TRUE(machine) << error;
+        const dudur::MachineLook& look = machine->look;
+        std::vector<std::string> pictures{entry.Icon.art, look.background, look.front, look.marquee, look.strip};
+        for (const dudur::SymbolSpec& symbol : machine->symbols) {
+            pictures.push_back(symbol.sprite);
+            pictures.insert(pictures.end(), symbol.animation.begin(), symbol.animation.end());
+        }
+        for (const std::string& picture : pictures)
+            EXPECT_TRUE(std::filesystem::exists(art / picture)) << entry.machine << ": " << picture;
+        for (const std::string& sound : {look.music, look.winJingle, look.bigWinFanfare})
+            EXPECT_TRUE(std::filesystem::exists(sounds / sound)) << entry.machine << ": " << sound;
+    }
 }
 
 TEST(Lobby, TheLoadingBarAtSpeedFiftyFillsInTwoSecondsThenOpensTheMachine) {

@@ -36,7 +36,7 @@ PHONE_AGENT = ("Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHT
 
 # Buttons, in reference pixels of the 480 x 800 layout.
 AGREE, CONTINUE = (137, 602), (240, 736)
-LOBBY_FIRST_MACHINE = (142, 125)
+LOBBY_FIRST_MACHINE = (111, 113)
 SPIN, TROPHY, OFFER_PLAY = (393, 734), (158, 731), (238, 444)
 DOUBLE_UP_COLLECT = (351, 720)
 RACE_LEAVE = (320, 462)  # the race asks before leaving with no horse backed
