@@ -10,12 +10,11 @@
 
 #include "platform/core/log.h"
 #include "soundgen/music.h"
+#include "soundgen/score.h"
 #include "soundgen/wav.h"
 
 namespace soundgen {
 namespace {
-
-Buffer silence(double seconds) { return Buffer(static_cast<std::size_t>(samplesFor(seconds)), 0.0); }
 
 // One-shots start and end on silence so nothing clicks when they are cut in or out.
 Sound oneShot(const char* name, Buffer b, double fade) {
@@ -39,18 +38,6 @@ Sound music(const char* name, const Buffer& full) {
     removeMean(b);
     normalise(b, kMusicPeakDb);
     return {name, true, std::move(b), kMusicRate, true};
-}
-
-struct Note {
-    double at;    // seconds
-    double len;   // seconds held
-    double midi;
-    double gain;
-};
-
-void brassLine(Buffer& out, std::initializer_list<Note> notes, double brightness = 1.0) {
-    const Adsr env{0.02, 0.09, 0.75, 0.09};
-    for (const Note& n : notes) mixAt(out, brass(noteHz(n.midi), n.len, env, brightness), n.at, n.gain);
 }
 
 // --- reels ---
@@ -160,17 +147,6 @@ Sound bonusSymbol() {
     }
     mixAt(out, glint, 0.0, 0.18);
     return oneShot("bonus_symbol", std::move(out), 0.1);
-}
-
-void sparkles(Buffer& out, Noise& n, int count, double from, double to, double gain) {
-    // Draws are named one by one: argument evaluation order differs between compilers.
-    for (int i = 0; i < count; ++i) {
-        const double at = n.range(from, to);
-        const double hz = n.range(3000.0, 6000.0);
-        const double decay = n.range(0.025, 0.05);
-        const double level = gain * n.range(0.4, 1.0);
-        mixAt(out, bell(hz, 0.2, decay, 1.41, 0.8), at, level);
-    }
 }
 
 Sound scatterAward() {
