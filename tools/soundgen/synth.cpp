@@ -192,11 +192,18 @@ Buffer halfRateLoop(const Buffer& b) {
     const auto n = static_cast<long>(b.size());
     Buffer out(b.size() / 2);
     for (std::size_t i = 0; i < out.size(); ++i) {
+        const long centre = 2 * static_cast<long>(i);
         double acc = 0;
-        for (int k = -kHalfTaps; k <= kHalfTaps; ++k) {
-            long at = (2 * static_cast<long>(i) + k) % n;
-            if (at < 0) at += n;
-            acc += taps[k + kHalfTaps] * b[static_cast<std::size_t>(at)];
+        if (centre >= kHalfTaps && centre + kHalfTaps < n) {
+            // Away from the seam no tap wraps.
+            const double* x = b.data() + (centre - kHalfTaps);
+            for (int k = 0; k <= 2 * kHalfTaps; ++k) acc += taps[k] * x[k];
+        } else {
+            for (int k = -kHalfTaps; k <= kHalfTaps; ++k) {
+                long at = (centre + k) % n;
+                if (at < 0) at += n;
+                acc += taps[k + kHalfTaps] * b[static_cast<std::size_t>(at)];
+            }
         }
         out[i] = acc / sum;
     }
