@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <fstream>
 #include <initializer_list>
+#include <string>
 #include <system_error>
 #include <utility>
 
 #include "platform/core/log.h"
+#include "soundgen/machines.h"
 #include "soundgen/music.h"
 #include "soundgen/score.h"
 #include "soundgen/wav.h"
@@ -17,12 +19,12 @@ namespace soundgen {
 namespace {
 
 // One-shots start and end on silence so nothing clicks when they are cut in or out.
-Sound oneShot(const char* name, Buffer b, double fade) {
+Sound oneShot(std::string name, Buffer b, double fade) {
     removeDc(b);
     fadeIn(b, 0.001);
     fadeOut(b, fade);
     levelTo(b, kEffectRmsDb, kEffectCeilingDb);
-    return {name, false, std::move(b)};
+    return {std::move(name), false, std::move(b)};
 }
 
 // Loops are mixed with wrap-around, so the seam is already continuous; only
@@ -33,11 +35,11 @@ Sound loop(const char* name, Buffer b) {
     return {name, true, std::move(b)};
 }
 
-Sound music(const char* name, const Buffer& full) {
+Sound music(std::string name, const Buffer& full) {
     Buffer b = halfRateLoop(full);
     removeMean(b);
     normalise(b, kMusicPeakDb);
-    return {name, true, std::move(b), kMusicRate, true};
+    return {std::move(name), true, std::move(b), kMusicRate, true};
 }
 
 // --- reels ---
@@ -315,6 +317,16 @@ Sound bigWin() {
     return oneShot("big_win", std::move(out), 0.3);
 }
 
+// A line win on the lounge machine: the electric piano rolls up a major ninth under a soft bell.
+Sound winJingle() {
+    Buffer out = silence(0.8);
+    const double roll[5] = {60, 64, 67, 71, 74};
+    for (int i = 0; i < 5; ++i) mixAt(out, keys(noteHz(roll[i]), 0.6 - 0.04 * i, 0.5), 0.035 * i, 0.2);
+    mixAt(out, bell(noteHz(79), 0.6, 0.3, 2.0, 0.6), 0.17, 0.22);
+    mixAt(out, bass(noteHz(36), 0.5, Adsr{0.01, 0.15, 0.5, 0.1}), 0.0, 0.3);
+    return oneShot("win_jingle", std::move(out), 0.12);
+}
+
 Sound click() {
     Buffer out = silence(0.06);
     Noise noise(0xc1c);
@@ -552,6 +564,13 @@ std::vector<Sound> renderAll() {
     all.push_back(cardDeal());
     all.push_back(cardWin());
     all.push_back(cardLose());
+    all.push_back(winJingle());
+    for (const MachineSounds& machine : {cherryNights(), barRoyale(), luckySevens(), starJackpot()}) {
+        const std::string prefix = machine.prefix;
+        all.push_back(music(prefix + "_music", machine.music()));
+        all.push_back(oneShot(prefix + "_win", machine.win(), 0.12));
+        all.push_back(oneShot(prefix + "_big_win", machine.bigWin(), 0.3));
+    }
     return all;
 }
 
