@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,6 +145,7 @@ struct Expected {
     const char* name;
     double minSeconds, maxSeconds;
     Kind kind = Kind::Effect;
+    double barSeconds = 0;  // music: the length of one of its bars
 };
 
 const Expected kSounds[] = {
@@ -155,7 +158,7 @@ const Expected kSounds[] = {
     {"scatter_award", 1.0, 1.4},
     {"bonus_word", 2.8, 3.2},
     {"bonus_start", 1.3, 1.7},
-    {"bonus_music", 64.0, 64.0, Kind::Music},
+    {"bonus_music", 64.0, 64.0, Kind::Music, 2.0},
     {"chest_open", 0.7, 0.9},
     {"bonus_end", 1.3, 1.7},
     {"coin_count", 0.45, 0.55, Kind::EffectLoop},
@@ -169,13 +172,27 @@ const Expected kSounds[] = {
     {"memory_win", 1.6, 2.0},
     {"wheel_tick", 0.06, 0.08},
     {"wheel_win", 1.5, 1.7},
-    {"machine_music", 65.0, 65.0, Kind::Music},
+    {"machine_music", 65.0, 65.0, Kind::Music, 2.5},
     {"race_start", 1.4, 1.8},
     {"hooves", 2.4, 2.4, Kind::EffectLoop},
     {"race_win", 1.6, 2.0},
     {"card_deal", 0.2, 0.25},
     {"card_win", 0.8, 1.0},
     {"card_lose", 0.9, 1.1},
+    // Each machine's line-win jingle, music loop and big-win fanfare.
+    {"win_jingle", 0.5, 1.2},
+    {"cherry_nights_music", 62.2, 62.3, Kind::Music, 240.0 / 108},
+    {"cherry_nights_win", 0.5, 1.2},
+    {"cherry_nights_big_win", 2.0, 3.0},
+    {"bar_royale_music", 64.0, 64.0, Kind::Music, 2.0},
+    {"bar_royale_win", 0.5, 1.2},
+    {"bar_royale_big_win", 2.0, 3.0},
+    {"lucky_sevens_music", 60.0, 60.0, Kind::Music, 1.5},
+    {"lucky_sevens_win", 0.5, 1.2},
+    {"lucky_sevens_big_win", 2.0, 3.0},
+    {"star_jackpot_music", 60.0, 60.0, Kind::Music, 1.875},
+    {"star_jackpot_win", 0.5, 1.2},
+    {"star_jackpot_big_win", 2.0, 3.0},
 };
 
 fs::path scratch(const char* tag) {
@@ -261,10 +278,10 @@ TEST_F(SoundFiles, LoopsJoinWithoutAJump) {
 // the tune, the chords and the bass (below 1.5 kHz, where the random hats do not reach) differ.
 TEST_F(SoundFiles, EachMusicLoopLastsAMinuteWithoutRepeatingAShorterOne) {
     ASSERT_TRUE(written_);
-    const std::pair<const char*, double> music[] = {{"machine_music", 2.5}, {"bonus_music", 2.0}};
-    for (const auto& [name, barSeconds] : music) {
-        SCOPED_TRACE(name);
-        const Wav w = load(name);
+    for (const Expected& e : kSounds) {
+        if (e.kind != Kind::Music) continue;
+        SCOPED_TRACE(e.name);
+        const Wav w = load(e.name);
         ASSERT_EQ(w.error, "");
         ASSERT_GE(static_cast<double>(w.samples.size()) / w.rate, 60.0);
         // Low-passed by a running mean over a third of a millisecond's worth of samples, circularly.
@@ -278,7 +295,7 @@ TEST_F(SoundFiles, EachMusicLoopLastsAMinuteWithoutRepeatingAShorterOne) {
         }
         double power = 0;
         for (double v : low) power += v * v;
-        const auto bar = static_cast<std::size_t>(std::lround(barSeconds * w.rate));
+        const auto bar = static_cast<std::size_t>(std::lround(e.barSeconds * w.rate));
         double closest = 1e300;
         for (std::size_t shift = bar; shift < n; shift += bar) {
             double difference = 0;
@@ -297,11 +314,12 @@ TEST_F(SoundFiles, TheCompressedMusicIsCloseToWhatWasRendered) {
     ASSERT_TRUE(written_);
     std::map<std::string, soundgen::Buffer> rendered;
     for (soundgen::Sound& sound : soundgen::renderAll()) rendered[sound.name] = std::move(sound.samples);
-    for (const char* name : {"machine_music", "bonus_music"}) {
-        SCOPED_TRACE(name);
-        const Wav w = load(name);
+    for (const Expected& e : kSounds) {
+        if (e.kind != Kind::Music) continue;
+        SCOPED_TRACE(e.name);
+        const Wav w = load(e.name);
         ASSERT_EQ(w.error, "");
-        const soundgen::Buffer& source = rendered[name];
+        const soundgen::Buffer& source = rendered[e.name];
         ASSERT_EQ(source.size(), w.samples.size());
         double signal = 0, noise = 0;
         for (std::size_t i = 0; i < source.size(); ++i) {
@@ -323,6 +341,34 @@ TEST_F(SoundFiles, EveryRunWritesTheSameBytes) {
         EXPECT_TRUE(readBytes(dir_ / file) == readBytes(again / file)) << file;
     }
     fs::remove_all(again);
+}
+
+// A sound the game names in its data or its code that the generator does not write plays as
+// silence; one the generator writes that the table above leaves out escapes every check here.
+TEST_F(SoundFiles, TheGameNamesOnlyGeneratedSoundsAndTheTableChecksThemAll) {
+    ASSERT_TRUE(written_);
+    std::set<std::string> named;
+    const std::regex quotedWav("\"([a-z0-9_]+\\.wav)\"");
+    for (const char* folder : {"assets", "src"}) {
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(fs::path(ZV_SOURCE_ROOT) / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".json" && ext != ".cpp" && ext != ".h") continue;
+            const std::vector<std::uint8_t> bytes = readBytes(entry.path());
+            const std::string text(bytes.begin(), bytes.end());
+            for (std::sregex_iterator m(text.begin(), text.end(), quotedWav), end; m != end; ++m)
+                named.insert((*m)[1].str());
+        }
+    }
+    EXPECT_GT(named.size(), 20U) << "the scan found too few names to be reading the game's files";
+    for (const std::string& file : named)
+        EXPECT_TRUE(fs::exists(dir_ / file)) << file << " is named but not generated";
+
+    std::set<std::string> inTable;
+    for (const Expected& e : kSounds) inTable.insert(std::string(e.name) + ".wav");
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_))
+        EXPECT_TRUE(inTable.count(entry.path().filename().string()))
+            << entry.path().filename() << " is not in the table";
 }
 
 TEST(SoundWriter, UnwritableFolderIsLoggedAndReported) {

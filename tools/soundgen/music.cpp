@@ -1,85 +1,27 @@
 #include "soundgen/music.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <initializer_list>
-#include <vector>
+
+#include "soundgen/score.h"
 
 namespace soundgen {
 namespace {
 
-struct Chord {
-    double root;                  // the bass's note
-    std::vector<double> voicing;  // the keys' notes
-    double third, fifth;          // above the root, in semitones
-};
-
-// A tune's note: where it starts and how long it is held, in beats from its phrase's start.
-struct Tone {
-    double beat, beats, midi;
-};
-using Phrase = std::vector<Tone>;
-
-// One loop being written: its tempo and its buffer. Everything is mixed with wrap-around, so a
-// tail that rings past the end lands on the start and the seam is continuous.
-class Song {
-public:
-    Song(double beatsPerMinute, int bars, std::uint64_t seed)
-        : beat(60.0 / beatsPerMinute),
-          noise(seed),
-          out(static_cast<std::size_t>(samplesFor(bars * 4 * 60.0 / beatsPerMinute)), 0.0) {}
-
-    double at(int bar, double inBar) const { return (bar * 4 + inBar) * beat; }
-    void mix(const Buffer& note, int bar, double inBar, double gain) {
-        mixAt(out, note, at(bar, inBar), gain, true);
-    }
-
-    const double beat;
-    Noise noise;
-    Buffer out;
-};
-
 // A phrase of bells, each left to ring; or of softer instruments held as written.
 void bells(Song& song, int bar, const Phrase& phrase, double gain) {
-    for (const Tone& t : phrase) song.mix(bell(noteHz(t.midi), 1.4, 0.5, 2.0, 0.9), bar, t.beat, gain);
+    play(song, bar, phrase, gain, [](double midi, double) { return bell(noteHz(midi), 1.4, 0.5, 2.0, 0.9); });
 }
 
 void keysTune(Song& song, int bar, const Phrase& phrase, double gain, double transpose = 0) {
-    for (const Tone& t : phrase)
-        song.mix(keys(noteHz(t.midi + transpose), t.beats * song.beat * 0.9, 0.7), bar, t.beat, gain);
+    play(song, bar, phrase, gain,
+         [transpose](double midi, double held) { return keys(noteHz(midi + transpose), held * 0.9, 0.7); });
 }
 
 void leadTune(Song& song, int bar, const Phrase& phrase, double gain) {
     const Adsr env{0.008, 0.12, 0.55, 0.08};
-    for (const Tone& t : phrase)
-        song.mix(lead(noteHz(t.midi), t.beats * song.beat * 0.85, env), bar, t.beat, gain);
-}
-
-// The note a diatonic third below in C major: the harmony line under a tune.
-double thirdBelow(double midi) {
-    constexpr int kScale[7] = {0, 2, 4, 5, 7, 9, 11};
-    const int note = static_cast<int>(midi);
-    const int octave = note / 12, pitch = note % 12;
-    for (int degree = 6; degree >= 0; --degree) {
-        if (kScale[degree] > pitch) continue;
-        const int below = degree - 2;
-        return below >= 0 ? octave * 12 + kScale[below] : (octave - 1) * 12 + kScale[below + 7];
-    }
-    return midi - 3;
-}
-
-Phrase harmonyOf(const Phrase& tune) {
-    Phrase harmony = tune;
-    for (Tone& t : harmony) t.midi = thirdBelow(t.midi);
-    return harmony;
-}
-
-// The next root as the bass approaches it: a semitone away, from the side it comes from.
-double approach(double from, double nextRoot) {
-    while (nextRoot > from + 7) nextRoot -= 12;
-    while (nextRoot < from - 7) nextRoot += 12;
-    return nextRoot >= from ? nextRoot - 1 : nextRoot + 1;
+    play(song, bar, phrase, gain,
+         [&env](double midi, double held) { return lead(noteHz(midi), held * 0.85, env); });
 }
 
 void chordStabs(Song& song, int bar, const Chord& chord, std::initializer_list<double> beats, double gate,
@@ -87,25 +29,6 @@ void chordStabs(Song& song, int bar, const Chord& chord, std::initializer_list<d
     for (const double b : beats)
         for (const double m : chord.voicing) song.mix(keys(noteHz(m), gate, decay), bar, b, gain);
 }
-
-// The chords bar by bar, each with the section of the song it belongs to.
-template <typename Section>
-struct Form {
-    struct Bar {
-        const Chord* chord;
-        Section section;
-    };
-    void add(Section section, std::initializer_list<const Chord*> chords) {
-        for (const Chord* chord : chords) bars.push_back({chord, section});
-    }
-    // write(bar, its chord, its section, the bar after it), for every bar in turn.
-    template <typename Write>
-    void eachBar(Write write) const {
-        for (std::size_t i = 0; i < bars.size(); ++i)
-            write(static_cast<int>(i), *bars[i].chord, bars[i].section, bars[(i + 1) % bars.size()]);
-    }
-    std::vector<Bar> bars;
-};
 
 }  // namespace
 

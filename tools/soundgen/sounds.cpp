@@ -5,25 +5,26 @@
 #include <cstddef>
 #include <fstream>
 #include <initializer_list>
+#include <string>
 #include <system_error>
 #include <utility>
 
 #include "platform/core/log.h"
+#include "soundgen/machines.h"
 #include "soundgen/music.h"
+#include "soundgen/score.h"
 #include "soundgen/wav.h"
 
 namespace soundgen {
 namespace {
 
-Buffer silence(double seconds) { return Buffer(static_cast<std::size_t>(samplesFor(seconds)), 0.0); }
-
 // One-shots start and end on silence so nothing clicks when they are cut in or out.
-Sound oneShot(const char* name, Buffer b, double fade) {
+Sound oneShot(std::string name, Buffer b, double fade) {
     removeDc(b);
     fadeIn(b, 0.001);
     fadeOut(b, fade);
     levelTo(b, kEffectRmsDb, kEffectCeilingDb);
-    return {name, false, std::move(b)};
+    return {std::move(name), false, std::move(b)};
 }
 
 // Loops are mixed with wrap-around, so the seam is already continuous; only
@@ -34,23 +35,11 @@ Sound loop(const char* name, Buffer b) {
     return {name, true, std::move(b)};
 }
 
-Sound music(const char* name, const Buffer& full) {
+Sound music(std::string name, const Buffer& full) {
     Buffer b = halfRateLoop(full);
     removeMean(b);
     normalise(b, kMusicPeakDb);
-    return {name, true, std::move(b), kMusicRate, true};
-}
-
-struct Note {
-    double at;    // seconds
-    double len;   // seconds held
-    double midi;
-    double gain;
-};
-
-void brassLine(Buffer& out, std::initializer_list<Note> notes, double brightness = 1.0) {
-    const Adsr env{0.02, 0.09, 0.75, 0.09};
-    for (const Note& n : notes) mixAt(out, brass(noteHz(n.midi), n.len, env, brightness), n.at, n.gain);
+    return {std::move(name), true, std::move(b), kMusicRate, true};
 }
 
 // --- reels ---
@@ -160,17 +149,6 @@ Sound bonusSymbol() {
     }
     mixAt(out, glint, 0.0, 0.18);
     return oneShot("bonus_symbol", std::move(out), 0.1);
-}
-
-void sparkles(Buffer& out, Noise& n, int count, double from, double to, double gain) {
-    // Draws are named one by one: argument evaluation order differs between compilers.
-    for (int i = 0; i < count; ++i) {
-        const double at = n.range(from, to);
-        const double hz = n.range(3000.0, 6000.0);
-        const double decay = n.range(0.025, 0.05);
-        const double level = gain * n.range(0.4, 1.0);
-        mixAt(out, bell(hz, 0.2, decay, 1.41, 0.8), at, level);
-    }
 }
 
 Sound scatterAward() {
@@ -337,6 +315,16 @@ Sound bigWin() {
     for (int i = 0; i < 4; ++i) mixAt(out, bell(noteHz(arp[i]), 1.0, 0.3, 2.0, 0.8), 1.0 + 0.08 * i, 0.15);
     sparkles(out, noise, 30, 1.0, 2.2, 0.1);
     return oneShot("big_win", std::move(out), 0.3);
+}
+
+// A line win on the lounge machine: the electric piano rolls up a major ninth under a soft bell.
+Sound winJingle() {
+    Buffer out = silence(0.8);
+    const double roll[5] = {60, 64, 67, 71, 74};
+    for (int i = 0; i < 5; ++i) mixAt(out, keys(noteHz(roll[i]), 0.6 - 0.04 * i, 0.5), 0.035 * i, 0.2);
+    mixAt(out, bell(noteHz(79), 0.6, 0.3, 2.0, 0.6), 0.17, 0.22);
+    mixAt(out, bass(noteHz(36), 0.5, Adsr{0.01, 0.15, 0.5, 0.1}), 0.0, 0.3);
+    return oneShot("win_jingle", std::move(out), 0.12);
 }
 
 Sound click() {
@@ -576,6 +564,13 @@ std::vector<Sound> renderAll() {
     all.push_back(cardDeal());
     all.push_back(cardWin());
     all.push_back(cardLose());
+    all.push_back(winJingle());
+    for (const MachineSounds& machine : {cherryNights(), barRoyale(), luckySevens(), starJackpot()}) {
+        const std::string prefix = machine.prefix;
+        all.push_back(music(prefix + "_music", machine.music()));
+        all.push_back(oneShot(prefix + "_win", machine.win(), 0.12));
+        all.push_back(oneShot(prefix + "_big_win", machine.bigWin(), 0.3));
+    }
     return all;
 }
 

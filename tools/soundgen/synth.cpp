@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 
 namespace soundgen {
@@ -99,6 +100,19 @@ void Biquad::run(Buffer& b) {
     for (double& s : b) s = step(s);
 }
 
+SweptFilter::Out SweptFilter::step(double x, double hz, double q) {
+    // The trapezoidal form: stable however fast the cutoff moves.
+    const double g = std::tan(kPi * std::clamp(hz, 10.0, kRate * 0.45) / kRate);
+    const double k = 1.0 / q;
+    const double a1 = 1.0 / (1.0 + g * (g + k));
+    const double v3 = x - s2_;
+    const double v1 = a1 * s1_ + g * a1 * v3;
+    const double v2 = s2_ + g * v1;
+    s1_ = 2.0 * v1 - s1_;
+    s2_ = 2.0 * v2 - s2_;
+    return {v2, v1, x - k * v1 - v2};
+}
+
 void mixAt(Buffer& dst, const Buffer& src, double atSeconds, double gain, bool wrap) {
     if (dst.empty()) return;
     const std::size_t n = dst.size();
@@ -175,6 +189,15 @@ void levelTo(Buffer& b, double rmsDb, double ceilingDb) {
     for (double& s : b) s *= g;
 }
 
+void echo(Buffer& b, double delaySeconds, double feedback, int repeats, bool wrap) {
+    const Buffer dry = b;
+    double gain = 1.0;
+    for (int k = 1; k <= repeats; ++k) {
+        gain *= feedback;
+        mixAt(b, dry, k * delaySeconds, gain, wrap);
+    }
+}
+
 Buffer halfRateLoop(const Buffer& b) {
     // A windowed sinc cut off at 10 kHz, the kept band of a 22.05 kHz file.
     constexpr int kHalfTaps = 48;
@@ -192,11 +215,18 @@ Buffer halfRateLoop(const Buffer& b) {
     const auto n = static_cast<long>(b.size());
     Buffer out(b.size() / 2);
     for (std::size_t i = 0; i < out.size(); ++i) {
+        const long centre = 2 * static_cast<long>(i);
         double acc = 0;
-        for (int k = -kHalfTaps; k <= kHalfTaps; ++k) {
-            long at = (2 * static_cast<long>(i) + k) % n;
-            if (at < 0) at += n;
-            acc += taps[k + kHalfTaps] * b[static_cast<std::size_t>(at)];
+        if (centre >= kHalfTaps && centre + kHalfTaps < n) {
+            // Away from the seam no tap wraps.
+            const double* x = b.data() + (centre - kHalfTaps);
+            for (int k = 0; k <= 2 * kHalfTaps; ++k) acc += taps[k] * x[k];
+        } else {
+            for (int k = -kHalfTaps; k <= kHalfTaps; ++k) {
+                long at = (centre + k) % n;
+                if (at < 0) at += n;
+                acc += taps[k + kHalfTaps] * b[static_cast<std::size_t>(at)];
+            }
         }
         out[i] = acc / sum;
     }
@@ -318,6 +348,118 @@ Buffer bass(double hz, double gate, const Adsr& env) {
         const double t = static_cast<double>(i) / kRate;
         out[i] = env.at(t, gate) * partials(phase, w, 3);
         phase = wrapPhase(phase + kTwoPi * hz / kRate);
+    }
+    return tapered(std::move(out));
+}
+
+Buffer pluck(Noise& n, double hz, double seconds, double brightness, double decay) {
+    Buffer out(static_cast<std::size_t>(samplesFor(seconds)));
+    const double period = kRate / hz;
+    // The loop's two-point smoothing delays by (1 - a) of a sample; the read point makes up for it.
+    const double a = 0.5 + 0.45 * std::clamp(brightness, 0.0, 1.0);
+    const double delay = period - (1.0 - a);
+    const double loss = std::exp(-1.0 / (decay * hz));
+    const auto burst = static_cast<std::size_t>(period);
+    Buffer excitation(std::min(burst, out.size()));
+    Biquad edge = Biquad::lowpass(hz * (1.5 + 12.0 * brightness), 0.6);
+    for (double& x : excitation) x = edge.step(n.bipolar());
+    removeMean(excitation);  // a string holds no steady offset
+    auto past = [&out](double at) {
+        if (at < 0) return 0.0;
+        const auto i = static_cast<std::size_t>(at);
+        const double f = at - static_cast<double>(i);
+        return out[i] * (1.0 - f) + out[i + 1] * f;
+    };
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double at = static_cast<double>(i) - delay;
+        const double fed = a * past(at) + (1.0 - a) * past(at - 1.0);
+        out[i] = (i < excitation.size() ? excitation[i] : 0.0) + loss * fed;
+    }
+    return tapered(std::move(out));
+}
+
+Buffer organ(double hz, double gate, double percussion) {
+    constexpr double kRelease = 0.04;
+    Buffer out(static_cast<std::size_t>(samplesFor(gate + kRelease)));
+    // Harmonics 1 to 8 as the drawbars set them; whatever would pass the top of the band is left out.
+    constexpr double kDrawbars[8] = {1.0, 0.7, 0.45, 0.35, 0.0, 0.2, 0.0, 0.15};
+    const int count = std::min(partialCount(hz, 9500.0), 8);
+    double phase = 0, sub = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double level =
+            t < 0.004 ? t / 0.004 : (t < gate ? 1.0 : std::max(0.0, 1.0 - (t - gate) / kRelease));
+        double w[8];
+        std::copy(std::begin(kDrawbars), std::end(kDrawbars), w);
+        w[2] += percussion * std::exp(-t / 0.18);
+        const double swirl = 1.0 + 0.12 * std::sin(kTwoPi * 6.4 * t);
+        out[i] = level * swirl * (partials(phase, w, count) + 0.4 * std::sin(sub));
+        const double f = hz * (1.0 + 0.0015 * std::sin(kTwoPi * 6.4 * t + 1.0));
+        phase = wrapPhase(phase + kTwoPi * f / kRate);
+        sub = wrapPhase(sub + kPi * f / kRate);
+    }
+    return tapered(std::move(out));
+}
+
+Buffer pad(double hz, double gate, const Adsr& env, double tone) {
+    Buffer out(static_cast<std::size_t>(samplesFor(gate + env.release)));
+    const int count = partialCount(hz, std::min(9000.0, 4.0 * tone));
+    double w[kMaxPartials];
+    for (int k = 0; k < count; ++k) {
+        const double over = (k + 1) * hz / tone;
+        w[k] = 1.0 / ((k + 1) * (1.0 + over * over));
+    }
+    // The wave's shape never changes, so one cycle is worked out once and read at three speeds.
+    constexpr std::size_t kCycle = 2048;
+    Buffer cycle(kCycle + 1);
+    for (std::size_t j = 0; j <= kCycle; ++j)
+        cycle[j] = partials(kTwoPi * static_cast<double>(j) / kCycle, w, count);
+    const double detune[3] = {1.0, 1.0045, 0.9957};
+    double phase[3] = {0.0, 0.33, 0.67};  // in cycles
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        double s = 0;
+        for (int v = 0; v < 3; ++v) {
+            const double at = phase[v] * kCycle;
+            const auto j = static_cast<std::size_t>(at);
+            s += cycle[j] + (cycle[j + 1] - cycle[j]) * (at - static_cast<double>(j));
+            phase[v] += hz * detune[v] / kRate;
+            if (phase[v] >= 1.0) phase[v] -= 1.0;
+        }
+        out[i] = env.at(t, gate) * s / 3.0;
+    }
+    return tapered(std::move(out));
+}
+
+Buffer sweptSaw(double hz, double gate, const Adsr& env, double open, double closed, double sweep, double q) {
+    Buffer out(static_cast<std::size_t>(samplesFor(gate + env.release)));
+    const int count = partialCount(hz, 9000.0);
+    double w[kMaxPartials];
+    for (int k = 0; k < count; ++k) w[k] = 1.0 / (k + 1);
+    SweptFilter filter;
+    double phase = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double cutoff = closed + (open - closed) * std::exp(-t / sweep);
+        out[i] = env.at(t, gate) * filter.step(partials(phase, w, count), cutoff, q).low;
+        phase = wrapPhase(phase + kTwoPi * hz / kRate);
+    }
+    return tapered(std::move(out));
+}
+
+Buffer flute(Noise& n, double hz, double gate, const Adsr& env) {
+    Buffer out(static_cast<std::size_t>(samplesFor(gate + env.release)));
+    const double w[3] = {1.0, 0.22, 0.07};
+    Biquad breath = Biquad::bandpass(std::min(hz * 2.0, 8000.0), 1.5);
+    double phase = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double e = env.at(t, gate);
+        // The breath is loudest as the note speaks, then settles under the tone.
+        const double air = breath.step(n.bipolar()) * (0.12 + 0.5 * std::exp(-t / 0.05));
+        const double vibrato = 0.004 * std::sin(kTwoPi * 5.0 * t) * std::clamp((t - 0.15) / 0.4, 0.0, 1.0);
+        out[i] = e * (partials(phase, w, 3) + air);
+        phase = wrapPhase(phase + kTwoPi * hz * (1.0 + vibrato) / kRate);
     }
     return tapered(std::move(out));
 }

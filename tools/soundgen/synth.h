@@ -57,6 +57,18 @@ private:
     double z1_ = 0, z2_ = 0;
 };
 
+// A state-variable filter whose cutoff may move from one sample to the next, for sweeps.
+class SweptFilter {
+public:
+    struct Out {
+        double low, band, high;
+    };
+    Out step(double x, double hz, double q);
+
+private:
+    double s1_ = 0, s2_ = 0;
+};
+
 // Adds `src` into `dst` at `atSeconds`; past the end it is cut, or, with
 // `wrap`, it continues from the start so a loop's tails land on its head.
 void mixAt(Buffer& dst, const Buffer& src, double atSeconds, double gain, bool wrap = false);
@@ -71,6 +83,9 @@ double peakOf(const Buffer& b);
 double rmsDbOf(const Buffer& b);
 // Scaled to the RMS asked for, or less where its peak would pass the ceiling.
 void levelTo(Buffer& b, double rmsDb, double ceilingDb);
+// Adds `repeats` echoes of `b` to itself, `delaySeconds` apart, each `feedback` times the one
+// before; with `wrap`, echoes past the end land on the start, as a loop's should.
+void echo(Buffer& b, double delaySeconds, double feedback, int repeats, bool wrap);
 // A loop at half the rate: low-passed below the new top of the band, wrapping round the seam,
 // then every other sample.
 Buffer halfRateLoop(const Buffer& b);
@@ -87,6 +102,19 @@ Buffer lead(double hz, double gate, const Adsr& env);
 Buffer keys(double hz, double gate, double decay);
 // Round bass: sine plus a little second and third harmonic.
 Buffer bass(double hz, double gate, const Adsr& env);
+// Plucked string: a burst of noise circulating in a tuned delay. `brightness` (0 to 1) is the
+// pick's edge and how long the upper partials ring; `decay` the fundamental's time to fall by e.
+Buffer pluck(Noise& n, double hz, double seconds, double brightness, double decay);
+// Tonewheel organ: a fixed drawbar mix, the percussion's quick third harmonic on the attack and the
+// rotating speaker's swirl.
+Buffer organ(double hz, double gate, double percussion);
+// Ensemble pad: three sawtooths a few cents apart, rolled off above `tone` hertz.
+Buffer pad(double hz, double gate, const Adsr& env, double tone);
+// Analogue pluck: a sawtooth through a resonant low-pass that closes from `open` to `closed` hertz,
+// `sweep` seconds to fall most of the way.
+Buffer sweptSaw(double hz, double gate, const Adsr& env, double open, double closed, double sweep, double q);
+// Flute: a near-sine with breath around it and a vibrato that grows in.
+Buffer flute(Noise& n, double hz, double gate, const Adsr& env);
 Buffer kick(double seconds, double punch);
 Buffer snare(Noise& n, double seconds, double tone);
 Buffer hat(Noise& n, double decay);
