@@ -136,12 +136,11 @@ def frame_of(still_path, still_name, style, number_in_turn):
     if 'id="win' in text:
         raise ValueError(f'{still_path}: ids starting with "win" are the frames\' own')
     defs, behind, front = pulse_layers(style, PULSES[number_in_turn - 1])
-    still_defs = (parts["defs"] or "").strip("\n")
-    lines = [parts["head"],
-             f"<!-- Win frame {number_in_turn} of {still_name}, written by scripts/win_frames.py from the still "
-             "picture: change the still or the script, not this file. -->",
-             "<defs>", *defs] + ([still_defs] if still_defs else []) + ["</defs>", *behind,
-                                                                        parts["body"].strip("\n"), *front, "</svg>"]
+    still_defs = [parts["defs"].strip("\n")] if parts["defs"] else []
+    notice = (f"<!-- Win frame {number_in_turn} of {still_name}, written by scripts/win_frames.py from the still "
+              "picture: change the still or the script, not this file. -->")
+    lines = [parts["head"], notice, "<defs>", *defs, *still_defs, "</defs>",
+             *behind, parts["body"].strip("\n"), *front, "</svg>"]
     return "\n".join(lines) + "\n"
 
 
