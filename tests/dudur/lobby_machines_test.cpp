@@ -1,4 +1,4 @@
-// The lobby's machines as the simulator plays them: each one's figures by enumeration and by its
+// The lobby's machines as the simulator plays them: each one's return by enumeration and by its
 // spins, and --machine's names.
 #include "lobby_machines.h"
 
@@ -102,6 +102,21 @@ double spreadByLinePairs(const MachineDefinition& machine) {
         }
     const double mean = static_cast<double>(machine.paylines.size()) * exactLine(machine, Options{}).rtp;
     return std::sqrt(together - mean * mean) / static_cast<double>(machine.paylines.size());
+}
+
+TEST(LobbyMachines, EveryMachineReturnsNinetyFourToNinetySevenPercentAtEveryBet) {
+    ASSERT_EQ(lobby().size(), 5u);
+    for (const LobbyMachine& entry : lobby()) {
+        const MachineDefinition machine = load(entry);
+        ASSERT_EQ(machine.maxBet, kMaxBet) << entry.name;
+        for (int step = 0; step < machine.maxBet; ++step) {
+            Options options;
+            options.betStep = step;
+            const double rtp = exactLine(machine, options).rtp;
+            EXPECT_GE(rtp, 0.94) << entry.name << " at bet step " << step;
+            EXPECT_LE(rtp, 0.97) << entry.name << " at bet step " << step;
+        }
+    }
 }
 
 // The enumeration of whole spins: for one line it is the line's own, and for every line it is
