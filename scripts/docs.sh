@@ -5,6 +5,7 @@
 #   docs.sh          every part
 #   docs.sh exact    only the figures the rules give exactly, in seconds (the test docs_exact_figures
 #                    holds the pages to them)
+#   docs.sh PART...  only the parts named (the names of their marker lines)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
@@ -13,6 +14,7 @@ if [ "${1:-}" = "exact" ]; then
   only=(--only exact)
 else
   only=()
+  if [ $# -gt 0 ]; then only=(--only "$(IFS=,; echo "$*")"); fi
   targets+=(bench_machine bench_frame bench_flow bench_memory bench_wheel bench_race bench_cards bench_dice
             bench_leaderboard_frame bench_store bench_window_start bench_services bench_leaderboard_load)
 fi

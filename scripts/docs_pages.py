@@ -10,9 +10,10 @@ and everything between them is replaced by what the part's writer below makes; t
 the page is written by hand. Every speed figure is a ratio of two things timed in the same run,
 with the machine it ran on. Run through scripts/docs.sh, which builds the programs first.
 
-    docs_pages.py --bin DIR [--only exact] [--check]
+    docs_pages.py --bin DIR [--only exact|PART,...] [--check]
 
 --only exact   only the parts the rules give exactly (no simulation, no timing): seconds.
+--only PARTS   only the parts named (the names of their marker lines).
 --check        writes nothing; says which parts differ from what would be written, and fails.
 """
 import argparse
@@ -193,6 +194,78 @@ def par_sheet():
             "outcome of one line.\n\n" + table(head, rows))
 
 
+# [SECTION] the lobby's machines side by side
+
+UNLOCK_SPINS = 1500  # a session long enough for a new player to open every machine
+
+
+def lobby_route():
+    """The lobby's machines in its order, with each one's lines, level and spins to reach it when
+    every spin is paid: one short session tells them."""
+    return sim("--sessions", "1", "--spins-per-session", "1", "--dice-throws", "1", "--threads", "1")["route"]
+
+
+def opens(machine):
+    if machine["level_to_unlock"] <= 1:
+        return "from the start"
+    return f"level {machine['level_to_unlock']}"
+
+
+def side_by_side(route, rows):
+    return table([""] + [m["machine"] for m in route], [[what] + [cell(m) for m in route] for what, cell in rows])
+
+
+def machines_exact():
+    route = lobby_route()
+    exact = {m["machine"]: sim("--machine", m["machine"], "--spins", "1", "--pick-visits", "0")["exact"]
+             for m in route}
+    e = lambda m: exact[m["machine"]]
+    def reach(m):
+        spins = m.get("exact_spins_to_reach")  # none: out of reach
+        return "never" if spins is None else "—" if spins == 0 else f"{spins:,}"
+
+    rows = [
+        ("lines", lambda m: str(m["lines"])),
+        ("line-win return at bet 1 / 2 / 3 per line", lambda m: " / ".join(pct(e(m)["rtp_by_bet"][b]) for b in "123")),
+        ("a win", lambda m: pct(e(m)["spin_hit_probability"], 1) + " of spins"),
+        ("volatility", lambda m: f"{e(m)['return_sd']:.2f}"),
+        ("a big win", lambda m: one_in(e(m)["spin_big_win_probability"]) + " spins"),
+        ("no paying symbol on the screen", lambda m: pct(e(m)["screen_without_paying_symbol_probability"], 1)),
+        ("opens", opens),
+        ("spins to open it", reach),
+    ]
+    return ("Exact, by enumerating every stop of the reels: every line in play at bet 1 per line (the line "
+            "return also at bets 2 and 3), and the spins to open each machine for a new player whose every "
+            "spin request is paid:\n\n" + side_by_side(route, rows))
+
+
+def machines_sheet():
+    spins = 1_000_000_000
+    unlocks = sessions(spins=UNLOCK_SPINS)["route"]
+    runs = {m["machine"]: sim("--machine", m["machine"], "--spins", str(spins), "--seed", "1", "--pick-visits", "0")
+            for m in unlocks}
+    r = lambda m: runs[m["machine"]]
+    ci = lambda m: f"{pct(r(m)['rtp'])} ({pct(r(m)['rtp_ci95'][0])} – {pct(r(m)['rtp_ci95'][1])})"
+
+    def reach(m):
+        if m["level_to_unlock"] <= 1:
+            return "—"
+        low, mid, high = (f"{m[f'spins_to_reach_{k}']:,.0f}" for k in ("p10", "median", "p90"))
+        return f"{mid} ({low} – {high})"
+
+    rows = [
+        ("line-win return (95 % CI)", ci),
+        ("a win", lambda m: pct(r(m)["hit_frequency"], 1) + " of spins"),
+        ("volatility", lambda m: f"{r(m)['return_sd']:.2f}"),
+        ("a big win", lambda m: one_in(r(m)["big_win_frequency"]) + " spins"),
+        ("no paying symbol on the screen", lambda m: pct(r(m)["screens_without_paying_symbol"], 1)),
+        ("spins to open it: median (10th – 90th percentile)", reach),
+    ]
+    return (f"`zorvella-sim --machine NAME --spins {spins:,} --seed 1`, every line at bet 1; the spins to open "
+            f"each machine from `zorvella-sim --sessions 100000 --spins-per-session {UNLOCK_SPINS:,} --seed 1`:\n\n" +
+            side_by_side(unlocks, rows))
+
+
 def sessions(spins=500, step=0, count=100000):
     return sim("--sessions", str(count), "--spins-per-session", str(spins), "--bet-step", str(step),
                "--seed", "1", "--threads", str(os.cpu_count()))
@@ -216,7 +289,7 @@ def sessions_sheet():
         row("no paying symbol on the screen", lambda r: pct(r["screens_without_paying_symbol"], 1) + " of stops"),
         row("return: lines + bonus games", lambda r: f"{pct(r['return_lines'], 1)} + {pct(r['return_bonuses'], 1)}"),
     ]
-    head = ["500 spins, 9 lines"] + [f"bet {r['bet_per_line']:.0f} ({9 * r['bet_per_line']:.0f} a spin)" for r in runs]
+    head = ["500 spins"] + [f"bet {r['bet_per_line']:.0f} per line" for r in runs]
     return (f"`zorvella-sim --sessions 100000 --spins-per-session 500 --bet-step B --seed 1`:\n\n" +
             table(head, rows))
 
@@ -484,6 +557,8 @@ def window_start():
 
 WRITERS = {
     "machine-exact": machine_exact,
+    "machines-exact": machines_exact,
+    "machines": machines_sheet,
     "games-exact": games_exact,
     "par-sheet": par_sheet,
     "sessions": sessions_sheet,
@@ -499,17 +574,21 @@ WRITERS = {
     "leaderboard-load": leaderboard_load,
     "game-speed": game_speed,
 }
-EXACT = {"machine-exact", "games-exact"}
+EXACT = {"machine-exact", "machines-exact", "games-exact"}
 
 
 def main():
     global BIN
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bin", default="build/bin", help="the folder of the built programs")
-    parser.add_argument("--only", choices=["exact"], help="only the parts the rules give exactly")
+    parser.add_argument("--only", help="exact: only the parts the rules give exactly; else the parts named, "
+                        "with commas between")
     parser.add_argument("--check", action="store_true", help="write nothing; fail where a part differs")
     args = parser.parse_args()
     BIN = Path(args.bin).resolve()
+    only = EXACT if args.only == "exact" else set(args.only.split(",")) if args.only else set(WRITERS)
+    if only - set(WRITERS):
+        sys.exit(f"docs: no part is named {', '.join(sorted(only - set(WRITERS)))}")
     differs = []
     for page in PAGES:
         path = ROOT / page
@@ -519,7 +598,7 @@ def main():
             name, old = found.group(2), found.group(3)
             if name not in WRITERS:
                 sys.exit(f"docs: {page} has a part named {name}, which nothing writes")
-            if args.only == "exact" and name not in EXACT:
+            if name not in only:
                 return found.group(0)
             print(f"{page}: {name}", file=sys.stderr)
             LOADS.clear()

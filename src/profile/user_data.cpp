@@ -74,6 +74,16 @@ float experienceAtStartOf(int level) { return level > 1 ? experienceToReach(leve
 
 }  // namespace
 
+bool climbLevel(float amount, int& level, float& experience, float& lastLevelExperience,
+                float& experienceToLevel) {
+    experience += amount;
+    if (experience < experienceToLevel) return false;
+    lastLevelExperience = experienceToLevel;
+    ++level;
+    experienceToLevel *= 2;
+    return true;
+}
+
 UserData::UserData() = default;
 
 UserData::~UserData() { handoff::stopListening(this); }
@@ -396,12 +406,9 @@ void UserData::AddExperience(float amount) {
     // A level-up's keys and its triple-X charge go with the experience that earned them, or a kill
     // between them would grant a level or lose its charge.
     const platform::StoreBatch progress(store());
-    experience += amount;
+    const bool levelUp = climbLevel(amount, level, experience, lastLevelExperience, experienceToLevel);
     write(key::experience);
-    if (experience >= experienceToLevel) {
-        lastLevelExperience = experienceToLevel;
-        ++level;
-        experienceToLevel *= 2;
+    if (levelUp) {
         TripleXBr = plusOneSaturating(TripleXBr);
         write(key::level);
         write(key::lastLevelExperience);

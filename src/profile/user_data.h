@@ -33,6 +33,11 @@ struct SoundEntry {
     float volume = 1.0f;
 };
 
+// The level rule: experience (the coins staked) that reaches experienceToLevel starts the next
+// level, which ends at twice that. One level a call; true when the level went up.
+bool climbLevel(float amount, int& level, float& experience, float& lastLevelExperience,
+                float& experienceToLevel);
+
 // The scene flags (isWheelScene and the others) are the hand-off's, which the table of games names.
 class UserData : public platform::Behaviour, public handoff::SceneFlags {
 public:

@@ -46,9 +46,11 @@ const SceneGames& sceneGames() {
     return games;
 }
 
+std::vector<RouteMachine> alone(const MachineDefinition& machine) { return {{"ZuruduRoz", machine, 0}}; }
+
 SessionReport mustRun(const SessionOptions& options, float start = 500) {
     std::string error;
-    auto report = runSessions(authored(), sceneGames(), options, start, error);
+    auto report = runSessions(alone(authored()), sceneGames(), options, start, error);
     if (!report) ADD_FAILURE() << error;
     return report.value_or(SessionReport{});
 }
@@ -191,9 +193,64 @@ TEST(Sessions, RefuseWhatTheMachineCannotPlay) {
     SessionOptions options;
     options.lines = 99;
     std::string error;
-    EXPECT_FALSE(runSessions(authored(), sceneGames(), options, 500, error));
+    EXPECT_FALSE(runSessions(alone(authored()), sceneGames(), options, 500, error));
     EXPECT_NE(error.find("--lines"), std::string::npos) << error;
 
-    EXPECT_FALSE(runSessions(authored(), SceneGames{}, SessionOptions{}, 500, error));
+    options.lines = 3;
+    std::vector<RouteMachine> two = alone(authored());
+    two.push_back({"second", authored(), 2});
+    EXPECT_FALSE(runSessions(two, sceneGames(), options, 500, error));
+    EXPECT_NE(error.find("every line of each machine"), std::string::npos) << error;
+
+    EXPECT_FALSE(runSessions(alone(authored()), SceneGames{}, SessionOptions{}, 500, error));
     EXPECT_NE(error.find("dice"), std::string::npos) << error;
+}
+
+// The player moves on with the spin whose stake reaches the next machine's level and plays every
+// line of the machine it is on; a spin request that is refused stakes nothing, so the spins paid
+// before a move are the same in every session.
+TEST(Sessions, MoveToEachMachineOnTheSpinWhoseStakeReachesItsLevel) {
+    MachineDefinition fiveLines = authored();
+    fiveLines.paylines.resize(5);
+    const std::vector<RouteMachine> route = {{"first", authored(), 0},
+                                             {"second", fiveLines, 2},
+                                             {"third", authored(), 3},
+                                             {"far", authored(), 40}};
+    struct Case {
+        int betStep;
+        std::uint64_t second, third;  // spins paid before each move
+    };
+    // Level 2 at 1000 staked, level 3 at 2000: at bet 1, 112 spins of 9 and 199 of 5 (1008 + 995);
+    // at bet 3, 38 of 27 and 65 of 15 (1026 + 975).
+    for (const Case c : {Case{0, 112, 311}, Case{2, 38, 103}}) {
+        SCOPED_TRACE("bet step " + std::to_string(c.betStep));
+        const float bet = kBetAmounts[static_cast<std::size_t>(c.betStep)];
+        const std::vector<std::optional<std::uint64_t>> exact = exactSpinsToReach(route, bet);
+        EXPECT_EQ(exact, (std::vector<std::optional<std::uint64_t>>{0, c.second, c.third, std::nullopt}));
+
+        SessionOptions options;
+        options.sessions = 40;
+        options.spinsPerSession = 400;
+        options.betStep = c.betStep;
+        std::string error;
+        const auto r = runSessions(route, sceneGames(), options, 500, error);
+        ASSERT_TRUE(r) << error;
+        ASSERT_EQ(r->route.size(), route.size());
+        EXPECT_EQ(r->route[1].lines, 5);
+        const RouteTally& second = r->route[1];
+        const RouteTally& third = r->route[2];
+        ASSERT_FALSE(third.spinsToReach.empty());
+        for (const float spins : second.spinsToReach) EXPECT_EQ(spins, c.second);
+        for (const float spins : third.spinsToReach) EXPECT_EQ(spins, c.third);
+        EXPECT_TRUE(r->route[3].spinsToReach.empty());
+        // Every session that got to the third machine played the second one between the moves.
+        EXPECT_GE(second.spins, (c.third - c.second) * third.spinsToReach.size());
+        EXPECT_DOUBLE_EQ(second.staked, 5 * bet * static_cast<double>(second.spins));
+        if (c.betStep == 0) {
+            // 9 coins at most a spin: the gift comes before a request is refused, so all get there.
+            EXPECT_EQ(third.spinsToReach.size(), options.sessions);
+            EXPECT_EQ(r->route[0].spins, c.second * options.sessions);
+            EXPECT_EQ(third.spins, (options.spinsPerSession - c.third) * options.sessions);
+        }
+    }
 }

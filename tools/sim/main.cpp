@@ -12,7 +12,9 @@
 #include "asset_path.h"
 #include "dice_sim.h"
 #include "double_up_sim.h"
+#include "dudur/machine_choice.h"
 #include "handoff/bonus_games.h"
+#include "lobby_machines.h"
 #include "memory_sim.h"
 #include "option_reader.h"
 #include "platform/core/data_file.h"
@@ -30,7 +32,7 @@ namespace fs = std::filesystem;
 using namespace dudur;
 
 constexpr const char* kUsage =
-    "usage: zorvella-sim [--machine FILE] [--mode faithful|outcome] [--spins N] [--seed S]\n"
+    "usage: zorvella-sim [--machine NAME|FILE] [--mode faithful|outcome] [--spins N] [--seed S]\n"
     "                    [--threads T] [--lines L] [--bet-step B] [--boost none|double|triple]\n"
     "                    [--more-bonus] [--pick-visits N] [--profile] [--json]\n"
     "       zorvella-sim --game memory [--board FILE] [--visits N] [--seed S] [--strategy random|in-order] "
@@ -41,12 +43,14 @@ constexpr const char* kUsage =
     "       zorvella-sim --game dice [--throws N] [--seed S] [--threads T] [--json]\n"
     "       zorvella-sim --game doubleup [--visits N] [--seed S] [--max-wins K] [--json]\n"
     "       zorvella-sim --sessions N [--spins-per-session K] [--seconds-per-spin S]\n"
-    "                    [--dice-throws D] [--seed S] [--threads T] [--lines L] [--bet-step B]\n"
-    "                    [--more-bonus] [--json]\n";
+    "                    [--dice-throws D] [--seed S] [--threads T] [--machine NAME|FILE [--lines L]]\n"
+    "                    [--bet-step B] [--more-bonus] [--json]\n"
+    "  NAME is a machine of the lobby; the sessions without --machine follow a new player through\n"
+    "  the lobby's machines as the level opens them.\n";
 
 struct CommandLine {
     sim::Options options;
-    std::string machinePath;
+    std::string machine;                   // --machine: a lobby machine's name or a machine file
     std::uint64_t pickVisits = 1'000'000;  // at each bet
     bool json = false;
     bool profile = false;                         // where a spin's time goes, after the run
@@ -80,7 +84,7 @@ CommandLine parse(int argc, char** argv) {
         platform::switchOption("--json", cl.json),
         platform::switchOption("--profile", cl.profile),
         platform::switchOption("--more-bonus", cl.options.moreBonus),
-        platform::textOption("--machine", cl.machinePath),
+        platform::textOption("--machine", cl.machine),
         choiceOption("--mode", cl.options.mode,
                      {{"faithful", sim::Mode::faithful}, {"outcome", sim::Mode::outcome}}),
         wholeNumberOption("--pick-visits", cl.pickVisits, 0ULL, 1'000'000'000ULL),
@@ -111,10 +115,43 @@ CommandLine parse(int argc, char** argv) {
     return cl;
 }
 
-// --machine, else the authored machine.
-std::string findMachine(const CommandLine& cl, const char* argv0) {
-    if (!cl.machinePath.empty()) return cl.machinePath;
-    return sim_files::findAsset(fs::path("machines") / "ZuruduRoz.json", argv0);
+std::vector<sim::LobbyMachine> lobbyMachines(const char* argv0) {
+    std::string error;
+    auto lobby = sim::readLobbyMachines(
+        [&](const std::string& relative) { return sim_files::findAsset(relative, argv0); }, error);
+    if (!lobby) sim_files::refuse(error, kUsage);
+    return *lobby;
+}
+
+// The file of --machine, else of the lobby's first machine.
+std::string machineFile(const CommandLine& cl, const char* argv0) {
+    if (cl.machine.empty()) return lobbyMachines(argv0).front().file;
+    if (!isMachineName(cl.machine)) return cl.machine;  // a file: no need of the lobby
+    std::string error;
+    const auto file = sim::machineFileFor(cl.machine, lobbyMachines(argv0), error);
+    if (!file) sim_files::refuse(error, kUsage);
+    return *file;
+}
+
+MachineDefinition mustLoad(const std::string& file) {
+    std::string error;
+    auto machine = loadMachineFile(file, error);
+    if (!machine) std::exit(1);  // loadMachineFile has logged why
+    return std::move(*machine);
+}
+
+// The machines the sessions play: --machine alone, else the lobby's in its order.
+std::vector<sim::RouteMachine> sessionRoute(const CommandLine& cl, const char* argv0) {
+    std::vector<sim::RouteMachine> route;
+    if (!cl.machine.empty()) {
+        const std::string file = machineFile(cl, argv0);
+        route.push_back(
+            {isMachineName(cl.machine) ? cl.machine : fs::path(file).stem().string(), mustLoad(file), 0});
+        return route;
+    }
+    for (const sim::LobbyMachine& entry : lobbyMachines(argv0))
+        route.push_back({entry.name, mustLoad(entry.file), entry.levelToUnlock});
+    return route;
 }
 
 const char* frequencyName(Frequency f) {
@@ -163,7 +200,8 @@ void printProfile(const sim::SpinProfile& p) {
 }
 
 void printJson(const MachineDefinition& machine, const sim::Report& report, const sim::Exact& exact,
-               const PickBonusSheet& pick, double rngRate, const std::optional<sim::SpinProfile>& profile) {
+               const sim::ExactSpin& spin, const PickBonusSheet& pick, double rngRate,
+               const std::optional<sim::SpinProfile>& profile) {
     using platform::DataBuilder;
     DataBuilder out = DataBuilder::object();
     const auto& t = report.tally;
@@ -181,6 +219,8 @@ void printJson(const MachineDefinition& machine, const sim::Report& report, cons
     out.set("rtp_ci95", DataBuilder::array().append(ci.first).append(ci.second));
     out.set("hit_frequency", report.share(t.hits));
     out.set("big_win_frequency", report.share(t.bigWins));
+    out.set("return_sd", report.returnSd());
+    out.set("screens_without_paying_symbol", report.share(t.screensWithoutPayingSymbol));
     out.set("bonus_trigger_frequency", report.share(t.bonusTriggers));
     out.set("long_spin_frequency", report.share(t.longSpins));
     DataBuilder prizes = DataBuilder::object();
@@ -214,8 +254,18 @@ void printJson(const MachineDefinition& machine, const sim::Report& report, cons
     out.set("pick_bonuses", t.pickBonuses);
     out.set("pick_bonus_won", t.pickWon);
     out.set("rtp_with_pick_bonus", report.rtpWithPickBonus());
+    // The line return at every bet step in use, keyed by the bet per line: the 12000 rule pays
+    // more at some bets.
+    DataBuilder rtpByBet = DataBuilder::object();
+    for (int step = 0; step < std::clamp(machine.maxBet, 1, kMaxBet); ++step) {
+        sim::Options atBet = report.options;
+        atBet.betStep = step;
+        rtpByBet.set(platform::generalNumber(kBetAmounts[static_cast<size_t>(step)]),
+                     sim::exactLine(machine, atBet).rtp);
+    }
     out.set("exact", DataBuilder::object()
                          .set("rtp", exact.rtp)
+                         .set("rtp_by_bet", rtpByBet)
                          .set("line_hit_probability", exact.lineHit)
                          .set("line_big_win_probability", exact.lineBigWin)
                          .set("bonus_trigger_probability", exact.bonusTrigger)
@@ -224,7 +274,11 @@ void printJson(const MachineDefinition& machine, const sim::Report& report, cons
                          .set("bonus_turns_per_spin", pick.exact.turnsPerSpin)
                          .set("pick_bonuses_per_spin", pick.exact.turnsPerSpin / handoff::rotationLength())
                          .set("pick_bonus_expected_pay", exactVisitPay)
-                         .set("rtp_with_pick_bonus", pick.exact.rtpWithPickBonus));
+                         .set("rtp_with_pick_bonus", pick.exact.rtpWithPickBonus)
+                         .set("spin_hit_probability", spin.hit)
+                         .set("spin_big_win_probability", spin.bigWin)
+                         .set("return_sd", spin.returnSd)
+                         .set("screen_without_paying_symbol_probability", spin.screenWithoutPayingSymbol));
     out.set("seconds", report.seconds);
     out.set("spins_per_second", report.spinsPerSecond());
     out.set("threads", report.options.threads);
@@ -241,8 +295,8 @@ std::string oneIn(double p) {
 }
 
 void printSheet(const std::string& path, const MachineDefinition& machine, const sim::Report& report,
-                const sim::Exact& exact, const PickBonusSheet& pick, double rngRate,
-                const std::optional<sim::SpinProfile>& profile) {
+                const sim::Exact& exact, const sim::ExactSpin& spin, const PickBonusSheet& pick,
+                double rngRate, const std::optional<sim::SpinProfile>& profile) {
     const auto& t = report.tally;
     const auto ci = report.rtpCi95();
     std::printf("Par sheet  %s\n", path.c_str());
@@ -255,14 +309,17 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
                 boostName(report.options.boost), report.options.moreBonus ? ", more bonus" : "",
                 report.stripLengths[0], report.stripLengths[1], report.stripLengths[2], report.bonusSymbol,
                 machine.symbols[static_cast<size_t>(report.bonusSymbol)].name.c_str());
-    std::printf("  %-26s %12s   %s\n", "", "simulated", "exact (one line)");
+    std::printf("  %-26s %12s   %s\n", "", "simulated", "exact");
     std::printf("  %-26s %11.4f%%   %.4f%%   (95%% CI %.4f%% .. %.4f%%)\n", "line-win RTP",
                 100 * report.rtp(), 100 * exact.rtp, 100 * ci.first, 100 * ci.second);
-    std::printf("  %-26s %11.4f%%   %.4f%% per line\n", "hit frequency (spins)", 100 * report.share(t.hits),
-                100 * exact.lineHit);
+    std::printf("  %-26s %11.4f%%   %.4f%%   (a line: %.4f%%)\n", "a win (spins)", 100 * report.share(t.hits),
+                100 * spin.hit, 100 * exact.lineHit);
     const std::string bigWin = "big win (> " + platform::generalNumber(kBigWinBets) + " x bet)";
-    std::printf("  %-26s %12s   %s per line\n", bigWin.c_str(), oneIn(report.share(t.bigWins)).c_str(),
-                oneIn(exact.lineBigWin).c_str());
+    std::printf("  %-26s %12s   %s   (a line: %s)\n", bigWin.c_str(), oneIn(report.share(t.bigWins)).c_str(),
+                oneIn(spin.bigWin).c_str(), oneIn(exact.lineBigWin).c_str());
+    std::printf("  %-26s %12.4f   %.4f\n", "return's sd per coin", report.returnSd(), spin.returnSd);
+    std::printf("  %-26s %11.4f%%   %.4f%%\n\n", "no paying symbol on screen",
+                100 * report.share(t.screensWithoutPayingSymbol), 100 * spin.screenWithoutPayingSymbol);
     std::printf("  %-26s %12s   %s\n", "bonus trigger", oneIn(report.share(t.bonusTriggers)).c_str(),
                 oneIn(exact.bonusTrigger).c_str());
     std::printf("  %-26s %12s   %s\n", "long spin", oneIn(report.share(t.longSpins)).c_str(),
@@ -313,7 +370,14 @@ void printSheet(const std::string& path, const MachineDefinition& machine, const
 
 }  // namespace
 
-void printSessions(const std::string& path, const sim::SessionReport& r, bool json) {
+// A machine's spins to reach it: "-" where no session got there.
+std::string spinsToReach(const sim::RouteTally& machine, double p) {
+    return machine.spinsToReach.empty() ? "-"
+                                        : platform::generalNumber(static_cast<float>(
+                                              std::round(sim::percentileOf(machine.spinsToReach, p))));
+}
+
+void printSessions(const sim::SessionReport& r, bool json) {
     const auto& o = r.options;
     const double sessions = static_cast<double>(o.sessions);
     const auto ofStake = [&](double coins) { return r.staked > 0 ? coins / r.staked : 0; };
@@ -355,15 +419,33 @@ void printSessions(const std::string& path, const sim::SessionReport& r, bool js
                                                              .set("return", ofStake(t.credited)));
         }
         out.set("games", games);
+        DataBuilder route = DataBuilder::array();
+        for (const sim::RouteTally& m : r.route) {
+            DataBuilder machine = DataBuilder::object()
+                                      .set("machine", m.name)
+                                      .set("level_to_unlock", m.levelToUnlock)
+                                      .set("lines", m.lines)
+                                      .set("reached", r.sessionShare(m.spinsToReach.size()))
+                                      .set("spins_to_reach_p10", sim::percentileOf(m.spinsToReach, 0.1))
+                                      .set("spins_to_reach_median", sim::percentileOf(m.spinsToReach, 0.5))
+                                      .set("spins_to_reach_p90", sim::percentileOf(m.spinsToReach, 0.9))
+                                      .set("spins", m.spins)
+                                      .set("return_lines", m.staked > 0 ? m.lineWon / m.staked : 0);
+            if (m.exactSpinsToReach) machine.set("exact_spins_to_reach", *m.exactSpinsToReach);
+            route.append(machine);
+        }
+        out.set("route", route);
         std::puts(out.text(2).c_str());
         return;
     }
-    std::printf("Sessions  %s\n", path.c_str());
-    std::printf(
-        "  %llu sessions of %llu spin requests from %s coins, seed %llu; %d line(s) x bet %s per line%s\n",
-        static_cast<unsigned long long>(o.sessions), static_cast<unsigned long long>(o.spinsPerSession),
-        platform::generalNumber(r.startBalance).c_str(), static_cast<unsigned long long>(o.seed), o.lines,
-        platform::generalNumber(r.betPerLine).c_str(), o.moreBonus ? ", more bonus" : "");
+    std::string names;
+    for (const sim::RouteTally& m : r.route) names += (names.empty() ? "" : " > ") + m.name;
+    std::printf("Sessions  %s\n", names.c_str());
+    const std::string lines = r.route.size() == 1 ? std::to_string(o.lines) + " line(s)" : "every line";
+    std::printf("  %llu sessions of %llu spin requests from %s coins, seed %llu; %s at bet %s per line%s\n",
+                static_cast<unsigned long long>(o.sessions), static_cast<unsigned long long>(o.spinsPerSession),
+                platform::generalNumber(r.startBalance).c_str(), static_cast<unsigned long long>(o.seed),
+                lines.c_str(), platform::generalNumber(r.betPerLine).c_str(), o.moreBonus ? ", more bonus" : "");
     std::printf(
         "  a spin every %s s (a free bonus every %s spins); a dice visit draws one of %llu real throws\n\n",
         platform::generalNumber(static_cast<float>(o.secondsPerSpin)).c_str(),
@@ -395,6 +477,17 @@ void printSessions(const std::string& path, const sim::SessionReport& r, bool js
                     (oneIn(r.share(t.visits)) + " spins").c_str(), t.meanReturned(), t.meanCredited(),
                     100 * ofStake(t.credited));
     }
+    std::printf("\n  %-14s %6s %6s %28s %10s %10s %12s\n", "machine", "level", "lines",
+                "spins to reach: p10/median/p90", "exact", "reached", "line return");
+    for (const sim::RouteTally& m : r.route) {
+        const std::string spins =
+            spinsToReach(m, 0.1) + " / " + spinsToReach(m, 0.5) + " / " + spinsToReach(m, 0.9);
+        const std::string exact =
+            m.exactSpinsToReach ? platform::generalNumber(static_cast<float>(*m.exactSpinsToReach)) : "never";
+        std::printf("  %-14s %6d %6d %28s %10s %9.2f%% %11.2f%%\n", m.name.c_str(), m.levelToUnlock, m.lines,
+                    spins.c_str(), exact.c_str(), 100 * r.sessionShare(m.spinsToReach.size()),
+                    m.staked > 0 ? 100 * m.lineWon / m.staked : 0);
+    }
 }
 
 int main(int argc, char** argv) {
@@ -411,12 +504,9 @@ int main(int argc, char** argv) {
         sim_files::refuse("--game: expected memory, wheel, race, dice or doubleup, got \"" + game + "\"",
                           kUsage);
     const CommandLine cl = parse(argc, argv);
-    const std::string path = findMachine(cl, argv[0]);
     std::string error;
-    const auto machine = loadMachineFile(path, error);
-    if (!machine) return 1;  // loadMachineFile has logged why
-
     if (cl.sessions) {
+        const std::vector<sim::RouteMachine> route = sessionRoute(cl, argv[0]);
         sim::SessionOptions options = *cl.sessions;
         options.seed = cl.options.seed;
         options.threads = cl.options.threads;
@@ -434,23 +524,26 @@ int main(int argc, char** argv) {
             return 1;
         }
         const float start = static_cast<float>(*profile::key::coins.firstRun);
-        const auto report = sim::runSessions(*machine, *games, options, start, error);
+        const auto report = sim::runSessions(route, *games, options, start, error);
         if (!report) sim_files::refuse(error, kUsage);
-        printSessions(path, *report, cl.json);
+        printSessions(*report, cl.json);
         return 0;
     }
 
-    const auto report = sim::run(*machine, cl.options, error);
+    const std::string path = machineFile(cl, argv[0]);
+    const MachineDefinition machine = mustLoad(path);
+    const auto report = sim::run(machine, cl.options, error);
     if (!report) sim_files::refuse(error, kUsage);
-    const sim::Exact exact = sim::exactLine(*machine, report->options);
+    const sim::Exact exact = sim::exactLine(machine, report->options);
+    const sim::ExactSpin spin = sim::exactSpin(machine, report->options);
     // A slice of the run's own length, so that a short run is not dominated by it.
     const double rngRate = sim_files::rngDrawsPerSecond(std::min(0.2, report->seconds / 20));
-    const PickBonusSheet pick = pickBonusSheet(sim::effectiveMachine(*machine, cl.options), cl, exact);
+    const PickBonusSheet pick = pickBonusSheet(sim::effectiveMachine(machine, cl.options), cl, exact);
     std::optional<sim::SpinProfile> profile;
-    if (cl.profile) profile = sim::profileSpins(*machine, cl.options, error);  // options run has taken
+    if (cl.profile) profile = sim::profileSpins(machine, cl.options, error);  // options run has taken
     if (cl.json)
-        printJson(*machine, *report, exact, pick, rngRate, profile);
+        printJson(machine, *report, exact, spin, pick, rngRate, profile);
     else
-        printSheet(path, *machine, *report, exact, pick, rngRate, profile);
+        printSheet(path, machine, *report, exact, spin, pick, rngRate, profile);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string_view>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "handoff/handoff.h"
 #include "memory_sim.h"
 #include "platform/core/text_file.h"
+#include "profile/saved_keys.h"
 #include "profile/user_data.h"
 #include "race/rules/race_data.h"
 #include "race_sim.h"
@@ -82,34 +84,70 @@ bool sceneVisitsOfTheRotation(std::vector<SceneVisit>& visits, std::string& erro
     return true;
 }
 
+// A machine of the route made ready for its spins.
+struct Seat {
+    const RouteMachine& entry;
+    MachineDefinition machine;  // as the options make it (the more-bonus boost)
+    SymbolDrawer drawer;
+    LineTable table;
+    ActiveLines lines;
+    float stake;
+
+    Seat(const RouteMachine& route, const Options& options, int lineCount)
+        : entry(route),
+          machine(effectiveMachine(route.machine, options)),
+          drawer(frequencies(machine)),
+          table(machine, payContext(machine, options)),
+          lines(machine, lineCount),
+          stake(static_cast<float>(lineCount) * payContext(machine, options).betPerLine) {}
+};
+
 struct Shared {
-    const MachineDefinition& machine;
     const SceneGames& games;
     const SessionOptions& options;
-    const SymbolDrawer& drawer;
-    const LineTable& table;
-    ActiveLines lines;
-    std::vector<SceneVisit> visits;  // by the rotation's place
+    std::vector<std::unique_ptr<Seat>> seats;  // the route's machines, in its order
+    std::vector<SceneVisit> visits;            // by the rotation's place
     float startBalance = 0;
     float betPerLine = 1;
     std::uint64_t spinsPerFreeBonus = 0;
 };
 
+// The profile's standing on its level ladder, from a fresh install's.
+struct Standing {
+    int level = static_cast<int>(*profile::key::level.firstRun);
+    float experience = static_cast<float>(*profile::key::experience.firstRun);
+    float lastLevelExperience = static_cast<float>(*profile::key::lastLevelExperience.firstRun);
+    float experienceToLevel = static_cast<float>(*profile::key::experienceToLevel.firstRun);
+
+    bool gain(float amount) {
+        return profile::climbLevel(amount, level, experience, lastLevelExperience, experienceToLevel);
+    }
+};
+
+// A session starts on the route's first machine; each spin's stake is experience, and the player
+// moves on as soon as the level opens the next machine (to the last one it opens).
 void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
     const std::uint64_t seed =
         threadSeed(s.options.seed ^ kSessionStream, static_cast<int>(session % 0x7fffffff)) + session;
-    OutcomeSpinner spinner(s.drawer, seed);
+    // Each machine draws from a stream of its own, the first from the session's.
+    std::vector<OutcomeSpinner> spinners;
+    std::vector<std::vector<float>> boards;  // each machine's pick board, as its scene keeps it
+    for (std::size_t m = 0; m < s.seats.size(); ++m) {
+        spinners.emplace_back(s.seats[m]->drawer, threadSeed(seed, static_cast<int>(m)));
+        boards.push_back(s.seats[m]->machine.pickBonusFactors);
+    }
     platform::Random pickRandom(seed ^ kPickStream);
     // The games of their own scenes draw apart from the spins and the pick boards.
     platform::Random sceneRandom(seed ^ kSceneGameStream);
     VisitScratch scratch;
-    std::vector<float> arrangement = s.machine.pickBonusFactors;
-    std::vector<std::uint64_t> lineCounts(s.lines.size() * s.table.prizeValues().size());
-    const float stake = static_cast<float>(s.lines.size()) * s.betPerLine;
+    std::vector<std::uint64_t> lineCounts;
     float coins = s.startBalance;
     int game = kFreshInstallBonusGame;
     int attempts = 0;
     bool ranOut = false;
+    Standing standing;
+    std::size_t at = 0;  // the machine played
+    std::uint64_t paidSpins = 0;
 
     auto bonusTurn = [&] {
         ++out.bonusTurns;
@@ -123,7 +161,7 @@ void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
             credit = handoff::creditFor(returned, handoff::gameAt(game)->mayDebit, coins).amount;
             tally.returned += returned;
         } else {
-            credit = pickBonusVisit(arrangement, kPicksPerBonus, s.betPerLine, pickRandom);
+            credit = pickBonusVisit(boards[at], kPicksPerBonus, s.betPerLine, pickRandom);
             tally.returned += credit;
         }
         tally.credited += credit;
@@ -131,8 +169,10 @@ void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
         out.bonusWon += credit;
     };
 
+    out.route[0].spinsToReach.push_back(0);
     LineTable::Spin spin;
     for (std::uint64_t n = 1; n <= s.options.spinsPerSession; ++n) {
+        const Seat& seat = *s.seats[at];
         // The free bonus, due every three hours of play at the stated pace.
         if (s.spinsPerFreeBonus > 0 && n % s.spinsPerFreeBonus == 0) {
             ++out.freeBonuses;
@@ -150,27 +190,37 @@ void playSession(const Shared& s, std::uint64_t session, SessionReport& out) {
             coins += kGiftCoins;
             out.giftWon += kGiftCoins;
         }
-        if (coins < stake) continue;  // refused; the player asks again
-        coins -= stake;
-        out.staked += stake;
+        if (coins < seat.stake) continue;  // refused; the player asks again
+        coins -= seat.stake;
+        out.staked += seat.stake;
         ++out.spins;
+        ++paidSpins;
         bool paying = false;
-        spinner.spin(s.table, spin, [&](size_t, int symbol) { paying |= isPayingSymbol(s.machine, symbol); });
-        std::fill(lineCounts.begin(), lineCounts.end(), 0);
-        const PayoutSummary summary = s.table.pay(spin, s.lines, lineCounts.data());
+        spinners[at].spin(seat.table, spin, [&](size_t, int symbol) { paying |= isPayingSymbol(symbol); });
+        lineCounts.assign(seat.lines.size() * seat.table.prizeValues().size(), 0);
+        const PayoutSummary summary = seat.table.pay(spin, seat.lines, lineCounts.data());
         coins += summary.total;
         out.lineWon += summary.total;
         out.wins += summary.total > 0 ? 1 : 0;
         out.bigWins += isBigWin(summary.total, s.betPerLine) ? 1 : 0;
         out.screensWithoutPayingSymbol += paying ? 0 : 1;
+        RouteTally& played = out.route[at];
+        ++played.spins;
+        played.lineWon += summary.total;
+        played.staked += seat.stake;
         // As the stop runs them: the triggered game first, then the offer.
         if (summary.tempBonusState > 0) bonusTurn();
-        if (attempts >= kSpinsPerBonusOffer && someLineLost(s.machine, s.table, spin, s.lines)) {
+        if (attempts >= kSpinsPerBonusOffer && someLineLost(seat.machine, seat.table, spin, seat.lines)) {
             attempts = 0;
             bonusTurn();
         }
+        if (!standing.gain(seat.stake)) continue;
+        while (at + 1 < s.seats.size() && standing.level >= s.seats[at + 1]->entry.levelToUnlock) {
+            ++at;
+            out.route[at].spinsToReach.push_back(static_cast<float>(paidSpins));
+        }
     }
-    out.endedBelowStake += coins < stake ? 1 : 0;
+    out.endedBelowStake += coins < s.seats[at]->stake ? 1 : 0;
     out.finalBalances.push_back(coins);
 }
 
@@ -196,21 +246,49 @@ void add(SessionReport& into, const SessionReport& part) {
     into.ranOutWithin500 += part.ranOutWithin500;
     into.endedBelowStake += part.endedBelowStake;
     into.finalBalances.insert(into.finalBalances.end(), part.finalBalances.begin(), part.finalBalances.end());
+    for (std::size_t m = 0; m < into.route.size(); ++m) {
+        RouteTally& machine = into.route[m];
+        const RouteTally& played = part.route[m];
+        machine.spinsToReach.insert(machine.spinsToReach.end(), played.spinsToReach.begin(),
+                                    played.spinsToReach.end());
+        machine.spins += played.spins;
+        machine.lineWon += played.lineWon;
+        machine.staked += played.staked;
+    }
 }
 
 }  // namespace
 
-bool isPayingSymbol(const MachineDefinition& machine, int symbol) {
-    // By role: the symbol table's first entries are the cherry, three bars, two sevens and two wilds.
-    return symbol >= 0 && symbol <= 7 && static_cast<std::size_t>(symbol) < machine.symbols.size();
+double percentileOf(const std::vector<float>& sorted, double p) {
+    if (sorted.empty()) return 0;
+    const double at = std::clamp(p, 0.0, 1.0) * static_cast<double>(sorted.size() - 1);
+    const auto low = static_cast<std::size_t>(std::floor(at));
+    const std::size_t high = std::min(low + 1, sorted.size() - 1);
+    return sorted[low] + (sorted[high] - sorted[low]) * (at - static_cast<double>(low));
 }
 
-double SessionReport::percentile(double p) const {
-    if (finalBalances.empty()) return 0;
-    const double at = std::clamp(p, 0.0, 1.0) * static_cast<double>(finalBalances.size() - 1);
-    const auto low = static_cast<std::size_t>(std::floor(at));
-    const std::size_t high = std::min(low + 1, finalBalances.size() - 1);
-    return finalBalances[low] + (finalBalances[high] - finalBalances[low]) * (at - static_cast<double>(low));
+std::vector<std::optional<std::uint64_t>> exactSpinsToReach(const std::vector<RouteMachine>& route,
+                                                            float betPerLine) {
+    // A level further off is out of reach: a billion spins is 150 years of play at one every 5 s.
+    constexpr double kMostSpins = 1e9;
+    std::vector<std::optional<std::uint64_t>> reached(route.size());
+    if (route.empty()) return reached;
+    reached[0] = 0;
+    Standing standing;
+    std::uint64_t spins = 0;
+    std::size_t at = 0;
+    // A level at a time: the spins of the machine played that the level takes, staked at once.
+    while (at + 1 < route.size()) {
+        const float stake = static_cast<float>(route[at].machine.paylines.size()) * betPerLine;
+        if (!(stake > 0)) break;
+        const double levelSpins = std::max(
+            1.0, std::ceil(static_cast<double>(standing.experienceToLevel - standing.experience) / stake));
+        if (!(static_cast<double>(spins) + levelSpins < kMostSpins)) break;
+        spins += static_cast<std::uint64_t>(levelSpins);
+        standing.gain(static_cast<float>(levelSpins) * stake);
+        while (at + 1 < route.size() && standing.level >= route[at + 1].levelToUnlock) reached[++at] = spins;
+    }
+    return reached;
 }
 
 std::optional<SceneGames> loadSceneGames(const std::function<std::string(const std::string&)>& locate,
@@ -236,21 +314,28 @@ std::optional<SceneGames> loadSceneGames(const std::function<std::string(const s
     return games;
 }
 
-std::optional<SessionReport> runSessions(const MachineDefinition& machine, const SceneGames& games,
+std::optional<SessionReport> runSessions(const std::vector<RouteMachine>& route, const SceneGames& games,
                                          const SessionOptions& options, float startBalance,
                                          std::string& error) {
-    Options spinOptions;
-    spinOptions.lines = options.lines;
-    spinOptions.betStep = options.betStep;
-    spinOptions.moreBonus = options.moreBonus;
-    const int lines = options.lines == 0 ? static_cast<int>(machine.paylines.size()) : options.lines;
-    if (lines < 1 || lines > static_cast<int>(machine.paylines.size())) {
-        error = "--lines: expected 1 to " + std::to_string(machine.paylines.size());
+    if (route.empty()) {
+        error = "no machine to play";
         return std::nullopt;
     }
-    if (machine.symbols.size() > LineTable::kMaxSymbols) {
-        error = "the machine has more symbols than the simulator's table holds";
+    if (route.size() > 1 && options.lines != 0) {
+        error =
+            "--lines: a new player plays every line of each machine; give --machine to play one at L lines";
         return std::nullopt;
+    }
+    for (const RouteMachine& entry : route) {
+        const auto paylines = static_cast<int>(entry.machine.paylines.size());
+        if (paylines < 1 || options.lines > paylines) {
+            error = "--lines: expected 1 to " + std::to_string(paylines) + " for " + entry.name;
+            return std::nullopt;
+        }
+        if (entry.machine.symbols.size() > LineTable::kMaxSymbols) {
+            error = entry.name + " has more symbols than the simulator's table holds";
+            return std::nullopt;
+        }
     }
     if (!(options.secondsPerSpin > 0)) {
         error = "--seconds-per-spin: expected a positive number of seconds";
@@ -260,32 +345,35 @@ std::optional<SessionReport> runSessions(const MachineDefinition& machine, const
         error = "the dice pool holds no throws";
         return std::nullopt;
     }
-    const MachineDefinition effective = effectiveMachine(machine, spinOptions);
-    const PayContext context = payContext(effective, spinOptions);
-    const std::vector<Frequency> law = frequencies(effective);
-    const SymbolDrawer drawer(law);
-    const LineTable table(effective, context);
+    Options spinOptions;
+    spinOptions.betStep = options.betStep;
+    spinOptions.moreBonus = options.moreBonus;
     SessionReport report;
     report.options = options;
-    report.options.lines = lines;
     report.startBalance = startBalance;
     report.diceThrows = games.diceScores.size();
-    report.betPerLine = context.betPerLine;
+    report.betPerLine = payContext(route.front().machine, spinOptions).betPerLine;
     const SessionOptions& resolved = report.options;
-    Shared job{effective,
-               games,
+    Shared job{games,
                resolved,
-               drawer,
-               table,
-               ActiveLines(effective, lines),
+               {},
                {},
                startBalance,
-               context.betPerLine,
+               report.betPerLine,
                static_cast<std::uint64_t>(std::llround(kFreeBonusSeconds / options.secondsPerSpin))};
+    const auto reached = exactSpinsToReach(route, report.betPerLine);
+    for (std::size_t m = 0; m < route.size(); ++m) {
+        const int lines =
+            options.lines != 0 ? options.lines : static_cast<int>(route[m].machine.paylines.size());
+        job.seats.push_back(std::make_unique<Seat>(route[m], spinOptions, lines));
+        report.route.push_back({route[m].name, route[m].levelToUnlock, lines, reached[m], {}, 0, 0, 0});
+    }
+    report.options.lines = report.route.front().lines;
     if (!sceneVisitsOfTheRotation(job.visits, error)) return std::nullopt;
 
     const int threads = std::max(1, options.threads);
     std::vector<SessionReport> parts(static_cast<std::size_t>(threads));
+    for (SessionReport& part : parts) part.route = report.route;
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
@@ -296,6 +384,7 @@ std::optional<SessionReport> runSessions(const MachineDefinition& machine, const
     for (auto& w : workers) w.join();
     for (const SessionReport& part : parts) add(report, part);
     std::sort(report.finalBalances.begin(), report.finalBalances.end());
+    for (RouteTally& machine : report.route) std::ranges::sort(machine.spinsToReach);
     return report;
 }
 

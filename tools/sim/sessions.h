@@ -34,6 +34,21 @@ std::optional<SceneGames> loadSceneGames(const std::function<std::string(const s
                                          std::uint64_t diceThrows, std::uint64_t seed, int threads,
                                          std::string& error);
 
+// A machine on a new player's way through the lobby: played from the spin on which the player's
+// level reaches levelToUnlock (the first machine from the start), every line of it unless the
+// options say otherwise for a way of one machine.
+struct RouteMachine {
+    std::string name;
+    MachineDefinition machine;
+    int levelToUnlock = 0;
+};
+
+// The spins a new player takes to reach each machine of the route when every spin request is
+// paid, by the profile's level rule (the experience is the coins staked): 0 for the first,
+// nothing for a machine more than a billion spins away.
+std::vector<std::optional<std::uint64_t>> exactSpinsToReach(const std::vector<RouteMachine>& route,
+                                                            float betPerLine);
+
 struct SessionOptions {
     std::uint64_t sessions = 10'000;
     std::uint64_t spinsPerSession = 500;
@@ -56,6 +71,20 @@ struct GameTally {
     double meanCredited() const { return visits > 0 ? credited / static_cast<double>(visits) : 0; }
 };
 
+// The value below which a share p of the sorted values lies, between neighbours.
+double percentileOf(const std::vector<float>& sorted, double p);
+
+// How the players fared on one machine of the route.
+struct RouteTally {
+    std::string name;
+    int levelToUnlock = 0;
+    int lines = 0;
+    std::optional<std::uint64_t> exactSpinsToReach;
+    std::vector<float> spinsToReach;  // of the sessions that got there, sorted
+    std::uint64_t spins = 0;
+    double lineWon = 0, staked = 0;
+};
+
 // The rates are per spin; the shares of sessions are of all sessions.
 struct SessionReport {
     SessionOptions options;  // lines resolved
@@ -76,7 +105,8 @@ struct SessionReport {
     // keeps the bet can play no more.
     std::uint64_t endedBelowStake = 0;
     std::vector<float> finalBalances;  // sorted
-    double percentile(double p) const;
+    std::vector<RouteTally> route;
+    double percentile(double p) const { return percentileOf(finalBalances, p); }
     double share(std::uint64_t count) const {
         return spins > 0 ? static_cast<double>(count) / static_cast<double>(spins) : 0;
     }
@@ -85,10 +115,7 @@ struct SessionReport {
     }
 };
 
-// A symbol that can pay on a line: the cherry, the bars, the sevens and both wilds.
-bool isPayingSymbol(const MachineDefinition& machine, int symbol);
-
-std::optional<SessionReport> runSessions(const MachineDefinition& machine, const SceneGames& games,
+std::optional<SessionReport> runSessions(const std::vector<RouteMachine>& route, const SceneGames& games,
                                          const SessionOptions& options, float startBalance,
                                          std::string& error);
 

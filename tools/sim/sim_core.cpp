@@ -252,15 +252,18 @@ void play(const Job& job, Spinner& spinner, std::uint64_t spins, std::uint64_t s
     // A row of counters per line and per face position: the counts of one spin never wait on each other.
     std::vector<std::uint64_t> lineCounts(lines.size() * prizes);
     std::vector<std::uint64_t> faceCounts(kFacePositions * kMaxTableSymbols);
-    std::uint64_t hits = 0, bigWins = 0, bonusTriggers = 0, longSpins = 0, blankStops = 0;
+    std::uint64_t hits = 0, bigWins = 0, bonusTriggers = 0, longSpins = 0, blankStops = 0, withoutPaying = 0;
     double won = 0, wonSquares = 0;
     LineTable::Spin spin;
     BonusTurns turns(job, seed ^ kPickStream);
     int attempts = 0;  // since the last offer
     for (std::uint64_t n = 0; n < spins; ++n) {
+        bool paying = false;
         spinner.spin(table, spin, [&](size_t face, int symbol) {
-            if constexpr (stage == Stage::count)
+            if constexpr (stage == Stage::count) {
                 ++faceCounts[face * kMaxTableSymbols + static_cast<size_t>(symbol)];
+                paying |= isPayingSymbol(symbol);
+            }
         });
         if constexpr (stage == Stage::draw) {
             keep(spin);
@@ -272,6 +275,7 @@ void play(const Job& job, Spinner& spinner, std::uint64_t spins, std::uint64_t s
             continue;
         }
         blankStops += static_cast<std::uint64_t>(spin.blankStops);
+        withoutPaying += paying ? 0 : 1;
         won += summary.total;
         wonSquares += static_cast<double>(summary.total) * summary.total;
         hits += summary.total > 0 ? 1 : 0;
@@ -293,6 +297,7 @@ void play(const Job& job, Spinner& spinner, std::uint64_t spins, std::uint64_t s
     out.bonusTriggers += bonusTriggers;
     out.longSpins += longSpins;
     out.blankStops += blankStops;
+    out.screensWithoutPayingSymbol += withoutPaying;
     out.won += won;
     out.wonSquares += wonSquares;
     for (size_t p = 0; p < kFacePositions; ++p)
@@ -339,6 +344,7 @@ void Tally::add(const Tally& other) {
     bonusTriggers += other.bonusTriggers;
     longSpins += other.longSpins;
     blankStops += other.blankStops;
+    screensWithoutPayingSymbol += other.screensWithoutPayingSymbol;
     won += other.won;
     wonSquares += other.wonSquares;
     offers += other.offers;
@@ -357,13 +363,25 @@ double Report::limitShare(double drawsPerSecond) const {
 
 double Report::rtp() const { return staked() > 0 ? tally.won / staked() : 0; }
 
+namespace {
+// The sample variance of a spin's win.
+double winVariance(const Tally& tally) {
+    const double n = static_cast<double>(tally.spins);
+    if (n < 2) return 0;
+    const double mean = tally.won / n;
+    return std::max(0.0, (tally.wonSquares / n - mean * mean) * n / (n - 1));
+}
+}  // namespace
+
 std::pair<double, double> Report::rtpCi95() const {
     const double n = static_cast<double>(tally.spins);
     if (n < 2) return {rtp(), rtp()};
-    const double mean = tally.won / n;
-    const double variance = std::max(0.0, (tally.wonSquares / n - mean * mean) * n / (n - 1));
-    const double half = 1.96 * std::sqrt(variance / n) / (options.lines * betPerLine);
+    const double half = 1.96 * std::sqrt(winVariance(tally) / n) / (options.lines * betPerLine);
     return {rtp() - half, rtp() + half};
+}
+
+double Report::returnSd() const {
+    return tally.spins > 0 ? std::sqrt(winVariance(tally)) / (options.lines * betPerLine) : 0;
 }
 
 double Report::share(std::uint64_t count) const {
@@ -514,44 +532,81 @@ std::optional<SpinProfile> profileSpins(const MachineDefinition& machine, const 
 }
 
 // ---------------------------------------------------------------------------------------------
-// Exact line figures
+// Exact figures
+
+namespace {
+
+// Nominal laws: the 2^-24 steps of value01 move these by less than 1e-7.
+constexpr double kBlankStop = 1.0 - 5.0 / 9.99;
+
+// Each reel's share of every table entry among its faces.
+std::array<std::vector<double>, kNumReels> faceLaws(const MachineDefinition& machine) {
+    const SymbolDrawer drawer(frequencies(machine));
+    std::array<std::vector<double>, kNumReels> law;
+    for (size_t r = 0; r < kNumReels; ++r) {
+        const std::vector<int> weights = drawer.lawWeights(static_cast<int>(r));
+        double total = 0;
+        for (const int w : weights) total += w;
+        for (const int w : weights) law[r].push_back(total > 0 ? w / total : 0);
+    }
+    return law;
+}
+
+// A reel's law by what the rules tell apart: each paying symbol and the bonus symbol on their own,
+// every other symbol as one group, given by one of its symbols with the group's chance.
+struct SymbolGroup {
+    int symbol = 0;
+    double chance = 0;
+};
+std::vector<SymbolGroup> groupedLaw(const std::vector<double>& law, int bonusSymbol) {
+    std::vector<SymbolGroup> groups;
+    std::optional<size_t> others;
+    for (size_t s = 0; s < law.size(); ++s) {
+        if (law[s] == 0) continue;
+        const int symbol = static_cast<int>(s);
+        if (isPayingSymbol(symbol) || symbol == bonusSymbol) {
+            groups.push_back({symbol, law[s]});
+            continue;
+        }
+        if (!others) {
+            others = groups.size();
+            groups.push_back({symbol, 0});
+        }
+        groups[*others].chance += law[s];
+    }
+    return groups;
+}
+
+}  // namespace
 
 Exact exactLine(const MachineDefinition& machine, const Options& options) {
     const MachineDefinition effective = effectiveMachine(machine, options);
     const PayContext context = payContext(effective, options);
     const size_t n = effective.symbols.size();
     Exact exact;
-    // Nominal laws: the 2^-24 steps of value01 move these by less than 1e-7.
-    exact.blankStop = 1.0 - 5.0 / 9.99;
+    exact.blankStop = kBlankStop;
     exact.symbolShare.assign(n, 0);
     if (n < 2) return exact;
 
-    const auto table_frequencies = frequencies(effective);
-    const SymbolDrawer drawer(table_frequencies);
-    std::array<std::vector<double>, kNumReels> law;
+    const auto law = faceLaws(effective);
+    std::array<std::vector<SymbolGroup>, kNumReels> groups;
     for (size_t r = 0; r < kNumReels; ++r) {
-        const std::vector<int> weights = drawer.lawWeights(static_cast<int>(r));
-        double total = 0;
-        for (const int w : weights) total += w;
-        for (size_t s = 0; s < n; ++s) {
-            law[r].push_back(weights[s] / total);
-            exact.symbolShare[s] += law[r][s] / kNumReels;
-        }
+        for (size_t s = 0; s < n; ++s) exact.symbolShare[s] += law[r][s] / kNumReels;
+        groups[r] = groupedLaw(law[r], context.bonusIconId);
     }
 
     std::map<float, double> prizes;
     const std::array<Row, kNumReels> rows{Row::Middle, Row::Middle, Row::Middle};
     const std::array<double, 2> blankLaw{1 - exact.blankStop, exact.blankStop};
-    for (size_t s0 = 0; s0 < n; ++s0)
-        for (size_t s1 = 0; s1 < n; ++s1)
-            for (size_t s2 = 0; s2 < n; ++s2) {
-                const double ps = law[0][s0] * law[1][s1] * law[2][s2];
-                if (ps == 0) continue;
+    for (const SymbolGroup& g0 : groups[0])
+        for (const SymbolGroup& g1 : groups[1])
+            for (const SymbolGroup& g2 : groups[2]) {
+                const double ps = g0.chance * g1.chance * g2.chance;
                 for (int blanks = 0; blanks < 8; ++blanks) {
                     LineValues values{};
                     std::array<float, kNumReels> blank{};
                     double p = ps;
-                    const std::array<size_t, 3> s{s0, s1, s2};
+                    const std::array<int, 3> s{g0.symbol, g1.symbol, g2.symbol};
                     for (size_t j = 0; j < kNumReels; ++j) {
                         const int b = (blanks >> j) & 1;
                         blank[j] = b != 0 ? 0.5f : 0.0f;
@@ -569,6 +624,186 @@ Exact exactLine(const MachineDefinition& machine, const Options& options) {
                 }
             }
     exact.prizes.assign(prizes.begin(), prizes.end());
+    return exact;
+}
+
+namespace {
+
+// What a face pays as: its paying symbol, or nothing (any other symbol, or a reel on a blank stop).
+constexpr int kNothing = role::wild50 + 1;
+constexpr size_t kPayClasses = kNothing + 1;
+using PayLaw = std::array<double, kPayClasses>;
+using ClassValues = std::array<std::array<std::array<double, kPayClasses>, kPayClasses>, kPayClasses>;
+
+// One way a reel can stop, by the pay class of its Top, Middle and Bottom rows.
+struct ReelPicture {
+    std::array<int, 3> rows{};
+    double chance = 0;
+};
+
+// A row no line in play crosses is left as nothing, whatever it shows.
+std::vector<ReelPicture> reelPictures(const PayLaw& law, const std::array<bool, 3>& crossed) {
+    std::vector<ReelPicture> pictures{{{kNothing, kNothing, kNothing}, kBlankStop}};  // the blank stop
+    const auto classes = [&](size_t row) {
+        return crossed[row] ? std::pair{0, kNothing} : std::pair{kNothing, kNothing};
+    };
+    const auto chance = [&](size_t row, int k) { return crossed[row] ? law[static_cast<size_t>(k)] : 1.0; };
+    const auto [topFrom, topTo] = classes(0);
+    const auto [middleFrom, middleTo] = classes(1);
+    const auto [bottomFrom, bottomTo] = classes(2);
+    for (int top = topFrom; top <= topTo; ++top)
+        for (int middle = middleFrom; middle <= middleTo; ++middle)
+            for (int bottom = bottomFrom; bottom <= bottomTo; ++bottom) {
+                const double p = (1 - kBlankStop) * chance(0, top) * chance(1, middle) * chance(2, bottom);
+                if (p == 0) continue;
+                if (top == kNothing && middle == kNothing && bottom == kNothing)
+                    pictures.front().chance += p;
+                else
+                    pictures.push_back({{top, middle, bottom}, p});
+            }
+    return pictures;
+}
+
+// What the lines add to the spin's win through each row of the third reel, for each class it shows.
+using RowAdds = std::array<PayLaw, 3>;
+
+// The spin's win over the third reel's stops, given what each of its rows adds: its rows are
+// independent draws from the reel's law unless the reel makes a blank stop.
+struct SpinMoments {
+    double mean = 0, square = 0, hit = 0, big = 0;
+};
+SpinMoments thirdReel(const RowAdds& adds, const PayLaw& law, double bigFrom) {
+    // Plain arrays: the loops run some hundred thousand times, in debug builds too.
+    SpinMoments rolled;
+    double mean[3] = {}, none[3] = {};
+    // Per row, the values below a big win with their chances; a row's value at or above it makes
+    // the spin big by itself, every value being 0 or more.
+    double smallValue[3][kPayClasses], smallChance[3][kPayClasses];
+    size_t smallCount[3] = {};
+    double smallestSum = 0, largestSmallSum = 0;
+    const double* chance = law.data();
+    for (size_t row = 0; row < 3; ++row) {
+        const double* value = adds[row].data();
+        double smallest = std::numeric_limits<double>::infinity(), largestSmall = 0;
+        for (size_t k = 0; k < kPayClasses; ++k) {
+            const double p = chance[k], v = value[k];
+            if (p == 0) continue;
+            mean[row] += p * v;
+            rolled.square += p * v * v;
+            none[row] += v == 0 ? p : 0;
+            smallest = std::min(smallest, v);
+            if (v >= bigFrom) continue;
+            largestSmall = std::max(largestSmall, v);
+            size_t at = 0;
+            while (at < smallCount[row] && smallValue[row][at] != v) ++at;
+            if (at == smallCount[row]) {
+                smallValue[row][at] = v;
+                smallChance[row][at] = 0;
+                ++smallCount[row];
+            }
+            smallChance[row][at] += p;
+        }
+        smallestSum += smallest;
+        largestSmallSum += largestSmall;
+    }
+    rolled.mean = mean[0] + mean[1] + mean[2];
+    rolled.square += 2 * (mean[0] * mean[1] + mean[0] * mean[2] + mean[1] * mean[2]);
+    rolled.hit = 1 - none[0] * none[1] * none[2];
+    double notBig = 0;
+    if (smallestSum >= bigFrom) {
+        notBig = 0;
+    } else if (largestSmallSum < bigFrom) {
+        notBig = 1;
+        for (size_t row = 0; row < 3; ++row) {
+            double p = 0;
+            for (size_t i = 0; i < smallCount[row]; ++i) p += smallChance[row][i];
+            notBig *= p;
+        }
+    } else {
+        for (size_t a = 0; a < smallCount[0]; ++a)
+            for (size_t b = 0; b < smallCount[1]; ++b)
+                for (size_t c = 0; c < smallCount[2]; ++c)
+                    if (smallValue[0][a] + smallValue[1][b] + smallValue[2][c] < bigFrom)
+                        notBig += smallChance[0][a] * smallChance[1][b] * smallChance[2][c];
+    }
+    rolled.big = 1 - notBig;
+
+    const double blank = adds[0][kNothing] + adds[1][kNothing] + adds[2][kNothing];
+    const auto mix = [](double rolledValue, double blankValue) {
+        return (1 - kBlankStop) * rolledValue + kBlankStop * blankValue;
+    };
+    return {mix(rolled.mean, blank), mix(rolled.square, blank * blank), mix(rolled.hit, blank > 0 ? 1 : 0),
+            mix(rolled.big, blank >= bigFrom ? 1 : 0)};
+}
+
+}  // namespace
+
+ExactSpin exactSpin(const MachineDefinition& machine, const Options& options) {
+    const MachineDefinition effective = effectiveMachine(machine, options);
+    const PayContext context = payContext(effective, options);
+    const int paylines = static_cast<int>(effective.paylines.size());
+    const int lines = options.lines == 0 ? paylines : options.lines;
+    ExactSpin exact;
+    if (effective.symbols.size() < 2 || lines < 1 || lines > paylines) return exact;
+
+    const auto faces = faceLaws(effective);
+    std::array<PayLaw, kNumReels> law{};
+    exact.screenWithoutPayingSymbol = 1;
+    for (size_t r = 0; r < kNumReels; ++r) {
+        for (size_t s = 0; s < faces[r].size(); ++s)
+            law[r][isPayingSymbol(static_cast<int>(s)) ? s : kNothing] += faces[r][s];
+        exact.screenWithoutPayingSymbol *= std::pow(law[r][kNothing], 3);
+    }
+
+    // Every line value once, nothing as a blank stop, which matches no symbol.
+    ClassValues value{};
+    const std::array<Row, kNumReels> middle{Row::Middle, Row::Middle, Row::Middle};
+    for (size_t k0 = 0; k0 < kPayClasses; ++k0)
+        for (size_t k1 = 0; k1 < kPayClasses; ++k1)
+            for (size_t k2 = 0; k2 < kPayClasses; ++k2) {
+                const std::array<size_t, 3> k{k0, k1, k2};
+                LineValues values{};
+                std::array<float, kNumReels> blank{};
+                for (size_t j = 0; j < kNumReels; ++j) {
+                    blank[j] = k[j] == kNothing ? 0.5f : 0.0f;
+                    values[j] = k[j] == kNothing ? 0.5f : static_cast<float>(k[j]);
+                }
+                value[k0][k1][k2] = evaluateLine(values, middle, blank, context).winningValue;
+            }
+
+    std::vector<std::array<int, kNumReels>> rows;
+    std::array<std::array<bool, 3>, kNumReels> crossed{};
+    for (int i = 0; i < lines; ++i) {
+        const auto& line = effective.paylines[static_cast<size_t>(i)].rows;
+        rows.push_back({static_cast<int>(line[0]), static_cast<int>(line[1]), static_cast<int>(line[2])});
+        for (size_t r = 0; r < kNumReels; ++r) crossed[r][static_cast<size_t>(line[r])] = true;
+    }
+    const double bigFrom = bigWinFrom(context.betPerLine);
+    const std::vector<ReelPicture> first = reelPictures(law[0], crossed[0]),
+                                   second = reelPictures(law[1], crossed[1]);
+    SpinMoments total;
+    for (const ReelPicture& a : first)
+        for (const ReelPicture& b : second) {
+            RowAdds adds{};
+            for (const auto& line : rows) {
+                const double* values = value[static_cast<size_t>(a.rows[static_cast<size_t>(line[0])])]
+                                            [static_cast<size_t>(b.rows[static_cast<size_t>(line[1])])]
+                                                .data();
+                double* add = adds[static_cast<size_t>(line[2])].data();
+                for (size_t k = 0; k < kPayClasses; ++k) add[k] += values[k];
+            }
+            const SpinMoments m = thirdReel(adds, law[2], bigFrom);
+            const double p = a.chance * b.chance;
+            total.mean += p * m.mean;
+            total.square += p * m.square;
+            total.hit += p * m.hit;
+            total.big += p * m.big;
+        }
+    const double stake = lines * static_cast<double>(context.betPerLine);
+    exact.rtp = total.mean / stake;
+    exact.hit = total.hit;
+    exact.bigWin = total.big;
+    exact.returnSd = std::sqrt(std::max(0.0, total.square - total.mean * total.mean)) / stake;
     return exact;
 }
 

@@ -34,6 +34,9 @@ MachineDefinition effectiveMachine(const MachineDefinition& machine, const Optio
 PayContext payContext(const MachineDefinition& machine, const Options& options);
 std::vector<Frequency> frequencies(const MachineDefinition& machine);
 
+// A symbol that can pay on a line: the cherry, the bars, the sevens and both wilds.
+constexpr bool isPayingSymbol(int symbol) { return symbol >= role::cherry && symbol <= role::wild50; }
+
 // Thread 0 plays the given seed itself, so a one-thread run replays the game for that seed.
 std::uint64_t threadSeed(std::uint64_t seed, int thread);
 
@@ -221,6 +224,7 @@ struct Tally {
     std::uint64_t bonusTriggers = 0;  // tempBonusState > 0
     std::uint64_t longSpins = 0;
     std::uint64_t blankStops = 0;  // reels, three per spin
+    std::uint64_t screensWithoutPayingSymbol = 0;
     double won = 0;
     double wonSquares = 0;                    // of spin wins, for the confidence interval
     std::vector<std::uint64_t> symbolCounts;  // face symbols per table entry
@@ -253,6 +257,8 @@ struct Report {
     double rtp() const;
     double rtpWithPickBonus() const { return staked() > 0 ? (tally.won + tally.pickWon) / staked() : 0; }
     std::pair<double, double> rtpCi95() const;
+    // The standard deviation of a spin's win, over the stake.
+    double returnSd() const;
     double share(std::uint64_t count) const;  // of the spins
     double blankStopProbability() const;
     double spinsPerSecond() const { return seconds > 0 ? static_cast<double>(tally.spins) / seconds : 0; }
@@ -297,6 +303,17 @@ struct Exact {
     std::vector<double> symbolShare;               // share of each entry among face symbols
 };
 Exact exactLine(const MachineDefinition& machine, const Options& options);
+
+// Figures of a whole spin of the lines in play, by enumerating every picture the reels can stop
+// on: each face by what the pay rules tell apart (each paying symbol, or nothing), or a blank stop.
+struct ExactSpin {
+    double rtp = 0;                        // expected spin win / stake
+    double hit = 0;                        // some line pays
+    double bigWin = 0;                     // the spin's win is a big win
+    double returnSd = 0;                   // standard deviation of the spin's win / stake
+    double screenWithoutPayingSymbol = 0;  // no face shows a paying symbol
+};
+ExactSpin exactSpin(const MachineDefinition& machine, const Options& options);
 
 // The pick bonus's figures from the authored factors and the rules.
 struct ExactPickBonus {
