@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "dudur/machine/machine_name.h"
+
 namespace platform {
 class KeyValueStore;
 }
@@ -12,13 +14,6 @@ class KeyValueStore;
 namespace dudur {
 
 inline constexpr const char* kChosenMachineKey = "ChosenMachine";
-
-// A machine is named by its file in the assets' machines folder. Letters and digits only, so a
-// stored name cannot lead anywhere else.
-bool isMachineName(std::string_view name);
-std::string machineFileOf(std::string_view name);  // "machines/<name>.json"
-// The name in a file of that form ("machines/CherryNights.json" → "CherryNights"), else empty.
-std::string machineNameOf(std::string_view file);
 
 void chooseMachine(platform::KeyValueStore& store, std::string_view name);
 // The saved pick; empty when none was made.

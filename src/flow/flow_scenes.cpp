@@ -97,7 +97,7 @@ platform::GuiSkin lobbySkin() {
 }
 
 std::optional<LobbyData> loadLobbyData(const platform::Assets& assets) {
-    const std::string path = assets.path("scenes/Lobby.json");
+    const std::string path = assets.path(kLobbyDataFile);
     std::string text, error;
     std::optional<LobbyData> data;
     if (platform::readTextFile(path, text, error)) data = parseLobbyData(text, path, error);

@@ -20,22 +20,6 @@ inline constexpr const char* kScreenBackground = "flow/screen_background.svg";
 
 std::string lobbySceneName(const platform::Settings& settings);
 
-// assets/scenes/Lobby.json: the machines offered, the sizes of their buttons and locks,
-// and the loading bar's start and speed.
-struct LobbyData {
-    std::vector<LevelInfo> machines;
-    glm::vec2 buttonSize{44, 60};
-    std::string lockTexture;
-    glm::vec2 lockSize{22, 26};
-    glm::vec2 lockOffset{11, 22};
-    float loadingStart = 0;
-    float loadingSpeed = 20;
-};
-
-// A refusal names the file and the field.
-std::optional<LobbyData> parseLobbyData(const std::string& jsonText, const std::string& fileName,
-                                        std::string& error);
-
 void buildLoading(platform::World& world);
 void buildGdpr(platform::World& world);
 // Refused data leaves a lobby without machines, whose loading bar still opens the machine.

@@ -6,6 +6,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/world.h"
+#include "flow/lobby_data.h"
 #include "platform/gui/gui.h"
 
 namespace platform {
@@ -13,27 +14,6 @@ class Assets;
 }
 
 namespace flow {
-
-// A picture and the name the lobby's rules read.
-struct IconTexture {
-    std::string name;
-    std::string art;  // below the art folder
-    explicit operator bool() const { return !art.empty(); }
-};
-
-// The icon name of a placeholder entry, which never opens.
-inline constexpr const char* kComingSoonIcon = "ComingSoon Logo";
-
-// One machine the lobby offers.
-struct LevelInfo {
-    IconTexture Icon;
-    std::string sceneName;
-    int levelToUnlock = 0;
-    bool Locked = false;  // authored; no rule reads it
-    // Our own field: the machine the hub plays when this entry opens it (machine_choice.h); empty
-    // for an entry that opens another scene.
-    std::string machine;
-};
 
 // What the lobby found of an entry's machine as it started.
 struct MachineCard {

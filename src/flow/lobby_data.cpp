@@ -1,7 +1,8 @@
+#include "flow/lobby_data.h"
+
 #include <array>
 
-#include "dudur/machine_choice.h"
-#include "flow/flow_scenes.h"
+#include "dudur/machine/machine_name.h"
 #include "platform/core/data_file.h"
 
 namespace flow {

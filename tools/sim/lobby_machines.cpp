@@ -2,18 +2,15 @@
 
 #include <algorithm>
 
-#include "dudur/machine_choice.h"
-#include "flow/flow_scenes.h"
+#include "dudur/machine/machine_name.h"
+#include "flow/lobby_data.h"
 #include "platform/core/text_file.h"
 
 namespace dudur::sim {
-namespace {
-constexpr const char* kLobbyFile = "scenes/Lobby.json";
-}  // namespace
 
 std::optional<std::vector<LobbyMachine>> readLobbyMachines(
     const std::function<std::string(const std::string&)>& locate, std::string& error) {
-    const std::string path = locate(kLobbyFile);
+    const std::string path = locate(flow::kLobbyDataFile);
     std::string text;
     if (!platform::readTextFile(path, text, error)) return std::nullopt;
     const auto lobby = flow::parseLobbyData(text, path, error);

@@ -12,7 +12,7 @@
 #include "asset_path.h"
 #include "dice_sim.h"
 #include "double_up_sim.h"
-#include "dudur/machine_choice.h"
+#include "dudur/machine/machine_name.h"
 #include "handoff/bonus_games.h"
 #include "lobby_machines.h"
 #include "memory_sim.h"
