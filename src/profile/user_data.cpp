@@ -422,7 +422,9 @@ void UserData::AddExperience(float amount) {
 void UserData::setExpBar() {
     if (!expBar) return;
     const float span = experienceToLevel - lastLevelExperience;
-    const float progress = span > 0 ? (experience - lastLevelExperience) / span : 0.0f;
+    // A store whose experience lies outside its level's span (written by hand, or damaged) must
+    // not draw the bar backwards over the coin panel or past its frame.
+    const float progress = span > 0 ? std::clamp((experience - lastLevelExperience) / span, 0.0f, 1.0f) : 0.0f;
     expBar->localScale.x = progress * kExpBarFullScale;
 }
 

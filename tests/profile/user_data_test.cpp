@@ -54,6 +54,12 @@ TEST_F(Profile, OneLevelAtATimeOnTheDoublingCurve) {
     EXPECT_EQ(engine->store().getInt("Level"), 3);
     EXPECT_EQ(textOf(*engine, "ExpText"), "2500 / 4000");
     EXPECT_NEAR(engine->world().find("ExpBar")->localScale.x, (2500.0f - 2000.0f) / 2000.0f * 148.5f, 1e-3);
+
+    // Experience below the level's start, as a store edited by hand may hold: an empty bar, not a
+    // bar drawn backwards over the coin panel.
+    user.experience = 100;
+    user.setExpBar();
+    EXPECT_EQ(engine->world().find("ExpBar")->localScale.x, 0);
 }
 
 TEST_F(Profile, ATripleBoostSuspendsTheDoubleOneWhichResumesWithItsTimeLeft) {
