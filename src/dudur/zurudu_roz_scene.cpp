@@ -50,14 +50,6 @@ constexpr ScreenLayout kCabinet{
 constexpr float kReelX[kNumReels] = {-2.45f, -0.05f, 2.35f};
 constexpr float kReelY = -1.15f;
 
-// The marquee's window holds about nine capitals at the full height; longer titles shrink to fit.
-float titleHeight(const std::string& title) {
-    constexpr float kFullHeight = 0.95f;
-    constexpr std::size_t kFullLength = 9;
-    return title.size() <= kFullLength ? kFullHeight
-                                       : kFullHeight * static_cast<float>(kFullLength) / static_cast<float>(title.size());
-}
-
 platform::Camera& buildCamera(World& world, Color background) {
     return scenekit::layoutCamera(world, "SlotCamera", kCabinet, background);
 }
@@ -70,8 +62,6 @@ void buildErrorScene(Kit& kit, const std::string& error) {
     kit.text("Error Text", error, {kCabinet.cameraCentre.x, 0.2f, 0}, 0.18f, Color::white(), Labels);
 }
 
-Color colorOf(const Rgba& c) { return Color{c[0], c[1], c[2], c[3]}; }
-
 // The back layer, reel strips, and the face drawn over the scrolling symbols, in the machine's look.
 void buildCabinet(Kit& kit, const MachineLook& look) {
     const ReferenceRect screen{0, 0, 469, 800};
@@ -83,11 +73,11 @@ void buildCabinet(Kit& kit, const MachineLook& look) {
     }
     kit.sprite("Cabinet Front", look.front, screen, Front);
     Node& marquee = kit.sprite("Marquee", look.marquee, {60, 118, 350, 110}, Deck);
-    std::vector<Color> lights;
-    for (const Rgba& light : look.lights) lights.push_back(colorOf(light));
-    kit.marqueeLights({60, 118, 350, 110}, std::move(lights));
-    kit.outlinedText("Title", look.title, marquee.position() + glm::vec3(0, 0.05f, 0), titleHeight(look.title),
-                     colorOf(look.titleColor), Labels);
+    kit.marqueeLights({60, 118, 350, 110}, scenekit::colorsOf(look.lights));
+    // The marquee's window holds about nine capitals at the full height.
+    kit.outlinedText("Title", look.title, marquee.position() + glm::vec3(0, 0.05f, 0),
+                     scenekit::fittedHeight(look.title, 0.95f, 9), scenekit::colorOf(look.titleColor),
+                     Labels);
     // Not a dialog: one line in the gap under the marquee, for as long as nothing can be saved.
     if (!kit.world().services().store->savesToDisk())
         kit.text("NoSaveNotice", "Progress cannot be saved on this device",
@@ -820,7 +810,7 @@ void buildZuruduRoz(World& world) {
     }
     const SceneData& data = *loaded;
     platform::log::line("ZuruduRoz: playing the machine " + data.machineName);
-    platform::Camera& camera = buildCamera(world, colorOf(data.machine.look.backdrop));
+    platform::Camera& camera = buildCamera(world, scenekit::colorOf(data.machine.look.backdrop));
     Node& cameraNode = camera.node();
     cameraNode.add<platform::SoundPlayer>();
     buildCabinet(kit, data.machine.look);

@@ -1,12 +1,9 @@
 #include "flow/flow_scenes.h"
 
-#include <algorithm>
-
-#include "dudur/machine/machine.h"
-#include "dudur/machine_choice.h"
-
 #include "ads/player_profile.h"
 #include "behaviours/behaviours.h"
+#include "dudur/machine/machine.h"
+#include "dudur/machine_choice.h"
 #include "flow/gdpr.h"
 #include "flow/start_up.h"
 #include "handoff/handoff.h"
@@ -105,32 +102,20 @@ std::optional<LobbyData> loadLobbyData(const platform::Assets& assets) {
     return data;
 }
 
-Color colorOf(const dudur::Rgba& c) { return Color{c[0], c[1], c[2], c[3]}; }
-
 // The machine the loading bar opens, between the selection strip and the loading bar: its
 // marquee, its title and three of its symbols.
 void buildShowcase(Kit& kit, const dudur::MachineDefinition& machine) {
     const dudur::MachineLook& look = machine.look;
     Node& marquee = kit.sprite("Showcase Marquee", look.marquee, {75, 240, 350, 100}, Deck);
-    std::vector<Color> lights;
-    for (const dudur::Rgba& light : look.lights) lights.push_back(colorOf(light));
-    kit.marqueeLights({75, 240, 350, 100}, lights.empty() ? kNeon : lights);
-    const float titleHeight = std::min(0.7f, 6.3f / static_cast<float>(std::max<std::size_t>(look.title.size(), 1)));
-    kit.text("Showcase Name", look.title, marquee.position() + glm::vec3(0, 0.04f, 0), titleHeight,
-             colorOf(look.titleColor), Labels);
+    kit.marqueeLights({75, 240, 350, 100}, look.lights.empty() ? kNeon : scenekit::colorsOf(look.lights));
+    kit.text("Showcase Name", look.title, marquee.position() + glm::vec3(0, 0.04f, 0),
+             scenekit::fittedHeight(look.title, 0.7f, 9), scenekit::colorOf(look.titleColor), Labels);
     kit.sprite("Showcase Reels", "flow/showcase_reels.svg", {60, 350, 380, 150}, Strip);
     // A red seven, the ×50 wild and a blue seven: the table's roles, in this machine's art.
     constexpr std::size_t kShown[] = {5, 7, 4};
     for (std::size_t i = 0; i < 3; ++i)
         kit.sprite("Showcase Symbol " + std::to_string(i), machine.symbols[kShown[i]].sprite,
                    {96.0f + 112.0f * static_cast<float>(i), 369, 84, 104}, Symbols);
-}
-
-// The lobby's first machine, or the saved choice, as the hub will play it.
-std::optional<dudur::MachineDefinition> readMachineToOpen(const platform::Assets& assets, const LevelInfo* entry) {
-    if (entry == nullptr) return std::nullopt;
-    std::string error;
-    return dudur::readMachineFile(assets.path(dudur::machineFileOf(entry->machine)), error);
 }
 
 LobbyX& buildLoadingBar(Kit& kit, float start, float speed, const std::string& caption) {
@@ -256,10 +241,10 @@ void buildLobby(World& world) {
     lobby.lockOffset = authored.lockOffset;
     lobby.cards = readMachineCards(authored.machines, *services.assets);
 
-    const auto next = readMachineToOpen(
-        *services.assets, machineToOpen(authored.machines, lobby.cards, dudur::chosenMachine(*services.store)));
+    const MachineCard* next =
+        machineToOpen(authored.machines, lobby.cards, dudur::chosenMachine(*services.store));
     if (next) {
-        buildShowcase(kit, *next);
+        buildShowcase(kit, *next->machine);
         kit.text("Showcase Hint", "TAP A MACHINE TO PLAY", kLobbyView.centre({0, 512, 500, 30}), 0.5f, kCream,
                  Labels);
         kit.text("Showcase Levels", "MORE MACHINES OPEN AS YOU LEVEL UP", kLobbyView.centre({0, 550, 500, 24}),
@@ -267,7 +252,7 @@ void buildLobby(World& world) {
     }
     // The bar opens the machine last played, or the first, by itself when it is full.
     buildLoadingBar(kit, authored.loadingStart, authored.loadingSpeed,
-                    next ? "OPENING " + next->look.title : std::string("OPENING THE MACHINE"));
+                    next ? "OPENING " + next->title : std::string("OPENING THE MACHINE"));
     buildWelcomeSparkles(world);
 }
 

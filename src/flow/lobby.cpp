@@ -32,26 +32,24 @@ std::vector<MachineCard> readMachineCards(const std::vector<LevelInfo>& entries,
         MachineCard card;
         if (!entry.machine.empty()) {
             std::string error;
-            if (const auto machine = dudur::readMachineFile(assets.path(dudur::machineFileOf(entry.machine)), error)) {
-                card.title = machine->look.title;
-            } else {
-                card.title = entry.machine;
-                card.cannotOpen = true;
+            card.machine = dudur::readMachineFile(assets.path(dudur::machineFileOf(entry.machine)), error);
+            card.title = card.machine ? card.machine->look.title : entry.machine;
+            card.cannotOpen = !card.machine;
+            if (card.cannotOpen)
                 platform::log::warning("Lobby: the machine " + entry.machine + " cannot open: " + error);
-            }
         }
         cards.push_back(std::move(card));
     }
     return cards;
 }
 
-const LevelInfo* machineToOpen(const std::vector<LevelInfo>& entries, const std::vector<MachineCard>& cards,
-                               const std::string& chosen) {
-    const LevelInfo* first = nullptr;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].machine.empty() || (i < cards.size() && cards[i].cannotOpen)) continue;
-        if (entries[i].machine == chosen) return &entries[i];
-        if (first == nullptr) first = &entries[i];
+const MachineCard* machineToOpen(const std::vector<LevelInfo>& entries, const std::vector<MachineCard>& cards,
+                                 const std::string& chosen) {
+    const MachineCard* first = nullptr;
+    for (std::size_t i = 0; i < entries.size() && i < cards.size(); ++i) {
+        if (!cards[i].machine) continue;
+        if (entries[i].machine == chosen) return &cards[i];
+        if (first == nullptr) first = &cards[i];
     }
     return first;
 }

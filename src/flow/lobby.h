@@ -1,12 +1,14 @@
 #pragma once
 // The lobby: the machine selection (Lobby, drawn with the GUI in every pass) and the
 // loading bar that opens the slot machine by itself when it is full (LobbyX).
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "dudur/machine/machine.h"
+#include "flow/lobby_data.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/world.h"
-#include "flow/lobby_data.h"
 #include "platform/gui/gui.h"
 
 namespace platform {
@@ -19,6 +21,7 @@ namespace flow {
 struct MachineCard {
     std::string title;  // the machine's own, or the entry's name when it cannot open
     bool cannotOpen = false;
+    std::optional<dudur::MachineDefinition> machine;  // as read, when it can open
 };
 
 class Lobby : public platform::Behaviour {
@@ -59,10 +62,10 @@ private:
 // file and the field).
 std::vector<MachineCard> readMachineCards(const std::vector<LevelInfo>& entries, const platform::Assets& assets);
 
-// The machine the loading bar opens: the saved choice when it is a lobby machine that opens,
-// else the first machine of the lobby. Nothing when the lobby offers no machine.
-const LevelInfo* machineToOpen(const std::vector<LevelInfo>& entries, const std::vector<MachineCard>& cards,
-                               const std::string& chosen);
+// The card of the machine the loading bar opens: the saved choice when it is a lobby machine that
+// opens, else the first machine of the lobby. Nothing when the lobby offers no machine that opens.
+const MachineCard* machineToOpen(const std::vector<LevelInfo>& entries, const std::vector<MachineCard>& cards,
+                                 const std::string& chosen);
 
 class LobbyX : public platform::Behaviour {
 public:

@@ -161,6 +161,19 @@ std::vector<glm::vec2> marqueeBulbs() {
     return ring;
 }
 
+Color colorOf(const std::array<float, 4>& rgba) { return Color{rgba[0], rgba[1], rgba[2], rgba[3]}; }
+
+std::vector<Color> colorsOf(const std::vector<std::array<float, 4>>& rgbas) {
+    std::vector<Color> colors;
+    for (const auto& rgba : rgbas) colors.push_back(colorOf(rgba));
+    return colors;
+}
+
+float fittedHeight(const std::string& title, float fullHeight, std::size_t fits) {
+    return title.size() <= fits ? fullHeight
+                                : fullHeight * static_cast<float>(fits) / static_cast<float>(title.size());
+}
+
 void Kit::marqueeLights(const ReferenceRect& marquee, std::vector<Color> colours) {
     constexpr float kGlow = 20;
     const std::vector<glm::vec2> bulbs = marqueeBulbs();

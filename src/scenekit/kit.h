@@ -137,4 +137,12 @@ private:
     int panelsMade_ = 0;
 };
 
+// A colour authored as r, g, b, a in 0..1, one or a list.
+platform::Color colorOf(const std::array<float, 4>& rgba);
+std::vector<platform::Color> colorsOf(const std::vector<std::array<float, 4>>& rgbas);
+
+// The letter height for a title in a window that holds `fits` capitals at fullHeight: longer
+// titles shrink to fit.
+float fittedHeight(const std::string& title, float fullHeight, std::size_t fits);
+
 }  // namespace scenekit

@@ -44,6 +44,22 @@ struct Progress {
     }
 }
 
+// A spin whose win is owed and whose last reel still turns, as the child saw it when killed.
+struct MidSpin {
+    float coins;
+    float win;
+    bool spinning;
+};
+
+std::optional<MidSpin> killedMidSpin(const TempDir& dir, std::uint64_t seed) {
+    return reportThenKill<MidSpin>(dir.path(), seed, [](platform::Engine& engine) {
+        auto& slot = machine(engine);
+        startSpin(engine);
+        while (slot.reels()[0].spinning) engine.step();  // the first reel has stopped, the last has not
+        return MidSpin{player(engine).coins, player(engine).pendingWin, slot.isSpinning()};
+    });
+}
+
 }  // namespace
 
 TEST(KillScenario, AStoreKilledMidPlayOpensCleanlyWithEverythingWrittenBeforeTheKill) {
@@ -91,17 +107,7 @@ TEST(KillScenario, AWinKilledMidSpinIsPaidAtTheNextStartOnce) {
     const std::uint64_t seed = winningSeed();
     ASSERT_NE(seed, 0u);
     TempDir dir;
-    struct MidSpin {
-        float coins;
-        float win;
-        bool spinning;
-    };
-    const auto sent = reportThenKill<MidSpin>(dir.path(), seed, [](platform::Engine& engine) {
-        auto& slot = machine(engine);
-        startSpin(engine);
-        while (slot.reels()[0].spinning) engine.step();  // the first reel has stopped, the last has not
-        return MidSpin{player(engine).coins, player(engine).pendingWin, slot.isSpinning()};
-    });
+    const auto sent = killedMidSpin(dir, seed);
     ASSERT_TRUE(sent);
     const MidSpin report = *sent;
     ASSERT_TRUE(report.spinning);
@@ -120,27 +126,11 @@ TEST(KillScenario, AWinKilledMidSpinOnAnotherMachineIsPaidOnceOnThatMachineWhenT
     // A lobby machine other than the first, chosen as a tap in the lobby chooses it.
     const std::string chosen = "CherryNights";
     auto choose = [&](const TempDir& dir) { dudur::chooseMachine(*platform::openSqliteStore(dir.str()), chosen); };
-    std::uint64_t seed = 0;
-    for (std::uint64_t candidate = 1; candidate <= 100 && seed == 0; ++candidate) {
-        TempDir dir;
-        choose(dir);
-        auto engine = startGame(dir.path(), candidate);
-        if (spinOnce(*engine) && machine(*engine).totalWin() > 0) seed = candidate;
-    }
+    const std::uint64_t seed = winningSeed(choose);
     ASSERT_NE(seed, 0u);
     TempDir dir;
     choose(dir);
-    struct MidSpin {
-        float coins;
-        float win;
-        bool spinning;
-    };
-    const auto sent = reportThenKill<MidSpin>(dir.path(), seed, [](platform::Engine& engine) {
-        auto& slot = machine(engine);
-        startSpin(engine);
-        while (slot.reels()[0].spinning) engine.step();
-        return MidSpin{player(engine).coins, player(engine).pendingWin, slot.isSpinning()};
-    });
+    const auto sent = killedMidSpin(dir, seed);
     ASSERT_TRUE(sent);
     ASSERT_TRUE(sent->spinning);
     ASSERT_GT(sent->win, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-game runs: the real engine, headless, on a data folder of the test's own.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,9 +141,11 @@ inline bool spinOnce(platform::Engine& engine) {
 }
 
 // The first seed whose first spin on a fresh profile wins; 0 when none of the first hundred does.
-inline std::uint64_t winningSeed() {
+// prepare readies each fresh data folder first (a machine chosen, say).
+inline std::uint64_t winningSeed(const std::function<void(const TempDir&)>& prepare = {}) {
     for (std::uint64_t seed = 1; seed <= 100; ++seed) {
         TempDir dir;
+        if (prepare) prepare(dir);
         auto engine = startGame(dir.path(), seed);
         if (spinOnce(*engine) && machine(*engine).totalWin() > 0) return seed;
     }
